@@ -1,0 +1,241 @@
+#pragma once
+// ui::Node: one node of a rendered tree — an element, a text, a child component or nothing —
+// and the builder functions screens are written with:
+//
+//   div().cls("row").style("gap", 8).style("color", palette::accent)(
+//       span("Hello"),
+//       button("Close").label("Close dialog").onClick([this] { close(); }));
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "ui/atom.h"
+
+namespace ui {
+
+class Component;
+
+// What a handler learns of a DOM event, and what it can ask of it.
+struct Event {
+  Atom type;
+  std::string value;  // the target's value for input and change events
+  bool checked = false;
+  std::string key;    // for key events
+  bool ctrl = false, shift = false, alt = false, meta = false;
+  int button = 0;
+
+  void preventDefault() { defaultPrevented = true; }
+  void stopPropagation() { propagationStopped = true; }
+  bool defaultPrevented = false;
+  bool propagationStopped = false;
+};
+
+using Handler = std::function<void(Event&)>;
+
+// A handle on the DOM node a component wants to act on (focus it, scroll it); see
+// Runtime::invoke. The node sets it while mounted.
+struct Ref {
+  int32_t dom = -1;
+  bool attached() const { return dom >= 0; }
+};
+
+enum class NodeKind : uint8_t { Empty, Element, Text, Component };
+
+struct Attr {
+  Atom name;
+  std::string value;
+};
+
+struct Listener {
+  Atom type;
+  Handler fn;
+};
+
+// How a child component node creates, updates and identifies its instance.
+struct ComponentSlot {
+  virtual ~ComponentSlot() = default;
+  virtual const void* type() const = 0;
+  virtual std::unique_ptr<Component> create() = 0;
+  // Hands this slot's props to a live instance of the same type; true when they changed.
+  virtual bool assign(Component& instance) = 0;
+  std::unique_ptr<Component> instance;
+};
+
+class Node {
+ public:
+  Node() = default;
+  Node(Node&&) noexcept = default;
+  Node& operator=(Node&&) noexcept = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node();
+
+  static Node element(Atom tag);
+  static Node text(std::string text);
+  static Node component(std::unique_ptr<ComponentSlot> slot);
+
+  NodeKind kind() const { return kind_; }
+  Atom tag() const { return tag_; }
+
+  // Identity among siblings: nodes with equal keys are the same thing across renders.
+  Node&& key(std::string k) &&;
+  Node&& key(int64_t k) &&;
+  Node&& attr(std::string_view name, std::string value) &&;
+  // A boolean attribute: present when on.
+  Node&& attr(std::string_view name, bool on) &&;
+  Node&& cls(std::string classes) &&;
+  // One inline declaration; a number is taken as pixels.
+  Node&& style(std::string_view property, std::string_view value) &&;
+  Node&& style(std::string_view property, const char* value) && { return std::move(*this).style(property, std::string_view(value)); }
+  Node&& style(std::string_view property, const std::string& value) && { return std::move(*this).style(property, std::string_view(value)); }
+  Node&& style(std::string_view property, double px) &&;
+  // Several declarations at once, written as CSS: css("display:flex;gap:8px").
+  Node&& css(std::string_view declarations) &&;
+
+  // Common attributes.
+  Node&& id(std::string v) && { return std::move(*this).attr("id", std::move(v)); }
+  Node&& title(std::string v) && { return std::move(*this).attr("title", std::move(v)); }
+  Node&& label(std::string v) && { return std::move(*this).attr("aria-label", std::move(v)); }
+  Node&& role(std::string v) && { return std::move(*this).attr("role", std::move(v)); }
+  Node&& type(std::string v) && { return std::move(*this).attr("type", std::move(v)); }
+  Node&& href(std::string v) && { return std::move(*this).attr("href", std::move(v)); }
+  Node&& placeholder(std::string v) && { return std::move(*this).attr("placeholder", std::move(v)); }
+  Node&& disabled(bool on) && { return std::move(*this).attr("disabled", on); }
+  // The live value of an input, textarea or select (a property, not an attribute).
+  Node&& value(std::string v) &&;
+  Node&& checked(bool on) &&;
+
+  Node&& ref(Ref& r) && {
+    ref_ = &r;
+    return std::move(*this);
+  }
+  Node&& on(std::string_view type, Handler fn) &&;
+  Node&& onClick(std::function<void()> fn) &&;
+  Node&& onInput(std::function<void(const std::string&)> fn) &&;
+  Node&& onKeyDown(Handler fn) && { return std::move(*this).on("keydown", std::move(fn)); }
+
+  // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its place).
+  template <class... Children>
+  Node&& operator()(Children&&... children) && {
+    (add(std::forward<Children>(children)), ...);
+    return std::move(*this);
+  }
+
+  // Read access for the runtime, backends and tests.
+  const std::string& keyText() const { return key_; }
+  bool hasKey() const { return hasKey_; }
+  const std::string& textContent() const { return text_; }
+  bool hasText() const { return hasText_; }
+  const std::string& classes() const { return cls_; }
+  const std::string& styles() const { return style_; }
+  const std::vector<Attr>& attrs() const { return attrs_; }
+  const std::vector<Listener>& listeners() const { return listeners_; }
+  std::vector<Node>& children() { return children_; }
+  const std::vector<Node>& children() const { return children_; }
+  ComponentSlot* slot() const { return slot_.get(); }
+
+ private:
+  friend class Runtime;
+  void add(Node&& child);
+  void add(std::string text);
+  void add(const char* text) { add(std::string(text)); }
+  void add(std::string_view text) { add(std::string(text)); }
+  void add(std::vector<Node>&& list);
+  void add(std::optional<Node>&& maybe);
+  void spillText();
+
+  NodeKind kind_ = NodeKind::Empty;
+  bool hasKey_ = false;
+  bool hasText_ = false;  // an element whose only content is text_
+  bool hasValue_ = false;
+  bool checked_ = false;
+  bool hasChecked_ = false;
+  Atom tag_;
+  int32_t dom_ = -1;      // the DOM node once mounted
+  std::string key_;
+  std::string text_;
+  std::string cls_;
+  std::string style_;
+  std::string value_;
+  std::vector<Attr> attrs_;
+  std::vector<Listener> listeners_;
+  std::vector<Node> children_;
+  std::unique_ptr<ComponentSlot> slot_;
+  Ref* ref_ = nullptr;
+};
+
+// Elements by tag. Each accepts children directly: span("Hello"), div(a, b).
+Node el(std::string_view tag);
+#define MV_UI_TAG(name)                                   \
+  inline Node name() { return el(#name); }                \
+  template <class... C>                                   \
+  Node name(C&&... children) {                            \
+    return el(#name)(std::forward<C>(children)...);       \
+  }
+MV_UI_TAG(div)
+MV_UI_TAG(span)
+MV_UI_TAG(p)
+MV_UI_TAG(a)
+MV_UI_TAG(button)
+MV_UI_TAG(input)
+MV_UI_TAG(textarea)
+MV_UI_TAG(select)
+MV_UI_TAG(option)
+MV_UI_TAG(label)
+MV_UI_TAG(img)
+MV_UI_TAG(h1)
+MV_UI_TAG(h2)
+MV_UI_TAG(h3)
+MV_UI_TAG(ul)
+MV_UI_TAG(ol)
+MV_UI_TAG(li)
+MV_UI_TAG(table)
+MV_UI_TAG(thead)
+MV_UI_TAG(tbody)
+MV_UI_TAG(tr)
+MV_UI_TAG(th)
+MV_UI_TAG(td)
+MV_UI_TAG(form)
+MV_UI_TAG(strong)
+MV_UI_TAG(small)
+MV_UI_TAG(style)
+MV_UI_TAG(svg)
+MV_UI_TAG(path)
+MV_UI_TAG(circle)
+MV_UI_TAG(line)
+MV_UI_TAG(polyline)
+MV_UI_TAG(rect)
+#undef MV_UI_TAG
+
+inline Node text(std::string t) { return Node::text(std::move(t)); }
+// Renders nothing; keeps its place among siblings.
+inline Node nothing() { return Node(); }
+
+// One node per item: each(items, [](const Item& i) { return li(i.name).key(i.id); }).
+template <class Range, class F>
+std::vector<Node> each(const Range& items, F&& f) {
+  std::vector<Node> out;
+  if constexpr (requires { items.size(); }) out.reserve(items.size());
+  for (const auto& item : items) out.push_back(f(item));
+  return out;
+}
+
+// The node when the condition holds, nothing otherwise.
+inline std::optional<Node> when(bool condition, Node node) {
+  if (!condition) return std::nullopt;
+  return std::optional<Node>(std::move(node));
+}
+template <class F>
+  requires std::invocable<F>
+std::optional<Node> when(bool condition, F&& make) {
+  if (!condition) return std::nullopt;
+  return std::optional<Node>(make());
+}
+
+}  // namespace ui

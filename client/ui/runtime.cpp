@@ -1,0 +1,640 @@
+#include "ui/runtime.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace ui {
+
+namespace {
+// Event types that do not bubble: only the target's handlers see them.
+bool bubbles(Atom type) {
+  static const Atom focus = Atom::of("focus"), blur = Atom::of("blur"), load = Atom::of("load"),
+                    error = Atom::of("error"), enter = Atom::of("mouseenter"), leave = Atom::of("mouseleave"),
+                    scroll = Atom::of("scroll");
+  return !(type == focus || type == blur || type == load || type == error || type == enter || type == leave ||
+           type == scroll);
+}
+
+const Atom& svgTag() {
+  static const Atom a = Atom::of("svg");
+  return a;
+}
+
+// The longest increasing subsequence of the positive entries of a; returns the indices of a in it.
+std::vector<int> longestIncreasing(const std::vector<int>& a) {
+  std::vector<int> tails, prev(a.size(), -1);
+  for (int i = 0; i < static_cast<int>(a.size()); ++i) {
+    if (a[i] < 0) continue;
+    auto pos = std::lower_bound(tails.begin(), tails.end(), a[i], [&](int idx, int v) { return a[idx] < v; });
+    if (pos != tails.begin()) prev[i] = *(pos - 1);
+    if (pos == tails.end())
+      tails.push_back(i);
+    else
+      *pos = i;
+  }
+  std::vector<int> seq(tails.size());
+  for (int k = static_cast<int>(tails.size()) - 1, i = tails.empty() ? -1 : tails.back(); k >= 0; --k, i = prev[i])
+    seq[k] = i;
+  return seq;
+}
+
+bool anyKey(const std::vector<Node>& list) {
+  for (auto& n : list)
+    if (n.hasKey()) return true;
+  return false;
+}
+
+// Identity among siblings: the key, or for unkeyed nodes their position among the unkeyed.
+std::vector<std::string> identities(const std::vector<Node>& list) {
+  std::vector<std::string> ids;
+  ids.reserve(list.size());
+  int unkeyed = 0;
+  for (auto& n : list) ids.push_back(n.hasKey() ? n.keyText() : std::string(1, '\x01') + std::to_string(unkeyed++));
+  return ids;
+}
+}  // namespace
+
+// ---- components --------------------------------------------------------------------------
+
+void Component::update() {
+  if (runtime_) runtime_->schedule(*this);
+}
+
+mv::Platform& Component::platform() const { return runtime_->platform(); }
+
+// ---- runtime -----------------------------------------------------------------------------
+
+Runtime::Runtime(mv::Platform& platform, DomBackend& backend) : platform_(platform), backend_(backend) {}
+
+Runtime::~Runtime() { unmount(); }
+
+Component& Runtime::mountRoot(Node root) {
+  unmount();
+  root_ = std::move(root);
+  create(root_, nullptr, 0, false);
+  patch_.op(Op::Append);
+  patch_.word(0);
+  patch_.word(domOf(root_));
+  flush();
+  return *root_.slot()->instance;
+}
+
+void Runtime::unmount() {
+  if (root_.kind() == NodeKind::Empty && root_.dom_ < 0) return;
+  removeNode(root_);
+  root_ = Node();
+  if (!patch_.empty()) backend_.apply(patch_);
+  patch_.clear();
+}
+
+void Runtime::schedule(Component& c) {
+  if (c.dirty_) return;
+  c.dirty_ = true;
+  dirty_.push_back(&c);
+  requestFrame();
+}
+
+void Runtime::requestFrame() {
+  if (frameRequested_ || flushing_) return;
+  frameRequested_ = true;
+  platform_.timers.requestFrame([this, alive = std::weak_ptr(alive_)] {
+    if (alive.expired()) return;
+    frameRequested_ = false;
+    flush();
+  });
+}
+
+void Runtime::flush() {
+  if (flushing_) return;
+  flushing_ = true;
+  // Mount hooks may update state again; settle that within the same frame, within reason.
+  for (int round = 0; round < 8; ++round) {
+    while (!dirty_.empty()) {
+      auto batch = std::exchange(dirty_, {});
+      // Parents first: their render may update or drop their children.
+      std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->depth_ < b->depth_; });
+      for (auto* c : batch)
+        if (c->dirty_ && c->runtime_) render(*c);
+    }
+    for (auto [dom, method] : std::exchange(invocations_, {})) {
+      if (dom < 0 || dom >= static_cast<int32_t>(byId_.size()) || !byId_[dom].node) continue;
+      atom(method);
+      patch_.op(Op::Invoke);
+      patch_.word(dom);
+      patch_.word(static_cast<int32_t>(method.id()));
+    }
+    if (!patch_.empty()) backend_.apply(patch_);
+    patch_.clear();
+    auto mounted = std::exchange(mounting_, {});
+    for (auto* c : mounted) {
+      try {
+        c->onMount();
+      } catch (...) {
+        fail(c, std::current_exception());
+      }
+    }
+    if (dirty_.empty() && invocations_.empty()) break;
+  }
+  flushing_ = false;
+  if (!dirty_.empty()) requestFrame();
+}
+
+bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
+  const bool bubbling = bubbles(event.type);
+  for (size_t k = 0; k < length; ++k) {
+    int32_t id = path[k];
+    if (id <= 0 || id >= static_cast<int32_t>(byId_.size())) continue;
+    auto [node, owner] = byId_[id];
+    if (!node) continue;
+    if (k == 0) {
+      // Keep the record of a controlled input in step with what the user typed, so the next
+      // render restores the value if the state refused the change.
+      if (node->hasValue_) node->value_ = event.value;
+      if (node->hasChecked_) node->checked_ = event.checked;
+    }
+    for (size_t i = 0; i < node->listeners_.size(); ++i) {
+      if (!(node->listeners_[i].type == event.type)) continue;
+      try {
+        auto fn = node->listeners_[i].fn;  // the handler may outlive a change to this node
+        fn(event);
+      } catch (...) {
+        fail(owner, std::current_exception());
+      }
+    }
+    if (!bubbling || event.propagationStopped) break;
+  }
+  flush();
+  return event.defaultPrevented;
+}
+
+void Runtime::invoke(const Ref& ref, std::string_view method) {
+  invocations_.emplace_back(ref.dom, Atom::of(method));
+  requestFrame();
+}
+
+void Runtime::scrollToEnd(const Ref& ref) {
+  if (!ref.attached()) return;
+  patch_.op(Op::ScrollToEnd);
+  patch_.word(ref.dom);
+  requestFrame();
+}
+
+// ---- ids, atoms, listeners ---------------------------------------------------------------
+
+int32_t Runtime::newId(Node& n, Component* owner) {
+  int32_t id;
+  if (!freeIds_.empty()) {
+    id = freeIds_.back();
+    freeIds_.pop_back();
+    byId_[id] = {&n, owner};
+  } else {
+    id = static_cast<int32_t>(byId_.size());
+    byId_.push_back({&n, owner});
+  }
+  n.dom_ = id;
+  if (n.ref_) n.ref_->dom = id;
+  return id;
+}
+
+void Runtime::releaseId(int32_t id) {
+  byId_[id] = {};
+  freeIds_.push_back(id);
+  patch_.op(Op::Release);
+  patch_.word(id);
+}
+
+void Runtime::atom(Atom a) {
+  if (a.id() <= atomsSent_) return;
+  for (uint32_t id = atomsSent_ + 1; id <= Atom::count(); ++id) {
+    patch_.op(Op::DefineAtom);
+    patch_.word(static_cast<int32_t>(id));
+    patch_.word(patch_.str(Atom::nameOf(id)));
+  }
+  atomsSent_ = Atom::count();
+}
+
+void Runtime::listen(Atom type) {
+  if (type.id() < listening_.size() && listening_[type.id()]) return;
+  if (type.id() >= listening_.size()) listening_.resize(type.id() + 1);
+  listening_[type.id()] = true;
+  atom(type);
+  patch_.op(Op::Listen);
+  patch_.word(static_cast<int32_t>(type.id()));
+}
+
+int32_t Runtime::domOf(const Node& n) const {
+  const Node* p = &n;
+  while (p->kind_ == NodeKind::Component) p = &p->slot_->instance->tree_;
+  return p->dom_;
+}
+
+// ---- creating ----------------------------------------------------------------------------
+
+void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
+  switch (n.kind_) {
+    case NodeKind::Empty:
+    case NodeKind::Text: {
+      int32_t id = newId(n, owner);
+      patch_.op(Op::CreateText);
+      patch_.word(id);
+      patch_.word(patch_.str(n.text_));
+      return;
+    }
+    case NodeKind::Component:
+      mountComponent(n, owner, parentDom, svg);
+      return;
+    case NodeKind::Element:
+      break;
+  }
+  svg = svg || n.tag_ == svgTag();
+  int32_t id = newId(n, owner);
+  atom(n.tag_);
+  patch_.op(svg ? Op::CreateSvgElement : Op::CreateElement);
+  patch_.word(id);
+  patch_.word(static_cast<int32_t>(n.tag_.id()));
+  for (auto& a : n.attrs_) {
+    atom(a.name);
+    patch_.op(Op::SetAttr);
+    patch_.word(id);
+    patch_.word(static_cast<int32_t>(a.name.id()));
+    patch_.word(patch_.str(a.value));
+  }
+  if (!n.cls_.empty()) {
+    patch_.op(Op::SetClass);
+    patch_.word(id);
+    patch_.word(patch_.str(n.cls_));
+  }
+  if (!n.style_.empty()) {
+    patch_.op(Op::SetStyle);
+    patch_.word(id);
+    patch_.word(patch_.str(n.style_));
+  }
+  for (auto& l : n.listeners_) listen(l.type);
+  if (n.hasText_ && !n.text_.empty()) {
+    patch_.op(Op::SetText);
+    patch_.word(id);
+    patch_.word(patch_.str(n.text_));
+  }
+  for (auto& c : n.children_) {
+    create(c, owner, id, svg);
+    patch_.op(Op::Append);
+    patch_.word(id);
+    patch_.word(domOf(c));
+  }
+  // Properties after the children, so a select's options exist when its value is set.
+  if (n.hasValue_) {
+    patch_.op(Op::SetValue);
+    patch_.word(id);
+    patch_.word(patch_.str(n.value_));
+  }
+  if (n.hasChecked_) {
+    patch_.op(Op::SetChecked);
+    patch_.word(id);
+    patch_.word(n.checked_ ? 1 : 0);
+  }
+}
+
+void Runtime::mountComponent(Node& n, Component* owner, int32_t parentDom, bool svg) {
+  n.slot_->instance = n.slot_->create();
+  Component& c = *n.slot_->instance;
+  c.runtime_ = this;
+  c.parent_ = owner;
+  c.depth_ = owner ? owner->depth_ + 1 : 0;
+  c.parentDom_ = parentDom;
+  c.svg_ = svg;
+  c.life_.bind(platform_.timers);
+  c.tree_ = renderSafely(c);
+  create(c.tree_, &c, parentDom, svg);
+  mounting_.push_back(&c);
+}
+
+Node Runtime::renderSafely(Component& c) {
+  c.dirty_ = false;
+  try {
+    return c.render();
+  } catch (...) {
+    fail(c.parent_, std::current_exception());
+    return Node();
+  }
+}
+
+void Runtime::render(Component& c) {
+  c.dirty_ = false;
+  Node next;
+  try {
+    next = c.render();
+  } catch (...) {
+    // The component keeps what it showed; an ancestor decides what to show instead.
+    fail(c.parent_, std::current_exception());
+    return;
+  }
+  std::swap(c.tree_, next);  // the new tree lives in its final place before it is patched
+  patch(next, c.tree_, &c, c.parentDom_, c.svg_);
+}
+
+void Runtime::fail(Component* from, std::exception_ptr failure) {
+  for (Component* c = from; c; c = c->parent_) {
+    try {
+      if (c->onFailure(failure)) return;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  std::string what = "unknown failure";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  platform_.page.log(mv::LogLevel::Error, "render failed: " + what);
+}
+
+// ---- removing ----------------------------------------------------------------------------
+
+void Runtime::removeNode(Node& n) {
+  int32_t dom = domOf(n);
+  if (dom >= 0) {
+    patch_.op(Op::Remove);
+    patch_.word(dom);
+  }
+  unmountNode(n);
+}
+
+void Runtime::unmountNode(Node& n) {
+  switch (n.kind_) {
+    case NodeKind::Component: {
+      auto& inst = n.slot_->instance;
+      if (!inst) return;
+      Component& c = *inst;
+      try {
+        c.onUnmount();
+      } catch (...) {
+        fail(c.parent_, std::current_exception());
+      }
+      unmountNode(c.tree_);
+      c.life_.end();
+      c.runtime_ = nullptr;
+      if (c.dirty_) std::erase(dirty_, &c);
+      std::erase(mounting_, &c);
+      inst.reset();
+      return;
+    }
+    case NodeKind::Element:
+      for (auto& child : n.children_) unmountNode(child);
+      [[fallthrough]];
+    case NodeKind::Empty:
+    case NodeKind::Text:
+      if (n.dom_ >= 0) {
+        if (n.ref_ && n.ref_->dom == n.dom_) n.ref_->dom = -1;
+        releaseId(n.dom_);
+        n.dom_ = -1;
+      }
+  }
+}
+
+// ---- patching ----------------------------------------------------------------------------
+
+void Runtime::place(int32_t parentDom, Node& n, int32_t beforeDom) {
+  if (beforeDom < 0) {
+    patch_.op(Op::Append);
+    patch_.word(parentDom);
+    patch_.word(domOf(n));
+  } else {
+    patch_.op(Op::InsertBefore);
+    patch_.word(parentDom);
+    patch_.word(domOf(n));
+    patch_.word(beforeDom);
+  }
+}
+
+void Runtime::replace(Node& old, Node& neu, Component* owner, int32_t parentDom, bool svg) {
+  create(neu, owner, parentDom, svg);
+  place(parentDom, neu, domOf(old));
+  removeNode(old);
+}
+
+void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, bool svg) {
+  if (old.kind_ != neu.kind_ || old.tag_ != neu.tag_ ||
+      (neu.kind_ == NodeKind::Component && old.slot_->type() != neu.slot_->type())) {
+    replace(old, neu, owner, parentDom, svg);
+    return;
+  }
+  switch (neu.kind_) {
+    case NodeKind::Empty:
+    case NodeKind::Text:
+      neu.dom_ = old.dom_;
+      byId_[neu.dom_] = {&neu, owner};
+      if (neu.ref_) neu.ref_->dom = neu.dom_;
+      if (neu.text_ != old.text_) {
+        patch_.op(Op::SetText);
+        patch_.word(neu.dom_);
+        patch_.word(patch_.str(neu.text_));
+      }
+      return;
+    case NodeKind::Element:
+      patchElement(old, neu, owner, svg || neu.tag_ == svgTag());
+      return;
+    case NodeKind::Component: {
+      neu.slot_->instance = std::move(old.slot_->instance);
+      Component& c = *neu.slot_->instance;
+      c.parentDom_ = parentDom;
+      bool changed;
+      try {
+        changed = neu.slot_->assign(c);
+      } catch (...) {
+        fail(owner, std::current_exception());
+        changed = false;
+      }
+      if (changed || c.dirty_) render(c);
+      return;
+    }
+  }
+}
+
+void Runtime::patchElement(Node& old, Node& neu, Component* owner, bool svg) {
+  const int32_t id = old.dom_;
+  neu.dom_ = id;
+  byId_[id] = {&neu, owner};
+  if (neu.ref_) neu.ref_->dom = id;
+
+  // Attributes: usually the same names in the same order.
+  const auto& oa = old.attrs_;
+  const auto& na = neu.attrs_;
+  bool sameNames = oa.size() == na.size();
+  for (size_t i = 0; sameNames && i < na.size(); ++i) sameNames = oa[i].name == na[i].name;
+  auto setAttr = [&](const Attr& a) {
+    atom(a.name);
+    patch_.op(Op::SetAttr);
+    patch_.word(id);
+    patch_.word(static_cast<int32_t>(a.name.id()));
+    patch_.word(patch_.str(a.value));
+  };
+  if (sameNames) {
+    for (size_t i = 0; i < na.size(); ++i)
+      if (oa[i].value != na[i].value) setAttr(na[i]);
+  } else {
+    for (auto& a : na) {
+      auto it = std::find_if(oa.begin(), oa.end(), [&](const Attr& o) { return o.name == a.name; });
+      if (it == oa.end() || it->value != a.value) setAttr(a);
+    }
+    for (auto& o : oa) {
+      if (std::none_of(na.begin(), na.end(), [&](const Attr& a) { return a.name == o.name; })) {
+        patch_.op(Op::RemoveAttr);
+        patch_.word(id);
+        patch_.word(static_cast<int32_t>(o.name.id()));
+      }
+    }
+  }
+  if (old.cls_ != neu.cls_) {
+    patch_.op(Op::SetClass);
+    patch_.word(id);
+    patch_.word(patch_.str(neu.cls_));
+  }
+  if (old.style_ != neu.style_) {
+    patch_.op(Op::SetStyle);
+    patch_.word(id);
+    patch_.word(patch_.str(neu.style_));
+  }
+  for (auto& l : neu.listeners_) listen(l.type);
+
+  // Content: a lone text, or children.
+  if (neu.hasText_) {
+    if (!old.hasText_) {
+      for (auto& c : old.children_) unmountNode(c);  // setting the text drops them from the DOM
+    }
+    if (!old.hasText_ || old.text_ != neu.text_) {
+      patch_.op(Op::SetText);
+      patch_.word(id);
+      patch_.word(patch_.str(neu.text_));
+    }
+  } else {
+    if (old.hasText_) {
+      patch_.op(Op::Clear);
+      patch_.word(id);
+    }
+    patchChildren(id, old.children_, neu.children_, owner, svg);
+  }
+
+  if (neu.hasValue_ && (!old.hasValue_ || old.value_ != neu.value_)) {
+    patch_.op(Op::SetValue);
+    patch_.word(id);
+    patch_.word(patch_.str(neu.value_));
+  }
+  if (neu.hasChecked_ && (!old.hasChecked_ || old.checked_ != neu.checked_)) {
+    patch_.op(Op::SetChecked);
+    patch_.word(id);
+    patch_.word(neu.checked_ ? 1 : 0);
+  }
+}
+
+void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vector<Node>& neu, Component* owner,
+                            bool svg) {
+  if (old.empty()) {
+    for (auto& n : neu) {
+      create(n, owner, parentDom, svg);
+      place(parentDom, n, -1);
+    }
+    return;
+  }
+  if (neu.empty()) {
+    patch_.op(Op::Clear);
+    patch_.word(parentDom);
+    for (auto& n : old) unmountNode(n);
+    return;
+  }
+  if (!anyKey(old) && !anyKey(neu)) {
+    // Unkeyed lists match by position.
+    const size_t common = std::min(old.size(), neu.size());
+    for (size_t i = 0; i < common; ++i) patch(old[i], neu[i], owner, parentDom, svg);
+    for (size_t i = common; i < neu.size(); ++i) {
+      create(neu[i], owner, parentDom, svg);
+      place(parentDom, neu[i], -1);
+    }
+    for (size_t i = common; i < old.size(); ++i) removeNode(old[i]);
+    return;
+  }
+
+  const auto oldIds = identities(old);
+  const auto newIds = identities(neu);
+  size_t os = 0, ns = 0, oe = old.size(), ne = neu.size();
+  while (os < oe && ns < ne && oldIds[os] == newIds[ns]) {
+    patch(old[os], neu[ns], owner, parentDom, svg);
+    ++os, ++ns;
+  }
+  while (os < oe && ns < ne && oldIds[oe - 1] == newIds[ne - 1]) {
+    patch(old[oe - 1], neu[ne - 1], owner, parentDom, svg);
+    --oe, --ne;
+  }
+  auto anchorAfter = [&](size_t j) { return j < neu.size() ? domOf(neu[j]) : -1; };
+  if (os == oe) {
+    const int32_t before = anchorAfter(ne);
+    for (size_t j = ns; j < ne; ++j) {
+      create(neu[j], owner, parentDom, svg);
+      place(parentDom, neu[j], before);
+    }
+    return;
+  }
+  if (ns == ne) {
+    for (size_t i = os; i < oe; ++i) removeNode(old[i]);
+    return;
+  }
+
+  std::unordered_map<std::string_view, int> newIndex;
+  newIndex.reserve(ne - ns);
+  for (size_t j = ns; j < ne; ++j) newIndex.emplace(newIds[j], static_cast<int>(j));
+  std::vector<int> source(ne - ns, -1);  // for each new node in the middle: its old index
+  std::vector<int> target(oe - os, -1);  // for each old node in the middle: its new index
+  size_t matched = 0;
+  for (size_t i = os; i < oe; ++i) {
+    auto it = newIndex.find(oldIds[i]);
+    if (it == newIndex.end()) continue;
+    source[it->second - ns] = static_cast<int>(i);
+    target[i - os] = it->second;
+    ++matched;
+  }
+
+  if (matched == 0 && os == 0 && oe == old.size()) {
+    // Nothing survives: drop the whole content at once, then build the new one.
+    patch_.op(Op::Clear);
+    patch_.word(parentDom);
+    for (auto& n : old) unmountNode(n);
+    for (size_t j = 0; j < neu.size(); ++j) {
+      if (j >= ns && j < ne) create(neu[j], owner, parentDom, svg);
+      place(parentDom, neu[j], -1);
+    }
+    return;
+  }
+
+  bool moved = false;
+  int last = -1;
+  for (size_t i = os; i < oe; ++i) {
+    int j = target[i - os];
+    if (j < 0) {
+      removeNode(old[i]);
+      continue;
+    }
+    if (j < last) moved = true;
+    last = std::max(last, j);
+    patch(old[i], neu[j], owner, parentDom, svg);
+  }
+
+  std::vector<bool> stays(ne - ns, false);
+  if (moved) {
+    for (int k : longestIncreasing(source)) stays[k] = true;
+  } else {
+    for (size_t k = 0; k < source.size(); ++k) stays[k] = source[k] >= 0;
+  }
+  for (size_t j = ne; j-- > ns;) {
+    const int32_t before = anchorAfter(j + 1);
+    if (source[j - ns] < 0) {
+      create(neu[j], owner, parentDom, svg);
+      place(parentDom, neu[j], before);
+    } else if (!stays[j - ns]) {
+      place(parentDom, neu[j], before);
+    }
+  }
+}
+
+}  // namespace ui

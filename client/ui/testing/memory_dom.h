@@ -1,0 +1,62 @@
+#pragma once
+// A small in-memory document for native tests: applies the runtime's patches as the page's
+// interpreter would, and answers the questions a test asks of a screen.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/patch.h"
+
+namespace ui::testing {
+
+struct DomNode {
+  int32_t id = -1;
+  bool isText = false;
+  std::string tag;   // lower case; empty for text
+  std::string data;  // a text node's text
+  std::vector<std::pair<std::string, std::string>> attrs;
+  std::string className;
+  std::string style;
+  std::string value;
+  bool checked = false;
+  DomNode* parent = nullptr;
+  std::vector<DomNode*> children;
+  std::vector<std::string> invoked;  // methods called on it ("focus", …)
+  int scrolledToEnd = 0;
+
+  const std::string* attr(const std::string& name) const;
+  bool hasAttr(const std::string& name) const { return attr(name) != nullptr; }
+  // All text below, as the DOM's textContent.
+  std::string textContent() const;
+};
+
+class MemoryDom : public DomBackend {
+ public:
+  MemoryDom();
+  void apply(const PatchBuffer& patch) override;
+
+  DomNode& container() { return *container_; }
+  DomNode* byId(int32_t id);
+  // Event types the runtime asked to receive.
+  bool listening(const std::string& type) const;
+  // Nodes that currently exist (attached or not), for leak checks.
+  size_t liveNodes() const { return nodes_.size(); }
+  // How many operations of a kind were applied since the last reset.
+  int count(Op op) const { return counts_[static_cast<size_t>(op)]; }
+  void resetCounts() { counts_.fill(0); }
+
+ private:
+  DomNode* make(int32_t id);
+  void detach(DomNode* n);
+  std::map<int32_t, std::unique_ptr<DomNode>> nodes_;
+  std::map<int32_t, std::unique_ptr<DomNode>> released_;  // kept until nothing points at them
+  std::vector<std::string> atoms_{""};
+  std::vector<std::string> listening_;
+  DomNode* container_;
+  int32_t anon_ = 0;
+  std::array<int, 32> counts_{};  // keys of kept nodes that have no id of their own
+};
+
+}  // namespace ui::testing
