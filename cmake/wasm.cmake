@@ -13,5 +13,6 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_wasm)
 # Native WebAssembly exceptions: a throw in a render reaches the root's error screen, and
 # unlike the JS-emulated form no call pays for an invoke trampoline through JavaScript.
 set(MV_WASM_EH -fwasm-exceptions)
+set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)  # -Oz below decides
 add_compile_options(${MV_WASM_EH} -Oz)
 add_link_options(${MV_WASM_EH} -Oz)

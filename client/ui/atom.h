@@ -11,6 +11,8 @@ class Atom {
  public:
   constexpr Atom() = default;
   static Atom of(std::string_view name);
+  // The atom with this id; ids come from an earlier Atom::id().
+  static Atom byId(uint32_t id) { return id <= count() ? Atom(id) : Atom(); }
   uint32_t id() const { return id_; }
   const std::string& name() const;
   bool valid() const { return id_ != 0; }

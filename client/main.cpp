@@ -1,0 +1,26 @@
+// The browser entry: wires the browser ports, reads the mode once, and mounts the root.
+#include <exception>
+
+#include "app/app_root.h"
+#include "platform/browser/browser_platform.h"
+#include "ui/runtime.h"
+
+int main() {
+  // They live as long as the page: the runtime keeps running after main returns.
+  static mv::browser::BrowserPlatform ports;
+  auto& page = ports.platform().page;
+  try {
+    static mv::browser::BrowserDom dom;
+    if (!dom.attach("root")) {
+      page.log(mv::LogLevel::Error, "the page has no element with the id \"root\"");
+      return 1;
+    }
+    static ui::Runtime runtime(ports.platform(), dom);
+    dom.route(runtime);
+    runtime.mount<mv::app::AppRoot>();
+  } catch (const std::exception& e) {
+    page.log(mv::LogLevel::Error, std::string("the client failed to start: ") + e.what());
+    return 1;
+  }
+  return 0;
+}

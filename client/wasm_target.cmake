@@ -1,0 +1,24 @@
+# The client as WebAssembly: main.cpp over the browser ports and the mv_client library.
+set(MV_BROWSER_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/browser)
+
+# The browser ports without the entry, shared with other WebAssembly programs (the UI benchmark).
+set(MV_BROWSER_PORTS ${MV_BROWSER_SOURCES})
+list(FILTER MV_BROWSER_PORTS EXCLUDE REGEX "/main\\.cpp$")
+add_library(mv_browser STATIC ${MV_BROWSER_PORTS})
+target_link_libraries(mv_browser PUBLIC mv_client)
+
+# Link settings of every WebAssembly program of the client.
+set(MV_WASM_LINK_FLAGS
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sENVIRONMENT=web
+  -sMALLOC=emmalloc -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1
+  -sTOTAL_STACK=262144 -sINITIAL_MEMORY=2097152
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  --js-library ${MV_BROWSER_DIR}/library_marvolt.js
+  CACHE INTERNAL "")
+
+add_executable(marvolt ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+target_link_libraries(marvolt PRIVATE mv_browser)
+target_link_options(marvolt PRIVATE ${MV_WASM_LINK_FLAGS} -sEXPORT_NAME=MarvoltClient
+  --extern-post-js ${MV_BROWSER_DIR}/start.js)
+set_target_properties(marvolt PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS "${MV_BROWSER_DIR}/library_marvolt.js;${MV_BROWSER_DIR}/start.js")

@@ -1,0 +1,46 @@
+# Assembles the web files the browser and the host serve: the index page with its references
+# filled in, and every script, style sheet and WebAssembly file under /assets/ with a content
+# hash in its name.
+#   cmake -DSRC=<web/> -DWASM_DIR=<dir with marvolt.js/.wasm> -DOUT=<output dir> -P bundle_web.cmake
+
+function(hashed_name path stem ext out)
+  file(SHA256 ${path} digest)
+  string(SUBSTRING ${digest} 0 10 short)
+  set(${out} "${stem}-${short}.${ext}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT}/assets)
+
+# The WebAssembly file first: the client's loader must name it.
+hashed_name(${WASM_DIR}/marvolt.wasm marvolt wasm wasm_name)
+file(COPY_FILE ${WASM_DIR}/marvolt.wasm ${OUT}/assets/${wasm_name})
+file(READ ${WASM_DIR}/marvolt.js loader)
+string(REPLACE "marvolt.wasm" "${wasm_name}" loader "${loader}")
+file(WRITE ${OUT}/marvolt.js.tmp "${loader}")
+hashed_name(${OUT}/marvolt.js.tmp marvolt js main_name)
+file(RENAME ${OUT}/marvolt.js.tmp ${OUT}/assets/${main_name})
+
+hashed_name(${SRC}/style.css style css style_name)
+file(COPY_FILE ${SRC}/style.css ${OUT}/assets/${style_name})
+file(COPY_FILE ${SRC}/icon.png ${OUT}/icon.png)
+
+# The modules that bind the page to the desktop host, reached by name through an import map.
+set(imports "")
+file(GLOB host_modules ${SRC}/host/*.js)
+list(SORT host_modules)
+foreach(module ${host_modules})
+  get_filename_component(stem ${module} NAME_WE)
+  hashed_name(${module} ${stem} js name)
+  file(COPY_FILE ${module} ${OUT}/assets/${name})
+  if(imports)
+    string(APPEND imports ",")
+  endif()
+  string(APPEND imports "\"@marvolt/host/${stem}\":\"/assets/${name}\"")
+endforeach()
+
+file(READ ${SRC}/index.html page)
+string(REPLACE "@STYLE@" "/assets/${style_name}" page "${page}")
+string(REPLACE "@MAIN@" "/assets/${main_name}" page "${page}")
+string(REPLACE "@IMPORTMAP@" "<script type=\"importmap\">{\"imports\":{${imports}}}</script>" page "${page}")
+file(WRITE ${OUT}/index.html "${page}")
