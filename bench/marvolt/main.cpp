@@ -1,0 +1,111 @@
+// The benchmark table app written with the client's UI runtime, for ./dev bench.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/browser/browser_platform.h"
+#include "ui/runtime.h"
+
+using namespace ui;
+
+namespace {
+
+const char* kAdjectives[] = {"pretty", "large", "big", "small", "tall", "short", "long", "handsome", "plain",
+                             "quaint", "clean", "elegant", "easy", "angry", "crazy", "helpful", "mushy", "odd",
+                             "unsightly", "adorable", "important", "inexpensive", "cheap", "expensive", "fancy"};
+const char* kColours[] = {"red", "yellow", "blue", "green", "pink", "brown", "purple", "brown", "white", "black",
+                          "orange"};
+const char* kNouns[] = {"table", "chair", "house", "bbq", "desk", "car", "pony", "cookie", "sandwich", "burger",
+                        "pizza", "mouse", "keyboard"};
+
+struct Row {
+  int id;
+  std::string label;
+};
+
+class Bench : public Component {
+ public:
+  Node render() override {
+    return div().cls("container")(
+        div().cls("jumbotron")(div().cls("row")(
+            div().cls("col-md-6")(h1("marvolt")),
+            div().cls("col-md-6")(div().cls("row")(
+                action("run", "Create 1,000 rows", [this] { rows_ = build(1000); }),
+                action("runlots", "Create 10,000 rows", [this] { rows_ = build(10000); }),
+                action("add", "Append 1,000 rows",
+                       [this] {
+                         auto more = build(1000);
+                         rows_.insert(rows_.end(), std::make_move_iterator(more.begin()),
+                                      std::make_move_iterator(more.end()));
+                       }),
+                action("update", "Update every 10th row",
+                       [this] {
+                         for (size_t i = 0; i < rows_.size(); i += 10) rows_[i].label += " !!!";
+                       }),
+                action("clear", "Clear", [this] { rows_.clear(); }),
+                action("swaprows", "Swap Rows", [this] {
+                  if (rows_.size() > 998) std::swap(rows_[1], rows_[998]);
+                }))))),
+        table().cls("table table-hover table-striped test-data")(tbody().id("tbody")(each(rows_, [this](const Row& r) {
+          const int id = r.id;
+          return tr()
+              .key(id)
+              .cls(id == selected_ ? "danger" : "")(
+                  td(std::to_string(id)).cls("col-md-1"),
+                  td().cls("col-md-4")(a(r.label).onClick([this, id] {
+                    selected_ = id;
+                    update();
+                  })),
+                  td().cls("col-md-1")(a().onClick([this, id] { remove(id); })(
+                      span().cls("glyphicon glyphicon-remove").attr("aria-hidden", "true"))),
+                  td().cls("col-md-6"));
+        }))),
+        span().cls("preloadicon glyphicon glyphicon-remove").attr("aria-hidden", "true"));
+  }
+
+ private:
+  template <class F>
+  Node action(const char* id, const char* text, F f) {
+    return div().cls("col-sm-6 smallpad")(button(text).id(id).cls("btn btn-primary btn-block").type("button").onClick(
+        [this, f = std::move(f)]() mutable {
+          f();
+          update();
+        }));
+  }
+
+  std::vector<Row> build(int count) {
+    std::vector<Row> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      std::string label = kAdjectives[rng_() % std::size(kAdjectives)];
+      label += ' ';
+      label += kColours[rng_() % std::size(kColours)];
+      label += ' ';
+      label += kNouns[rng_() % std::size(kNouns)];
+      out.push_back({nextId_++, std::move(label)});
+    }
+    return out;
+  }
+
+  void remove(int id) {
+    std::erase_if(rows_, [id](const Row& r) { return r.id == id; });
+    update();
+  }
+
+  std::vector<Row> rows_;
+  int selected_ = 0;
+  int nextId_ = 1;
+  std::minstd_rand rng_{42};
+};
+
+}  // namespace
+
+int main() {
+  static mv::browser::BrowserPlatform ports;
+  static mv::browser::BrowserDom dom;
+  if (!dom.attach("main")) return 1;
+  static Runtime runtime(ports.platform(), dom);
+  dom.route(runtime);
+  runtime.mount<Bench>();
+  return 0;
+}

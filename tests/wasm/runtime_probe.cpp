@@ -1,0 +1,74 @@
+// A small program for the browser tests: the UI runtime driven through the real page — event
+// delegation, controlled inputs, keyed moves, invoked methods, and a failure thrown while
+// rendering that must be caught by WebAssembly exception handling.
+#include <stdexcept>
+
+#include "platform/browser/browser_platform.h"
+#include "ui/runtime.h"
+
+using namespace ui;
+
+namespace {
+
+struct Breaking : Component {
+  Node render() override { throw std::runtime_error("deliberate failure"); }
+};
+
+struct Probe : Component {
+  std::string name;
+  std::vector<int> items;
+  int next = 1;
+  bool broken = false;
+  std::string caught;
+  Ref field;
+
+  bool onFailure(std::exception_ptr e) override {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      caught = ex.what();
+    }
+    broken = false;
+    update();
+    return true;
+  }
+
+  void onMount() override { runtime().invoke(field, "focus"); }
+
+  Node render() override {
+    return div().id("probe")(
+        input().label("Name").ref(field).value(name).onInput([this](const std::string& v) {
+          name = v.size() > 8 ? v.substr(0, 8) : v;  // the state keeps eight characters at most
+          update();
+        }),
+        p("Hello, " + name).id("greeting"),
+        button("Add").onClick([this] {
+          items.insert(items.begin(), next++);
+          update();
+        }),
+        button("Reverse").onClick([this] {
+          std::reverse(items.begin(), items.end());
+          update();
+        }),
+        button("Break").onClick([this] {
+          broken = true;
+          update();
+        }),
+        a("Stay").href("https://example.invalid/").on("click", [](Event& e) { e.preventDefault(); }),
+        ul(each(items, [](int i) { return li("item " + std::to_string(i)).key(i); })),
+        when(broken, [] { return comp<Breaking>(); }),
+        when(!caught.empty(), [&] { return p("Caught: " + caught).id("caught"); }));
+  }
+};
+
+}  // namespace
+
+int main() {
+  static mv::browser::BrowserPlatform ports;
+  static mv::browser::BrowserDom dom;
+  if (!dom.attach("root")) return 1;
+  static Runtime runtime(ports.platform(), dom);
+  dom.route(runtime);
+  runtime.mount<Probe>();
+  return 0;
+}

@@ -1,0 +1,1 @@
+RuntimeProbe().catch(function (e) { console.error('the probe failed to start:', e); });
