@@ -22,8 +22,9 @@ export async function serveDir(dir) {
       body = await readFile(file);
     } catch {
       file = path.join(root, 'index.html');
-      body = await readFile(file);
+      body = await readFile(file).catch(() => null);
     }
+    if (!body) { res.writeHead(404); res.end(); return; }
     res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
     res.end(body);
   });
