@@ -1,0 +1,167 @@
+#include "core/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "core/strings.h"
+
+namespace mv {
+
+TextArg::TextArg(double d) {
+  if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e15) {
+    text = std::to_string(int64_t(d));
+    return;
+  }
+  char buf[40];
+  // The shortest form that reads back as the same number.
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  text = buf;
+}
+
+namespace {
+
+struct LanguageState {
+  TranslationTable table;
+  std::string current = "en";
+  std::vector<std::shared_ptr<std::function<void()>>> listeners;
+};
+
+LanguageState& state() {
+  static LanguageState s;
+  return s;
+}
+
+std::string primarySubtag(std::string_view tag) { return toLowerAscii(tag.substr(0, tag.find('-'))); }
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// a / b rounded to the nearest integer, halves upwards (b > 0).
+int64_t roundedQuotient(int64_t a, int64_t b) {
+  int64_t n = 2 * a + b, d = 2 * b;
+  int64_t q = n / d;
+  if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+std::vector<std::string> availableLanguages(const TranslationTable& table) {
+  std::vector<std::string> out{"en"};
+  for (auto& [code, _] : table)
+    if (toLowerAscii(code) != "en") out.push_back(code);
+  return out;
+}
+
+std::string chooseLanguage(const std::vector<std::string>& candidates, const std::vector<std::string>& available) {
+  for (auto& raw : candidates) {
+    if (raw.empty()) continue;
+    std::string tag = toLowerAscii(raw);
+    for (auto& code : available)
+      if (toLowerAscii(code) == tag) return code;
+    std::string primary = primarySubtag(tag);
+    for (auto& code : available)
+      if (primarySubtag(code) == primary) return code;
+  }
+  return "en";
+}
+
+std::string startLanguage(KeyValueStorage& storage, const PageServices& page, const TranslationTable& table) {
+  std::vector<std::string> candidates;
+  if (auto stored = storage.get("mv.locale"); stored && !stored->empty()) candidates.push_back(*stored);
+  for (auto& tag : page.preferredLanguages())
+    if (!tag.empty()) candidates.push_back(tag);
+  auto& s = state();
+  s.table = table;
+  std::string chosen = chooseLanguage(candidates, availableLanguages(table));
+  if (chosen != s.current) {
+    s.current = chosen;
+    auto listeners = s.listeners;
+    for (auto& l : listeners) (*l)();
+  }
+  return chosen;
+}
+
+std::string currentLanguage() { return state().current; }
+
+Unsubscribe onLanguageChange(std::function<void()> listener) {
+  auto entry = std::make_shared<std::function<void()>>(std::move(listener));
+  state().listeners.push_back(entry);
+  return [weak = std::weak_ptr(entry)] {
+    if (auto e = weak.lock()) std::erase(state().listeners, e);
+  };
+}
+
+std::string fillPlaceholders(std::string_view text, const TextParams& params) {
+  if (params.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '{') {
+      size_t j = i + 1;
+      while (j < text.size() && isNameChar(text[j])) ++j;
+      if (j > i + 1 && j < text.size() && text[j] == '}') {
+        auto it = params.find(std::string(text.substr(i + 1, j - i - 1)));
+        if (it != params.end()) {
+          out += it->second.text;
+          i = j + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string localize(std::string_view text, const TextParams& params) {
+  auto& s = state();
+  for (auto& [code, entries] : s.table) {
+    if (code != s.current) continue;
+    if (auto it = entries.find(std::string(text)); it != entries.end()) return fillPlaceholders(it->second, params);
+    break;
+  }
+  return fillPlaceholders(text, params);
+}
+
+std::string pluralize(std::string_view singular, std::string_view plural, double count, TextParams params) {
+  params.insert_or_assign("count", TextArg(count));
+  return localize(count == 1 ? singular : plural, params);
+}
+
+std::string errorText(const std::optional<FailureInfo>& failure, std::string_view fallback) {
+  if (failure) {
+    if (failure->code) {
+      std::string key = "error." + *failure->code;
+      std::string text = localize(key, failure->params);
+      if (text != key) return text;
+    }
+    if (!failure->message.empty()) return localize(failure->message);
+  }
+  return localize(fallback);
+}
+
+std::string formatClock(int64_t seconds) {
+  int64_t minutes = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+  int64_t rest = std::max<int64_t>(0, seconds - minutes * 60);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld", (long long)minutes, (long long)rest);
+  return buf;
+}
+
+std::string formatAgo(int64_t timeMs, int64_t nowMs) {
+  int64_t minutes = roundedQuotient(nowMs - timeMs, 60000);
+  if (minutes < 1) return "just now";
+  if (minutes < 60) return std::to_string(minutes) + "m ago";
+  int64_t hours = roundedQuotient(minutes, 60);
+  if (hours < 24) return std::to_string(hours) + "h ago";
+  return std::to_string(roundedQuotient(hours, 24)) + "d ago";
+}
+
+}  // namespace mv
