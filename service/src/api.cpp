@@ -144,15 +144,10 @@ HttpResponse Api::handle(const HttpRequest& req) {
       if (route->access == Access::GameMaster) world_.requireGameMaster(*uid);
       ctx.uid = *uid;
     }
-    if (!req.body.empty()) {
-      auto ct = req.headers.count("content-type") ? req.headers.at("content-type") : "";
-      if (ct.rfind("application/x-www-form-urlencoded", 0) == 0) {
-        ctx.body = json::object();
-        for (auto& [k, v] : parseQuery(req.body)) ctx.body[k] = v;
-      } else {
-        ctx.body = json::parse(req.body, nullptr, false);
-        if (ctx.body.is_discarded()) fail(400, "BAD_JSON", "The request body is not valid JSON");
-      }
+    // The sign-in form reads its own urlencoded body; everything else speaks JSON.
+    if (!req.body.empty() && path != "/auth/page") {
+      ctx.body = json::parse(req.body, nullptr, false);
+      if (ctx.body.is_discarded()) fail(400, "BAD_JSON", "The request body is not valid JSON");
     }
     json out = route->fn(ctx);
     if (!out.is_null()) res.body = out.dump();

@@ -759,7 +759,7 @@ void World::invite(const std::string& uid, const json& body) {
   invites_[inv.id] = inv;
   for (auto& i : invitesOf(target))
     if (i["inviteId"] == inv.id) push(target, {{"type", "party.invite.received"}, {"invite", i}});
-  if (t.bot) {
+  if (t.bot && opts_.bots && t.botMode != "silent") {
     // Simulated players answer after a little while, mostly yes.
     after(rndInt(2, 6), [this, id = inv.id, target] {
       auto it = invites_.find(id);
