@@ -339,6 +339,38 @@ TEST_F(Protocol, BadInputGetsAClearJsonErrorAndNothingBreaks) {
   EXPECT_EQ(cfg.j()["regions"].size(), 4u);
 }
 
+TEST_F(Protocol, SurvivesABoundedFuzzRunOverTheRequestParser) {
+  // Mutations of valid requests: flipped bytes, cut-offs, doubled headers. Fixed seed, fixed count.
+  const std::string base[] = {
+      "POST /queue/join HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 18\r\n\r\n{\"regions\":[\"na\"]}",
+      "GET /ladder?limit=50&offset=0 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer abc\r\n\r\n",
+      "PATCH /mod/teams/t1 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":\r\n0\r\n\r\n"};
+  std::mt19937 rng(1234);
+  for (int i = 0; i < 300; ++i) {
+    std::string req = base[i % 3];
+    int edits = 1 + static_cast<int>(rng() % 6);
+    for (int e = 0; e < edits; ++e) {
+      auto pos = rng() % req.size();
+      switch (rng() % 3) {
+        case 0: req[pos] = static_cast<char>(rng() % 256); break;
+        case 1: req.resize(pos + 1); break;
+        default: req.insert(pos, req.substr(pos, rng() % 40)); break;
+      }
+    }
+    asio::io_context ioc;
+    tcp::socket s(ioc);
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), svc.port()));
+    boost::system::error_code ec;
+    asio::write(s, asio::buffer(req), ec);
+    s.shutdown(tcp::socket::shutdown_send, ec);
+    char sink[4096];
+    s.read_some(asio::buffer(sink), ec);  // whatever answer comes, or none
+  }
+  auto cfg = call("GET", "/config");
+  EXPECT_EQ(cfg.status, 200);
+  EXPECT_EQ(cfg.j()["teamSize"], 5);
+}
+
 TEST_F(Protocol, SocketsCloseWith4401ForBadOrRevokedSessions) {
   Socket bad(svc.port(), "?token=nope&v=0.1.14");
   EXPECT_EQ(bad.closeCode(), 4401);
