@@ -1,0 +1,412 @@
+#include "api.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace mv {
+
+namespace {
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '/') {
+      ++i;
+      continue;
+    }
+    auto j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    out.push_back(path.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+int queryInt(const std::map<std::string, std::string>& q, const char* key, int dflt) {
+  auto it = q.find(key);
+  if (it == q.end() || it->second.empty()) return dflt;
+  try {
+    std::size_t used = 0;
+    long v = std::stol(it->second, &used);
+    if (used != it->second.size()) throw std::invalid_argument("trailing");
+    return static_cast<int>(std::clamp<long>(v, -1000000, 1000000));
+  } catch (const std::exception&) {
+    fail(400, "BAD_REQUEST", std::string("`") + key + "` must be a whole number");
+  }
+}
+
+const json kOk = {{"ok", true}};
+}  // namespace
+
+HttpResponse Api::error(int status, const std::string& code, const std::string& message, const json& extra) {
+  json body = {{"error", code}, {"message", message}};
+  for (auto& [k, v] : extra.items()) body[k] = v;
+  HttpResponse r;
+  r.status = status;
+  r.body = body.dump();
+  return r;
+}
+
+Api::Api(World& world, ApiOptions opts) : world_(world), opts_(std::move(opts)) { addRoutes(); }
+
+bool Api::versionAccepted(const std::string& version) const { return compareVersions(version, opts_.minimumVersion) >= 0; }
+
+void Api::add(const char* method, const char* pattern, Access access, std::function<json(Ctx&)> fn) {
+  routes_.push_back({method, splitPath(pattern), access, std::move(fn)});
+}
+
+std::string Api::tokenOf(const HttpRequest& req) const {
+  auto it = req.headers.find("authorization");
+  if (it != req.headers.end() && it->second.rfind("Bearer ", 0) == 0) return trim(it->second.substr(7));
+  it = req.headers.find("cookie");
+  if (it != req.headers.end()) {
+    // The web session cookie; other cookies on this host are none of our business.
+    std::string c = it->second;
+    std::size_t pos = 0;
+    while (pos < c.size()) {
+      auto semi = c.find(';', pos);
+      auto part = trim(c.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos));
+      if (part.rfind("mv_session=", 0) == 0) return part.substr(11);
+      if (semi == std::string::npos) break;
+      pos = semi + 1;
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> Api::socketUser(const std::string& token) const {
+  auto uid = world_.userForToken(token);
+  if (!uid || world_.isBanned(*uid)) return std::nullopt;
+  return uid;
+}
+
+void Api::corsHeaders(const HttpRequest& req, HttpResponse& res) const {
+  auto it = req.headers.find("origin");
+  if (it == req.headers.end()) return;
+  if (std::find(opts_.origins.begin(), opts_.origins.end(), it->second) == opts_.origins.end()) return;
+  res.headers.emplace_back("Access-Control-Allow-Origin", it->second);
+  res.headers.emplace_back("Access-Control-Allow-Credentials", "true");
+  res.headers.emplace_back("Vary", "Origin");
+}
+
+HttpResponse Api::handle(const HttpRequest& req) {
+  HttpResponse res;
+  auto q = req.target.find('?');
+  std::string path = req.target.substr(0, q);
+  std::string query = q == std::string::npos ? "" : req.target.substr(q + 1);
+  try {
+    if (req.method == "OPTIONS") {
+      res.status = 204;
+      res.contentType.clear();
+      corsHeaders(req, res);
+      res.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE, OPTIONS");
+      res.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, Authorization, X-Client-Version");
+      res.headers.emplace_back("Access-Control-Max-Age", "600");
+      return res;
+    }
+    auto segs = splitPath(path);
+    for (auto& s : segs) s = urlDecode(s, false);
+    const Route* route = nullptr;
+    bool pathKnown = false;
+    std::vector<std::string> params;
+    for (auto& r : routes_) {
+      if (r.segments.size() != segs.size()) continue;
+      std::vector<std::string> ps;
+      bool ok = true;
+      for (std::size_t i = 0; i < segs.size() && ok; ++i) {
+        if (r.segments[i] == "{}") ps.push_back(segs[i]);
+        else ok = r.segments[i] == segs[i];
+      }
+      if (!ok) continue;
+      if (r.access == Access::Test && !opts_.testMode) continue;
+      pathKnown = true;
+      if (r.method != req.method) continue;
+      route = &r;
+      params = std::move(ps);
+      break;
+    }
+    if (!route) {
+      res = pathKnown ? error(405, "METHOD_NOT_ALLOWED", "That method is not allowed here") : error(404, "NOT_FOUND", "No such endpoint");
+      corsHeaders(req, res);
+      return res;
+    }
+    auto ver = req.headers.find("x-client-version");
+    if (ver != req.headers.end() && !versionAccepted(ver->second))
+      throw ApiError(426, "CLIENT_TOO_OLD", "This service needs client version " + opts_.minimumVersion + " or newer",
+                     {{"minimum", opts_.minimumVersion}});
+    Ctx ctx{req, "", std::move(params), parseQuery(query), nullptr, &res};
+    if (route->access == Access::User || route->access == Access::GameMaster) {
+      auto uid = world_.userForToken(tokenOf(req));
+      if (!uid) fail(401, "UNAUTHORIZED", "Sign in first");
+      world_.checkNotBanned(*uid);
+      if (route->access == Access::GameMaster) world_.requireGameMaster(*uid);
+      ctx.uid = *uid;
+    }
+    // The sign-in form reads its own urlencoded body; everything else speaks JSON.
+    if (!req.body.empty() && path != "/auth/page") {
+      ctx.body = json::parse(req.body, nullptr, false);
+      if (ctx.body.is_discarded()) fail(400, "BAD_JSON", "The request body is not valid JSON");
+    }
+    json out = route->fn(ctx);
+    if (!out.is_null()) res.body = out.dump();
+  } catch (const ApiError& e) {
+    res = error(e.status, e.code, e.what(), e.extra);
+  } catch (const json::exception& e) {
+    res = error(400, "BAD_REQUEST", "The request does not have the expected shape");
+  } catch (const std::exception& e) {
+    res = error(500, "INTERNAL", "Something went wrong on the service");
+  }
+  corsHeaders(req, res);
+  world_.flush();
+  return res;
+}
+
+// ---------------------------------------------------------------- sign-in pages
+
+HttpResponse Api::signInPage(const std::string& field, const std::string& value, const std::string& message) {
+  std::ostringstream h;
+  h << "<!doctype html><html><head><meta charset=utf-8><title>Sign in to Marvolt (sandbox)</title>"
+       "<meta name=viewport content='width=device-width'>"
+       "<style>body{font-family:system-ui,sans-serif;background:#0b0f14;color:#e6edf3;max-width:560px;margin:40px auto;padding:0 16px}"
+       "button{display:block;width:100%;text-align:left;margin:6px 0;padding:10px 12px;background:#151b23;color:#e6edf3;"
+       "border:1px solid #2a3441;border-radius:6px;cursor:pointer;font-size:14px}button:hover{border-color:#2fc8bf}"
+       "small{color:#7c8794}input{padding:9px;width:60%;background:#151b23;color:#e6edf3;border:1px solid #2a3441;border-radius:6px}"
+       ".row{display:flex;gap:8px}.row button{width:auto}.err{color:#ff6b6b}</style></head><body>"
+       "<h2>Sandbox sign-in</h2><p><small>This local service stands in for Discord. Pick an account to play as, "
+       "or name a new one.</small></p>";
+  if (!message.empty()) h << "<p class=err>" << htmlEscape(message) << "</p>";
+  h << "<form method=post action='/auth/page'><input type=hidden name='" << htmlEscape(field) << "' value='" << htmlEscape(value) << "'>";
+  for (auto& a : world_.featuredAccounts()) {
+    std::string name = a["inGameName"].is_string() ? a["inGameName"].get<std::string>() : a["discordName"].get<std::string>();
+    std::string tags = a["region"].get<std::string>();
+    if (a["role"] != "player") tags += " · " + a["role"].get<std::string>();
+    if (a["suspended"].get<bool>()) tags += " · suspended";
+    h << "<button name=userId value='" << htmlEscape(a["userId"].get<std::string>()) << "'>" << htmlEscape(name) << " <small>@"
+      << htmlEscape(a["discordName"].get<std::string>()) << " · " << htmlEscape(tags) << "</small></button>";
+  }
+  h << "</form><h3>Or a new account</h3><form method=post action='/auth/page' class=row><input type=hidden name='" << htmlEscape(field)
+    << "' value='" << htmlEscape(value) << "'><input name=newName placeholder='Discord name' maxlength=32 required>"
+    << "<button type=submit>Continue</button></form></body></html>";
+  HttpResponse r;
+  r.contentType = "text/html; charset=utf-8";
+  r.body = h.str();
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  return r;
+}
+
+HttpResponse Api::confirmPage(const HttpRequest& req) {
+  auto form = parseQuery(req.body);
+  auto text = [](const std::string& t) {
+    HttpResponse r;
+    r.contentType = "text/html; charset=utf-8";
+    r.body = "<!doctype html><meta charset=utf-8><title>Marvolt sandbox</title><body style='font-family:system-ui;background:#0b0f14;color:#e6edf3;"
+             "max-width:560px;margin:40px auto'><h2>" + htmlEscape(t) + "</h2></body>";
+    return r;
+  };
+  std::string uid;
+  try {
+    uid = world_.signInAccount(form.count("userId") ? form["userId"] : "", form.count("newName") ? form["newName"] : "");
+  } catch (const ApiError& e) {
+    if (form.count("handoff")) return signInPage("handoff", form["handoff"], e.what());
+    if (form.count("web")) return signInPage("web", form["web"], e.what());
+    throw;
+  }
+  if (form.count("handoff")) {
+    world_.confirmHandoff(form["handoff"], uid);
+    return text(world_.isBanned(uid) ? "This account is suspended." : "Signed in. You can go back to Marvolt now.");
+  }
+  auto it = webForms_.find(form.count("web") ? form["web"] : "");
+  if (it == webForms_.end() || it->second.first < world_.now()) fail(410, "FORM_EXPIRED", "This sign-in page has expired; start again");
+  std::string back = it->second.second;
+  webForms_.erase(it);
+  HttpResponse r;
+  r.status = 302;
+  r.contentType.clear();
+  if (world_.isBanned(uid)) {
+    r.headers.emplace_back("Location", back + (back.find('?') == std::string::npos ? "?" : "&") + "error=BANNED");
+    return r;
+  }
+  auto token = world_.issueToken(uid);
+  r.headers.emplace_back("Set-Cookie", "mv_session=" + token + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=2592000");
+  r.headers.emplace_back("Location", back);
+  return r;
+}
+
+HttpResponse Api::download(const std::string& name) {
+  if (opts_.releaseDir.empty()) fail(404, "NOT_FOUND", "No releases are served here");
+  // One plain file name inside the release folder; nothing else is reachable.
+  if (name.empty() || name[0] == '.' || name.size() > 200) fail(404, "NOT_FOUND", "No such file");
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '.' || c == '-' || c == '_')) fail(404, "NOT_FOUND", "No such file");
+  std::ifstream in(std::filesystem::path(opts_.releaseDir) / name, std::ios::binary);
+  if (!in) fail(404, "NOT_FOUND", "No such file");
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  HttpResponse r;
+  r.body = buf.str();
+  r.contentType = name.size() > 5 && name.substr(name.size() - 5) == ".json" ? "application/json" : "application/octet-stream";
+  r.headers.emplace_back("Cache-Control", "no-store");
+  return r;
+}
+
+// ---------------------------------------------------------------- the route table
+
+void Api::addRoutes() {
+  using A = Access;
+  World& w = world_;
+  auto P = [](Ctx& c, std::size_t i) -> const std::string& { return c.params.at(i); };
+  auto ok = [](auto&&) { return kOk; };
+  (void)ok;
+
+  // Sign-in
+  add("POST", "/auth/desktop/start", A::Open, [&w, this](Ctx&) { return w.startHandoff(opts_.publicBase); });
+  add("GET", "/auth/desktop/poll/{}", A::Open, [&w, P](Ctx& c) { return w.pollHandoff(P(c, 0)); });
+  add("GET", "/auth/page", A::Open, [&w, this](Ctx& c) {
+    auto id = c.query.count("handoff") ? c.query["handoff"] : "";
+    *c.res = signInPage("handoff", id, "");
+    return json();
+  });
+  add("GET", "/auth/discord/start", A::Open, [this](Ctx& c) {
+    std::string back = opts_.webReturn;
+    if (c.query.count("return")) {
+      // Only back to one of our own client origins, never to an arbitrary address.
+      auto r = c.query["return"];
+      for (auto& o : opts_.origins)
+        if (r == o || r.rfind(o + "/", 0) == 0) back = r;
+    }
+    for (auto it = webForms_.begin(); it != webForms_.end();)
+      it = it->second.first < world_.now() ? webForms_.erase(it) : std::next(it);
+    if (webForms_.size() > 10000) fail(503, "BUSY", "Too many sign-ins in progress; try again shortly");
+    auto nonce = randomHex(16);
+    webForms_[nonce] = {world_.now() + 600000, back};
+    *c.res = signInPage("web", nonce, "");
+    return json();
+  });
+  add("POST", "/auth/page", A::Open, [this](Ctx& c) {
+    *c.res = confirmPage(c.req);
+    return json();
+  });
+  add("POST", "/auth/logout", A::User, [this](Ctx& c) {
+    c.res->headers.emplace_back("Set-Cookie", "mv_session=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
+    return kOk;
+  });
+
+  // Own player, party, queue, configuration
+  add("GET", "/config", A::Open, [&w](Ctx&) { return w.config(); });
+  add("GET", "/queue/stats", A::Open, [&w](Ctx&) { return w.queueStats(); });
+  add("GET", "/me", A::User, [&w](Ctx& c) { return w.me(c.uid); });
+  add("GET", "/me/history", A::User, [&w](Ctx& c) { return w.myHistory(c.uid, queryInt(c.query, "limit", 25)); });
+  add("PATCH", "/me/in-game-name", A::User, [&w](Ctx& c) { return w.setInGameName(c.uid, c.body), kOk; });
+  add("GET", "/party", A::User, [&w](Ctx& c) { return w.partyOf(c.uid); });
+  add("GET", "/party/invites", A::User, [&w](Ctx& c) { return w.invitesOf(c.uid); });
+  add("GET", "/players/online", A::User, [&w](Ctx& c) { return w.onlinePlayers(c.uid); });
+  add("POST", "/party/invite", A::User, [&w](Ctx& c) { return w.invite(c.uid, c.body), kOk; });
+  add("POST", "/party/invite/{}/accept", A::User, [&w, P](Ctx& c) { return w.acceptInvite(c.uid, P(c, 0)), kOk; });
+  add("POST", "/party/invite/{}/decline", A::User, [&w, P](Ctx& c) { return w.declineInvite(c.uid, P(c, 0)), kOk; });
+  add("POST", "/party/leave", A::User, [&w](Ctx& c) { return w.leaveParty(c.uid), kOk; });
+  add("POST", "/party/kick", A::User, [&w](Ctx& c) { return w.kick(c.uid, c.body), kOk; });
+  add("POST", "/queue/join", A::User, [&w](Ctx& c) { return w.joinQueue(c.uid, c.body), kOk; });
+  add("POST", "/queue/leave", A::User, [&w](Ctx& c) { return w.leaveQueue(c.uid), kOk; });
+
+  // Matches and chat
+  add("GET", "/match/{}", A::User, [&w, P](Ctx& c) { return w.getMatch(c.uid, P(c, 0)); });
+  add("GET", "/match/{}/veto", A::User, [&w, P](Ctx& c) { return w.getVeto(c.uid, P(c, 0)); });
+  add("POST", "/match/{}/veto/vote", A::User, [&w, P](Ctx& c) { return w.voteVeto(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/match/{}/lobby", A::User, [&w, P](Ctx& c) { return w.setLobbyCode(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/match/{}/accept", A::User, [&w, P](Ctx& c) { return w.acceptMatch(c.uid, P(c, 0)), kOk; });
+  add("POST", "/match/{}/decline", A::User, [&w, P](Ctx& c) { return w.declineMatch(c.uid, P(c, 0)), kOk; });
+  add("POST", "/match/{}/report", A::User, [&w, P](Ctx& c) { return w.reportResult(c.uid, P(c, 0), c.body), kOk; });
+  add("DELETE", "/match/{}/report", A::User, [&w, P](Ctx& c) { return w.withdrawReport(c.uid, P(c, 0)), kOk; });
+  add("GET", "/chat/{}", A::User, [&w, P](Ctx& c) { return w.chatHistory(c.uid, P(c, 0)); });
+
+  // Players, ladder, bans
+  add("GET", "/ladder", A::User, [&w](Ctx& c) { return w.ladder(c.uid, queryInt(c.query, "limit", 50), queryInt(c.query, "offset", 0)); });
+  add("GET", "/players/{}", A::User, [&w, P](Ctx& c) { return w.playerProfile(c.uid, P(c, 0)); });
+  add("GET", "/players/{}/history", A::User, [&w, P](Ctx& c) { return w.playerHistory(P(c, 0), queryInt(c.query, "limit", 25)); });
+  add("GET", "/players/{}/report", A::User, [&w, P](Ctx& c) { return w.myReportOf(c.uid, P(c, 0)); });
+  add("POST", "/players/{}/report", A::User, [&w, P](Ctx& c) { return w.reportPlayer(c.uid, P(c, 0), c.body); });
+  add("DELETE", "/players/{}/report", A::User, [&w, P](Ctx& c) { return w.withdrawPlayerReport(c.uid, P(c, 0)), kOk; });
+  add("GET", "/bans", A::User, [&w](Ctx& c) { return w.bans(queryInt(c.query, "limit", 100)); });
+
+  // Teams and scrims
+  add("GET", "/teams", A::User, [&w](Ctx& c) { return w.listTeams(c.query.count("region") ? c.query["region"] : ""); });
+  add("GET", "/teams/{}", A::User, [&w, P](Ctx& c) { return w.team(P(c, 0)); });
+  add("GET", "/me/team", A::User, [&w](Ctx& c) { return w.myTeam(c.uid); });
+  add("POST", "/teams", A::User, [&w](Ctx& c) { return w.createTeam(c.uid, c.body); });
+  add("POST", "/teams/{}/apply", A::User, [&w, P](Ctx& c) { return w.applyToTeam(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/me/application/withdraw", A::User, [&w](Ctx& c) { return w.withdrawApplication(c.uid), kOk; });
+  add("POST", "/team/applications/{}/decide", A::User, [&w, P](Ctx& c) { return w.decideApplication(c.uid, P(c, 0), c.body), kOk; });
+  add("PATCH", "/team/applications-open", A::User, [&w](Ctx& c) { return w.setApplicationsOpen(c.uid, c.body), kOk; });
+  add("PATCH", "/team/note", A::User, [&w](Ctx& c) { return w.setTeamNote(c.uid, c.body), kOk; });
+  add("POST", "/team/members/{}/starter", A::User, [&w, P](Ctx& c) { return w.setStarter(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/team/members/{}/role", A::User, [&w, P](Ctx& c) { return w.setTeamRole(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/team/captain", A::User, [&w](Ctx& c) { return w.transferCaptaincy(c.uid, c.body), kOk; });
+  add("DELETE", "/team/members/{}", A::User, [&w, P](Ctx& c) { return w.removeTeamMember(c.uid, P(c, 0)), kOk; });
+  add("POST", "/team/leave", A::User, [&w](Ctx& c) { return w.leaveTeam(c.uid), kOk; });
+  add("DELETE", "/team", A::User, [&w](Ctx& c) { return w.disbandTeam(c.uid), kOk; });
+  add("GET", "/scrims", A::User, [&w](Ctx& c) { return w.scrims(c.uid, c.query.count("region") ? c.query["region"] : ""); });
+  add("POST", "/scrims", A::User, [&w](Ctx& c) { return w.postListing(c.uid, c.body), kOk; });
+  add("DELETE", "/scrims/mine", A::User, [&w](Ctx& c) { return w.removeListing(c.uid), kOk; });
+  add("POST", "/scrims/{}/request", A::User, [&w, P](Ctx& c) { return w.requestScrim(c.uid, P(c, 0)), kOk; });
+  add("POST", "/scrims/requests/{}/withdraw", A::User, [&w, P](Ctx& c) { return w.withdrawScrimRequest(c.uid, P(c, 0)), kOk; });
+  add("POST", "/scrims/requests/{}/decide", A::User, [&w, P](Ctx& c) { return w.decideScrimRequest(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/scrims/requests/{}/lineup", A::User, [&w, P](Ctx& c) { return w.confirmLineup(c.uid, P(c, 0), c.body), kOk; });
+
+  // Moderation
+  add("GET", "/mod/disputes", A::GameMaster, [&w](Ctx&) { return w.disputes(); });
+  add("POST", "/mod/disputes/{}/resolve", A::GameMaster, [&w, P](Ctx& c) { return w.resolveDispute(c.uid, P(c, 0), c.body), kOk; });
+  add("GET", "/mod/users", A::GameMaster, [&w](Ctx& c) { return w.findPlayers(c.query.count("q") ? c.query["q"] : ""); });
+  add("GET", "/mod/suspensions", A::GameMaster, [&w](Ctx&) { return w.suspensions(); });
+  add("GET", "/mod/users/{}/history", A::GameMaster, [&w, P](Ctx& c) { return w.moderationHistory(P(c, 0)); });
+  add("POST", "/mod/users/{}/suspend", A::GameMaster, [&w, P](Ctx& c) { return w.suspend(c.uid, P(c, 0), c.body); });
+  add("POST", "/mod/users/{}/reinstate", A::GameMaster, [&w, P](Ctx& c) { return w.reinstate(c.uid, P(c, 0), c.body.is_null() ? json::object() : c.body), kOk; });
+  add("POST", "/mod/users/{}/clear-cooldown", A::GameMaster, [&w, P](Ctx& c) { return w.clearCooldown(c.uid, P(c, 0)), kOk; });
+  add("POST", "/mod/users/{}/clear-name", A::GameMaster, [&w, P](Ctx& c) { return w.clearInGameName(c.uid, P(c, 0)), kOk; });
+  add("POST", "/mod/users/{}/rating", A::GameMaster, [&w, P](Ctx& c) { return w.adjustRating(c.uid, P(c, 0), c.body), kOk; });
+  add("DELETE", "/mod/queue/{}", A::GameMaster, [&w, P](Ctx& c) { return w.removeFromQueue(c.uid, P(c, 0)), kOk; });
+  add("PATCH", "/mod/teams/{}", A::GameMaster, [&w, P](Ctx& c) { return w.renameTeam(c.uid, P(c, 0), c.body), kOk; });
+  add("POST", "/mod/matches/{}/void", A::GameMaster, [&w, P](Ctx& c) { return w.voidMatch(c.uid, P(c, 0), c.body); });
+  add("GET", "/mod/reports", A::GameMaster, [&w](Ctx& c) { return w.reports(c.query.count("all") && c.query["all"] == "true"); });
+  add("POST", "/mod/reports/{}/review", A::GameMaster, [&w, P](Ctx& c) { return w.reviewReport(c.uid, P(c, 0), c.body), kOk; });
+  add("GET", "/mod/audit", A::GameMaster, [&w](Ctx& c) { return w.auditLog(queryInt(c.query, "limit", 100)); });
+
+  // Release host
+  add("GET", "/download/{}", A::Open, [this, P](Ctx& c) {
+    *c.res = download(P(c, 0));
+    return json();
+  });
+
+  // Test controls: only present when the service was started for tests.
+  add("POST", "/test/reset", A::Test, [&w](Ctx&) { return w.reset(), kOk; });
+  add("POST", "/test/advance", A::Test, [&w](Ctx& c) {
+    auto secs = reqInt(c.body, "seconds", 0, 7 * 86400);
+    w.testAdvance(secs * 1000);
+    return json{{"now", isoTime(w.now())}};
+  });
+  add("POST", "/test/push", A::Test, [&w](Ctx& c) {
+    auto uid = reqString(c.body, "userId", 1, 64);
+    if (!c.body.contains("event") || !c.body["event"].is_object() || !c.body["event"].contains("type"))
+      fail(400, "BAD_REQUEST", "`event` must be an object with a type");
+    w.push(uid, c.body["event"]);
+    return kOk;
+  });
+  add("POST", "/test/users/{}", A::Test, [&w, P](Ctx& c) { return w.testSetUser(P(c, 0), c.body), kOk; });
+  add("POST", "/test/login", A::Test, [&w](Ctx& c) {
+    requireObject(c.body);
+    std::string uid = w.signInAccount(c.body.value("userId", ""), c.body.value("name", ""));
+    return json{{"userId", uid}, {"token", w.issueToken(uid)}};
+  });
+  add("GET", "/test/state", A::Test, [&w](Ctx&) {
+    json out = {{"now", isoTime(w.now())}, {"matches", json::array()}, {"queue", json::array()}};
+    for (auto& [id, m] : w.matches())
+      if (m.state != "COMPLETED" && m.state != "CANCELLED" && m.state != "VOIDED")
+        out["matches"].push_back({{"id", id}, {"state", m.state}, {"team1", m.team1}, {"team2", m.team2}, {"lobbyHostId", m.lobbyHostId}});
+    for (auto& [id, t] : w.tickets()) out["queue"].push_back({{"id", id}, {"users", t.users}, {"regions", t.regions}});
+    return out;
+  });
+}
+
+}  // namespace mv

@@ -1,0 +1,81 @@
+// The HTTP interface over the world: one route table, shared auth and validation, JSON errors.
+// Transport-free so it can be driven directly; server.cpp puts it on sockets.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "world.hpp"
+
+namespace mv {
+
+struct HttpRequest {
+  std::string method;
+  std::string target;                         // path plus query, as sent
+  std::map<std::string, std::string> headers;  // names lower-cased
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct ApiOptions {
+  std::string publicBase = "http://127.0.0.1:8787";       // where the sign-in pages live
+  std::string webReturn = "http://127.0.0.1:5173/";       // where web sign-in sends the browser back
+  std::vector<std::string> origins{"http://127.0.0.1:5173", "marvolt://app"};
+  std::string minimumVersion = "0.1.0";
+  std::string releaseDir;  // empty: no release host
+  bool testMode = false;
+};
+
+class Api {
+ public:
+  Api(World& world, ApiOptions opts);
+  HttpResponse handle(const HttpRequest& req);
+  // The user behind a socket's token, when the session is valid and the account not suspended.
+  std::optional<std::string> socketUser(const std::string& token) const;
+  bool versionAccepted(const std::string& version) const;
+  const ApiOptions& options() const { return opts_; }
+  void setPublicBase(std::string base) { opts_.publicBase = std::move(base); }
+  static HttpResponse error(int status, const std::string& code, const std::string& message, const json& extra = json::object());
+
+  struct Ctx {
+    const HttpRequest& req;
+    std::string uid;
+    std::vector<std::string> params;
+    std::map<std::string, std::string> query;
+    json body;
+    HttpResponse* res;
+  };
+  enum class Access { Open, User, GameMaster, Test };
+  struct Route {
+    std::string method;
+    std::vector<std::string> segments;  // "{}" matches one segment
+    Access access;
+    std::function<json(Ctx&)> fn;
+  };
+
+ private:
+  void addRoutes();
+  void add(const char* method, const char* pattern, Access access, std::function<json(Ctx&)> fn);
+  std::string tokenOf(const HttpRequest& req) const;
+  HttpResponse signInPage(const std::string& formField, const std::string& formValue, const std::string& message);
+  HttpResponse confirmPage(const HttpRequest& req);
+  HttpResponse download(const std::string& name);
+  void corsHeaders(const HttpRequest& req, HttpResponse& res) const;
+
+  World& world_;
+  ApiOptions opts_;
+  std::vector<Route> routes_;
+  std::map<std::string, std::pair<Millis, std::string>> webForms_;  // nonce -> (expiry, return address)
+};
+
+}  // namespace mv

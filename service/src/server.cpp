@@ -1,0 +1,358 @@
+#include "server.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+namespace mv {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+class WsSession;
+
+struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
+  asio::io_context& ioc;
+  World& world;
+  Api& api;
+  ServerOptions opts;
+  tcp::acceptor acceptor;
+  tcp::acceptor webAcceptor;
+  asio::steady_timer ticker;
+  std::map<std::string, std::set<WsSession*>> sockets;  // by user id
+  bool stopped = false;
+
+  Impl(asio::io_context& io, World& w, Api& a, ServerOptions o)
+      : ioc(io), world(w), api(a), opts(std::move(o)), acceptor(io), webAcceptor(io), ticker(io) {}
+
+  void listen(tcp::acceptor& acc, unsigned short port) {
+    tcp::endpoint ep(asio::ip::make_address(opts.host), port);
+    acc.open(ep.protocol());
+    acc.set_option(asio::socket_base::reuse_address(true));
+    acc.bind(ep);
+    acc.listen(asio::socket_base::max_listen_connections);
+  }
+  void accept(tcp::acceptor& acc, bool web);
+  void tick() {
+    if (stopped) return;
+    ticker.expires_after(std::chrono::milliseconds(100));
+    ticker.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->stopped) return;
+      try {
+        self->world.tick();
+      } catch (const std::exception& e) {
+        std::cerr << "world tick failed: " << e.what() << "\n";
+      }
+      self->tick();
+    });
+  }
+  void pushTo(const std::string& uid, const json& ev);
+  void closeUser(const std::string& uid, int code);
+  void logLine(const std::string& method, const std::string& target, int status, std::chrono::steady_clock::time_point t0) {
+    if (!opts.log) return;
+    // Only the path: a query string may carry a session token.
+    auto path = target.substr(0, target.find('?'));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    std::cerr << method << " " << path << " " << status << " " << ms << "ms\n";
+  }
+};
+
+// ---------------------------------------------------------------- WebSocket
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv) : ws_(std::move(s)), srv_(std::move(srv)) {}
+
+  void run(http::request<http::string_body> req) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(16 * 1024);
+    auto target = std::string(req.target());
+    auto q = target.find('?');
+    auto query = parseQuery(q == std::string::npos ? "" : target.substr(q + 1));
+    std::optional<std::string> uid;
+    if (query.count("token")) uid = srv_->api.socketUser(query["token"]);
+    bool tooOld = query.count("v") && !srv_->api.versionAccepted(query["v"]);
+    ws_.async_accept(req, [self = shared_from_this(), uid, tooOld](beast::error_code ec) {
+      if (ec) return;
+      if (tooOld) return self->closeWith(4426, "client too old");
+      if (!uid) return self->closeWith(4401, "session not valid");
+      self->uid_ = *uid;
+      self->srv_->sockets[*uid].insert(self.get());
+      self->registered_ = true;
+      self->srv_->world.connected(*uid);
+      self->srv_->world.flush();
+      self->sendCounts();
+      self->read();
+    });
+  }
+
+  void sendCounts() {
+    json c = srv_->world.queueStats();
+    c["type"] = "queue.counts";
+    send(c.dump());
+  }
+
+  void send(std::string text) {
+    if (closing_) return;
+    if (queue_.size() > 1000) return closeWith(1008, "too slow");  // a client that never reads is dropped
+    queue_.push_back(std::move(text));
+    if (queue_.size() == 1) write();
+  }
+
+  void closeWith(int code, const char* reason) {
+    if (closing_) return;
+    closing_ = true;
+    queue_.clear();
+    ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
+                    [self = shared_from_this()](beast::error_code) { self->unregister(); });
+  }
+
+  const std::string& uid() const { return uid_; }
+
+ private:
+  void write() {
+    ws_.text(true);
+    ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->unregister();
+      if (!self->queue_.empty()) self->queue_.pop_front();
+      if (!self->queue_.empty() && !self->closing_) self->write();
+    });
+  }
+
+  void read() {
+    ws_.async_read(buf_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->unregister();
+      std::string text = beast::buffers_to_string(self->buf_.data());
+      self->buf_.consume(self->buf_.size());
+      self->onMessage(text);
+      self->read();
+    });
+  }
+
+  void onMessage(const std::string& text) {
+    json msg = json::parse(text, nullptr, false);
+    if (msg.is_discarded() || !msg.is_object() || !msg.contains("type") || !msg["type"].is_string()) return;
+    std::string type = msg["type"];
+    if (type == "heartbeat") return;
+    if (type == "chat.send") {
+      try {
+        srv_->world.chatSend(uid_, msg);
+      } catch (const ApiError& e) {
+        send(json{{"type", "chat.error"}, {"error", e.code}, {"message", e.what()}}.dump());
+      } catch (const json::exception&) {
+        send(json{{"type", "chat.error"}, {"error", "BAD_REQUEST"}, {"message", "Malformed chat message"}}.dump());
+      }
+      srv_->world.flush();
+    }
+  }
+
+  void unregister() {
+    if (!registered_) return;
+    registered_ = false;
+    auto it = srv_->sockets.find(uid_);
+    if (it != srv_->sockets.end()) {
+      it->second.erase(this);
+      if (it->second.empty()) srv_->sockets.erase(it);
+    }
+    srv_->world.disconnected(uid_);
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  std::shared_ptr<Server::Impl> srv_;
+  beast::flat_buffer buf_;
+  std::deque<std::string> queue_;
+  std::string uid_;
+  bool registered_ = false, closing_ = false;
+};
+
+void Server::Impl::pushTo(const std::string& uid, const json& ev) {
+  auto it = sockets.find(uid);
+  if (it == sockets.end()) return;
+  auto text = ev.dump();
+  auto copy = it->second;  // sending may unregister
+  for (auto s : copy) s->send(text);
+}
+
+void Server::Impl::closeUser(const std::string& uid, int code) {
+  auto it = sockets.find(uid);
+  if (it == sockets.end()) return;
+  auto copy = it->second;
+  for (auto s : copy) s->closeWith(code, "session revoked");
+}
+
+// ---------------------------------------------------------------- HTTP
+
+namespace {
+std::string mimeOf(const std::string& path) {
+  auto ext = std::filesystem::path(path).extension().string();
+  static const std::map<std::string, std::string> types{
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".mjs", "text/javascript"}, {".css", "text/css"},
+      {".wasm", "application/wasm"}, {".json", "application/json"}, {".png", "image/png"}, {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"}, {".woff2", "font/woff2"}, {".map", "application/json"}, {".txt", "text/plain"}};
+  auto it = types.find(ext);
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+}  // namespace
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv, bool web) : stream_(std::move(s)), srv_(std::move(srv)), web_(web) {}
+  void run() { read(); }
+
+ private:
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(srv_->opts.bodyLimit);
+    parser_->header_limit(16 * 1024);
+    stream_.expires_after(std::chrono::seconds(30));
+    http::async_read(stream_, buf_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    t0_ = std::chrono::steady_clock::now();
+    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == beast::error::timeout || ec == asio::error::connection_reset)
+      return close();
+    if (ec == http::error::body_limit) return replyError(413, "BODY_TOO_LARGE", "The request body is too large", false);
+    if (ec == http::error::header_limit) return replyError(431, "HEADERS_TOO_LARGE", "The request headers are too large", false);
+    if (ec) return replyError(400, "BAD_REQUEST", "The request could not be read", false);
+    auto req = parser_->release();
+    if (!web_ && websocket::is_upgrade(req) && std::string(req.target()).substr(0, std::string(req.target()).find('?')) == "/ws") {
+      srv_->logLine("GET", "/ws", 101, t0_);
+      std::make_shared<WsSession>(stream_.release_socket(), srv_)->run(std::move(req));
+      return;
+    }
+    if (web_) return serveFile(req);
+    HttpRequest r;
+    r.method = std::string(req.method_string());
+    r.target = std::string(req.target());
+    for (auto& f : req) r.headers[lower(std::string(f.name_string()))] = std::string(f.value());
+    r.body = std::move(req.body());
+    HttpResponse out = srv_->api.handle(r);
+    srv_->logLine(r.method, r.target, out.status, t0_);
+    send(out, req.keep_alive(), req.version());
+  }
+
+  void replyError(int status, const std::string& code, const std::string& message, bool keep) {
+    auto r = Api::error(status, code, message);
+    srv_->logLine("-", "-", status, t0_);
+    send(r, keep, 11);
+  }
+
+  void serveFile(const http::request<http::string_body>& req) {
+    HttpResponse r;
+    auto target = std::string(req.target());
+    auto path = urlDecode(target.substr(0, target.find('?')), false);
+    namespace fs = std::filesystem;
+    // Anything that is not a plain file inside the web folder gets the app's index page.
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(srv_->opts.webRoot, ec);
+    fs::path file;
+    bool inside = path.find("..") == std::string::npos && path.find('\0') == std::string::npos;
+    if (inside && path != "/") {
+      file = fs::weakly_canonical(root / fs::path(path).relative_path(), ec);
+      auto rel = file.lexically_relative(root).string();
+      inside = !ec && !rel.empty() && rel.rfind("..", 0) != 0 && fs::is_regular_file(file, ec);
+    } else {
+      inside = false;
+    }
+    if (!inside) file = root / "index.html";
+    std::ifstream in(file, std::ios::binary);
+    if (req.method() != http::verb::get && req.method() != http::verb::head) {
+      r = Api::error(405, "METHOD_NOT_ALLOWED", "Only GET is served here");
+    } else if (!in) {
+      r = Api::error(404, "NOT_FOUND", "The web client has not been built (" + srv_->opts.webRoot + ")");
+    } else {
+      std::ostringstream b;
+      b << in.rdbuf();
+      r.body = b.str();
+      r.contentType = mimeOf(file.string());
+      r.headers.emplace_back("Cache-Control", "no-cache");
+    }
+    srv_->logLine(std::string(req.method_string()), target, r.status, t0_);
+    send(r, req.keep_alive(), req.version());
+  }
+
+  void send(const HttpResponse& r, bool keep, unsigned version) {
+    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), version);
+    res->set(http::field::server, "marvolt-sandbox");
+    if (!r.contentType.empty()) res->set(http::field::content_type, r.contentType);
+    for (auto& [k, v] : r.headers) res->insert(k, v);
+    res->body() = r.body;
+    res->keep_alive(keep);
+    res->prepare_payload();
+    http::async_write(stream_, *res, [self = shared_from_this(), res, keep](beast::error_code ec, std::size_t) {
+      if (ec || !keep) return self->close();
+      self->read();
+    });
+  }
+
+  void close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  beast::tcp_stream stream_;
+  std::shared_ptr<Server::Impl> srv_;
+  bool web_;
+  beast::flat_buffer buf_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::chrono::steady_clock::time_point t0_;
+};
+
+void Server::Impl::accept(tcp::acceptor& acc, bool web) {
+  acc.async_accept([self = shared_from_this(), &acc, web](beast::error_code ec, tcp::socket s) {
+    if (ec == asio::error::operation_aborted || self->stopped) return;
+    if (!ec) std::make_shared<HttpSession>(std::move(s), self, web)->run();
+    self->accept(acc, web);
+  });
+}
+
+// ---------------------------------------------------------------- Server
+
+Server::Server(asio::io_context& ioc, World& world, Api& api, ServerOptions opts)
+    : impl_(std::make_shared<Impl>(ioc, world, api, std::move(opts))) {}
+
+Server::~Server() { stop(); }
+
+void Server::start() {
+  auto impl = impl_;
+  impl->listen(impl->acceptor, impl->opts.port);
+  if (impl->opts.webEnabled) impl->listen(impl->webAcceptor, impl->opts.webPort);
+  std::weak_ptr<Impl> weak = impl;
+  impl->world.push = [weak](const std::string& uid, const json& ev) {
+    if (auto s = weak.lock()) s->pushTo(uid, ev);
+  };
+  impl->world.revoke = [weak](const std::string& uid) {
+    if (auto s = weak.lock()) s->closeUser(uid, 4401);
+  };
+  impl->accept(impl->acceptor, false);
+  if (impl->opts.webEnabled) impl->accept(impl->webAcceptor, true);
+  impl->tick();
+}
+
+void Server::stop() {
+  if (!impl_ || impl_->stopped) return;
+  impl_->stopped = true;
+  beast::error_code ec;
+  impl_->acceptor.close(ec);
+  impl_->webAcceptor.close(ec);
+  impl_->ticker.cancel();
+  impl_->world.push = [](const std::string&, const json&) {};
+  impl_->world.revoke = [](const std::string&) {};
+}
+
+unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+unsigned short Server::webPort() const { return impl_->webAcceptor.local_endpoint().port(); }
+
+}  // namespace mv

@@ -1,0 +1,38 @@
+// Sockets: the HTTP/WebSocket listener of the service and the optional static web server,
+// both on one io_context, plus the heartbeat of the world's clock.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <memory>
+#include <string>
+
+#include "api.hpp"
+
+namespace mv {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  unsigned short port = 8787;   // 0 picks a free port
+  bool webEnabled = false;
+  unsigned short webPort = 5173;
+  std::string webRoot = "build/web";
+  bool log = true;
+  std::size_t bodyLimit = 64 * 1024;
+};
+
+class Server {
+ public:
+  Server(boost::asio::io_context& ioc, World& world, Api& api, ServerOptions opts);
+  ~Server();
+  void start();  // binds and starts accepting; throws when a port cannot be bound
+  void stop();
+  unsigned short port() const;
+  unsigned short webPort() const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace mv
