@@ -21,7 +21,9 @@ const EXPECTED = ['marvolt']; // built elsewhere; reported as skipped while miss
 const STEP_TIMEOUT_MS = 30000;
 const VIEWPORT = { width: 1280, height: 800 };
 const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  // window.gc() before each measured click: far quicker than a GC through the DevTools protocol.
+  '--js-flags=--expose-gc'];
 
 const { values: opts } = parseArgs({
   options: {
@@ -122,28 +124,27 @@ async function inPage(page, fn, ...args) {
 }
 
 async function openApp(page, url) {
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
   // Ready once the buttons and the table exist and the page has not said it is still loading.
   await page.waitForFunction(
     () => document.getElementById('run') && document.getElementById('tbody') && window.__benchReady !== false,
     undefined, { timeout: STEP_TIMEOUT_MS });
 }
 
-async function measureOnce(browser, page, cdp, url, op) {
+async function measureOnce(browser, page, url, op) {
   await openApp(page, url);
-  await inPage(page, runSteps, rowsMismatch, op.setup, STEP_TIMEOUT_MS);
-  const target = await page.locator(op.measure.click).boundingBox();
-  if (!target) throw new Error(`${op.measure.click} is not visible`);
-  const x = target.x + target.width / 2;
-  const y = target.y + target.height / 2;
+  const target = await inPage(page, runSteps, rowsMismatch, op.setup, STEP_TIMEOUT_MS, op.measure.click);
+  if (!target) throw new Error(`${op.measure.click} is missing or not visible`);
   // Hover first, so the measured frame holds only the click's work; start from a clean heap.
-  await page.mouse.move(x, y);
-  await cdp.send('HeapProfiler.collectGarbage');
-  await inPage(page, () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  await page.mouse.move(target.x, target.y);
+  await inPage(page, () => {
+    window.gc();
+    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  });
   await browser.startTracing(page, { categories: TRACE_CATEGORIES });
   let trace;
   try {
-    await page.mouse.click(x, y);
+    await page.mouse.click(target.x, target.y);
     await page.waitForFunction(`!(${rowsMismatch})(${JSON.stringify(op.measure.until)})`, undefined,
       { polling: 10, timeout: STEP_TIMEOUT_MS }).catch(async () => {
       const problem = await inPage(page, rowsMismatch, op.measure.until);
@@ -219,6 +220,12 @@ function report(impls, ops, results) {
   if (names.some((n) => results.geomean[n] && !results.geomean[n].complete)) {
     console.log('* over the operations that have a ratio only');
   }
+  printTable('Main-thread CPU time in the same span, ms, median (steadier than the duration on a busy machine)',
+    ['operation', ...names],
+    ops.map((op) => [op.name, ...names.map((n) => {
+      const r = results.operations[op.key][n];
+      return !r || r.error ? '-' : r.cpuMedian.toFixed(1);
+    })]));
   printTable('Size of the served files, Brotli (quality 11)', ['', ...names],
     [['KiB', ...names.map((n) => (results.implementations[n].size.brotli / 1024).toFixed(1))]]);
   printTable('Memory after creating 1,000 rows, after a forced GC, in MB (median)', ['', ...names], [
@@ -281,7 +288,6 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: VIEWPORT });
     const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
     for (const op of ops) {
       const samples = Object.fromEntries(names.map((n) => [n, []]));
       const errors = {};
@@ -291,7 +297,7 @@ async function main() {
           const name = names[(run + k) % names.length];
           if (errors[name]) continue;
           try {
-            samples[name].push(await measureOnce(browser, page, cdp, url(name), op));
+            samples[name].push(await measureOnce(browser, page, url(name), op));
           } catch (err) {
             errors[name] = err.message.split('\n')[0];
           }
@@ -301,7 +307,12 @@ async function main() {
       for (const n of names) {
         byImpl[n] = errors[n]
           ? { error: errors[n] }
-          : { median: median(samples[n].map((s) => s.total)), scriptMedian: median(samples[n].map((s) => s.script)), samples: samples[n] };
+          : {
+            median: median(samples[n].map((s) => s.total)),
+            cpuMedian: median(samples[n].map((s) => s.cpu)),
+            scriptMedian: median(samples[n].map((s) => s.script)),
+            samples: samples[n],
+          };
       }
       const ref = byImpl[REFERENCE];
       for (const n of names) {

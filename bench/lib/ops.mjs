@@ -88,19 +88,25 @@ export function rowsMismatch(until) {
 }
 
 // In the page: clicks each step's target and waits for its result. Warm-up steps need not
-// paint, which keeps the runs short; the last one does, before the measured click.
-export async function runSteps(mismatch, steps, timeoutMs) {
+// paint, which keeps the runs short; the last one does, before the measured click. Returns
+// the centre of `next`, the element to be clicked after the steps.
+export async function runSteps(mismatch, steps, timeoutMs, next) {
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   for (const { click, until } of steps) {
     const target = document.querySelector(click);
     if (!target) throw new Error(`no element matches ${click}`);
     target.click();
     const start = performance.now();
+    // A microtask first (where batched renders flush), then timer polls: waiting whole frames
+    // would make every warm-up step pay for layout and paint.
+    await null;
     let problem;
     while ((problem = mismatch(until))) {
       if (performance.now() - start > timeoutMs) throw new Error(`after clicking ${click}: ${problem}`);
-      await frame();
+      await new Promise((resolve) => setTimeout(resolve, 0));
     }
   }
   await frame();
+  const box = next && document.querySelector(next)?.getBoundingClientRect();
+  return box && box.width && box.height ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : null;
 }

@@ -19,5 +19,12 @@ export function clickToPaint(traceEvents) {
   const paintEnd = Math.max(...paints.map((e) => e.ts + (e.dur ?? 0)));
   const commit = main.find((e) => e.name === 'Commit' && e.ts >= paintEnd && e.ts < limit);
   const end = commit ? commit.ts + (commit.dur ?? 0) : paintEnd;
-  return { total: (end - click.ts) / 1000, script: (click.dur ?? 0) / 1000 };
+  // CPU time of the main thread's tasks in that span: unlike the duration, it does not grow
+  // when other processes take the cores.
+  let cpu = 0;
+  for (const e of traceEvents) {
+    if (e.name === 'RunTask' && e.pid === click.pid && e.tid === click.tid && e.ts < end
+        && e.ts + (e.dur ?? 0) > click.ts) cpu += e.tdur ?? 0;
+  }
+  return { total: (end - click.ts) / 1000, cpu: cpu / 1000, script: (click.dur ?? 0) / 1000 };
 }
