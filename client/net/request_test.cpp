@@ -196,3 +196,12 @@ TEST(Url, DotSegmentDetectionSeesEncodedDots) {
   EXPECT_FALSE(hasDotSegment("/ladder?x=.."));
   EXPECT_FALSE(hasDotSegment("/match/...") );
 }
+
+TEST(Request, ErrorTextOfAnyFailure) {
+  ApiError network(0, "NETWORK", "Could not reach x");
+  EXPECT_EQ(errorText(network, "Could not load teams"), "Could not reach x");
+  EXPECT_EQ(errorText(std::make_exception_ptr(network)), "Could not reach x");
+  EXPECT_EQ(errorText(std::make_exception_ptr(std::runtime_error("disk full")), "Could not save"), "disk full");
+  EXPECT_EQ(errorText(std::exception_ptr(), "Could not save"), "Could not save");
+  EXPECT_EQ(errorText(std::make_exception_ptr(42)), "That did not work");
+}

@@ -59,9 +59,17 @@ std::string encodeComponent(std::string_view value) {
 bool hasDotSegment(std::string_view path) {
   path = path.substr(0, path.find_first_of("?#"));
   for (auto& segment : split(path, '/')) {
-    std::string s = toLowerAscii(segment);
-    for (size_t at; (at = s.find("%2e")) != std::string::npos;) s.replace(at, 3, ".");
-    if (s == "." || s == "..") return true;
+    // Decode only the dots; anything else in the segment makes it an ordinary one.
+    std::string s = toLowerAscii(segment), dots;
+    for (size_t i = 0; i < s.size();) {
+      if (s.compare(i, 3, "%2e") == 0) {
+        dots += '.';
+        i += 3;
+      } else {
+        dots += s[i++];
+      }
+    }
+    if (dots == "." || dots == "..") return true;
   }
   return false;
 }

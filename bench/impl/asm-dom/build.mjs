@@ -19,7 +19,7 @@ export default async function build(out) {
     await run('em++', [...flags, '-std=c++20', '-c', path.join(here, 'app.cpp'),
       '-o', path.join(tmp, 'app.o')], { env });
     await run('em++', ['-O3', '--bind', path.join(tmp, 'app.o'), path.join(tmp, 'asm-dom.o'),
-      '-sALLOW_MEMORY_GROWTH=1', '-sENVIRONMENT=web', '-o', path.join(out, 'app.js')], { env });
+      '-sALLOW_MEMORY_GROWTH=1', '-sENVIRONMENT=web', '-sEXPORTED_RUNTIME_METHODS=UTF8ToString', '-o', path.join(out, 'app.js')], { env });
   } finally {
     await fs.rm(tmp, { recursive: true, force: true });
   }
