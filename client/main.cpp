@@ -1,9 +1,18 @@
-// The browser entry: wires the browser ports, reads the mode once, and mounts the root.
+// The browser entry: checks the build settings, wires the browser ports, reads the mode once,
+// and mounts the root.
 #include <exception>
 
 #include "app/app_root.h"
+#include "core/game_config.h"
 #include "platform/browser/browser_platform.h"
 #include "ui/runtime.h"
+
+namespace {
+// Invalid build settings stop the start: their message is the page's only text.
+struct StartFailure : ui::Widget<std::string> {
+  ui::Node render() override { return ui::text(props()); }
+};
+}  // namespace
 
 int main() {
   // They live as long as the page: the runtime keeps running after main returns.
@@ -17,6 +26,13 @@ int main() {
     }
     static ui::Runtime runtime(ports.platform(), dom);
     dom.route(runtime);
+    try {
+      mv::validateBuildSettings();
+    } catch (const mv::InvalidSetting& e) {
+      page.log(mv::LogLevel::Error, e.what());
+      runtime.mount<StartFailure>(e.what());
+      return 1;
+    }
     runtime.mount<mv::app::AppRoot>();
   } catch (const std::exception& e) {
     page.log(mv::LogLevel::Error, std::string("the client failed to start: ") + e.what());
