@@ -68,7 +68,7 @@ function filesUnder(dir) {
 function inputsHash(src) {
   const hash = crypto.createHash('sha256');
   const inputs = [...filesUnder(src), ...filesUnder(path.join(BENCH, 'common')),
-    ...filesUnder(path.join(BENCH, 'lib')), path.join(ROOT, 'package-lock.json')];
+    path.join(BENCH, 'lib', 'bundle.mjs'), path.join(ROOT, 'package-lock.json')];
   for (const file of inputs) hash.update(file).update(fs.readFileSync(file));
   return hash.digest('hex');
 }
@@ -150,10 +150,11 @@ async function measureOnce(browser, page, url, op) {
       const problem = await inPage(page, rowsMismatch, op.measure.until);
       throw new Error(`after clicking ${op.measure.click}: ${problem}`);
     });
-    await inPage(page, (mark) => new Promise((resolve) => requestAnimationFrame(() => {
+    // After the next frame has painted: its rAF callbacks run before its paint.
+    await inPage(page, (mark) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => {
       console.timeStamp(mark);
-      setTimeout(resolve, 0);
-    })), SETTLE_MARK);
+      resolve();
+    }, 0))), SETTLE_MARK);
   } finally {
     trace = await browser.stopTracing();
   }
