@@ -289,6 +289,8 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: VIEWPORT });
     const page = await context.newPage();
+    const pageErrors = [];
+    page.on('pageerror', (err) => pageErrors.push(err.message.split('\n')[0]));
     for (const op of ops) {
       const samples = Object.fromEntries(names.map((n) => [n, []]));
       const errors = {};
@@ -297,10 +299,11 @@ async function main() {
         for (let k = 0; k < names.length; k++) {
           const name = names[(run + k) % names.length];
           if (errors[name]) continue;
+          pageErrors.length = 0;
           try {
             samples[name].push(await measureOnce(browser, page, url(name), op));
           } catch (err) {
-            errors[name] = err.message.split('\n')[0];
+            errors[name] = err.message.split('\n')[0] + (pageErrors.length ? ` (page error: ${pageErrors[0]})` : '');
           }
         }
       }
