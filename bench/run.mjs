@@ -303,7 +303,8 @@ async function main() {
           try {
             samples[name].push(await measureOnce(browser, page, url(name), op));
           } catch (err) {
-            errors[name] = err.message.split('\n')[0] + (pageErrors.length ? ` (page error: ${pageErrors[0]})` : '');
+            const message = err.message.split('\n')[0].replace(/^page\.\w+: (Error: )?/, '');
+            errors[name] = message + (pageErrors.length ? ` (page error: ${pageErrors[0]})` : '');
           }
         }
       }
