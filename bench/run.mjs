@@ -24,6 +24,8 @@ const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   // window.gc() before each measured click: far quicker than a GC through the DevTools protocol.
   '--js-flags=--expose-gc'];
+// Playwright refuses --user-data-dir in these arguments: it gives each launch a fresh temporary
+// profile directory itself.
 
 const { values: opts } = parseArgs({
   options: {
@@ -37,6 +39,16 @@ const { values: opts } = parseArgs({
 const RUNS = positive(opts.runs, '--runs');
 const WARMUPS = positive(opts.warmups, '--warmups', true);
 const MEMORY_RUNS = positive(opts['memory-runs'], '--memory-runs');
+const OPS = selectOps(operations(WARMUPS), opts.op?.split(','));
+
+function selectOps(all, keys) {
+  const unknown = keys?.filter((key) => !all.some((op) => op.key === key));
+  if (unknown?.length) {
+    console.error(`unknown --op ${unknown}; known: ${all.map((op) => op.key).join(',')}`);
+    process.exit(2);
+  }
+  return all.filter((op) => !keys || keys.includes(op.key));
+}
 
 function positive(text, flag, zeroOk = false) {
   const n = Number(text);
@@ -68,7 +80,7 @@ function filesUnder(dir) {
 function inputsHash(src) {
   const hash = crypto.createHash('sha256');
   const inputs = [...filesUnder(src), ...filesUnder(path.join(BENCH, 'common')),
-    ...filesUnder(path.join(BENCH, 'lib')), path.join(ROOT, 'package-lock.json')];
+    path.join(BENCH, 'lib', 'bundle.mjs'), path.join(ROOT, 'package-lock.json')];
   for (const file of inputs) hash.update(file).update(fs.readFileSync(file));
   return hash.digest('hex');
 }
@@ -150,10 +162,11 @@ async function measureOnce(browser, page, url, op) {
       const problem = await inPage(page, rowsMismatch, op.measure.until);
       throw new Error(`after clicking ${op.measure.click}: ${problem}`);
     });
-    await inPage(page, (mark) => new Promise((resolve) => requestAnimationFrame(() => {
+    // After the next frame has painted: its rAF callbacks run before its paint.
+    await inPage(page, (mark) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => {
       console.timeStamp(mark);
-      setTimeout(resolve, 0);
-    })), SETTLE_MARK);
+      resolve();
+    }, 0))), SETTLE_MARK);
   } finally {
     trace = await browser.stopTracing();
   }
@@ -211,7 +224,7 @@ function report(impls, ops, results) {
   printTable(`Duration in ms, median of ${RUNS} (ratio to ${REFERENCE}) — Chromium trace: click EventDispatch start to the end of the frame that paints the result`,
     ['operation', ...names],
     [
-      ...ops.map((op) => [op.name, ...names.map((n) => cell(results.operations[op.key][n]))]),
+      ...ops.map((op) => [op.name, ...names.map((n) => cell(results.operations[op.key].byImpl[n]))]),
       ['weighted geometric mean', ...names.map((n) => {
         const g = results.geomean[n];
         return g ? `${g.value.toFixed(2)}${g.complete ? '' : '*'}` : '-';
@@ -223,7 +236,7 @@ function report(impls, ops, results) {
   printTable('Main-thread CPU time in the same span, ms, median (steadier than the duration on a busy machine)',
     ['operation', ...names],
     ops.map((op) => [op.name, ...names.map((n) => {
-      const r = results.operations[op.key][n];
+      const r = results.operations[op.key].byImpl[n];
       return !r || r.error ? '-' : r.cpuMedian.toFixed(1);
     })]));
   printTable('Size of the served files, Brotli (quality 11)', ['', ...names],
@@ -237,7 +250,7 @@ function report(impls, ops, results) {
   for (const i of impls) if (i.status !== 'ok') problems.push(`${i.name}: ${i.status} — ${i.reason}`);
   for (const op of ops) {
     for (const n of names) {
-      const r = results.operations[op.key][n];
+      const r = results.operations[op.key].byImpl[n];
       if (r?.error) problems.push(`${n}, ${op.name}: ${r.error}`);
     }
   }
@@ -264,8 +277,6 @@ async function main() {
   if (!ready.length) throw new Error('no implementation to run');
   names = ready.map((i) => i.name);
 
-  const onlyOps = opts.op?.split(',');
-  const ops = operations(WARMUPS).filter((op) => !onlyOps || onlyOps.includes(op.key));
   const server = await serve(new Map(ready.map((i) => [i.name, i.folder])), path.join(BENCH, 'common', 'bench.css'));
   const url = (name) => `${server.origin}/${name}/`;
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
@@ -288,7 +299,9 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: VIEWPORT });
     const page = await context.newPage();
-    for (const op of ops) {
+    const pageErrors = [];
+    page.on('pageerror', (err) => pageErrors.push(err.message.split('\n')[0]));
+    for (const op of OPS) {
       const samples = Object.fromEntries(names.map((n) => [n, []]));
       const errors = {};
       for (let run = 0; run < RUNS; run++) {
@@ -296,10 +309,12 @@ async function main() {
         for (let k = 0; k < names.length; k++) {
           const name = names[(run + k) % names.length];
           if (errors[name]) continue;
+          pageErrors.length = 0;
           try {
             samples[name].push(await measureOnce(browser, page, url(name), op));
           } catch (err) {
-            errors[name] = err.message.split('\n')[0];
+            const message = err.message.split('\n')[0].replace(/^page\.\w+: (Error: )?/, '');
+            errors[name] = message + (pageErrors.length ? ` (page error: ${pageErrors[0]})` : '');
           }
         }
       }
@@ -318,7 +333,7 @@ async function main() {
       for (const n of names) {
         if (!byImpl[n].error) byImpl[n].ratio = ref && !ref.error ? byImpl[n].median / ref.median : null;
       }
-      results.operations[op.key] = { name: op.name, weight: op.weight, ...byImpl };
+      results.operations[op.key] = { name: op.name, weight: op.weight, byImpl };
       const summary = names.map((n) => `${n} ${byImpl[n].error ? 'error' : byImpl[n].median.toFixed(1)}`).join(', ');
       log(`${op.name}: ${summary} (${((Date.now() - started) / 1000).toFixed(0)} s)`);
     }
@@ -341,20 +356,20 @@ async function main() {
     let logSum = 0;
     let weights = 0;
     let count = 0;
-    for (const op of ops) {
-      const ratio = results.operations[op.key][n]?.ratio;
+    for (const op of OPS) {
+      const ratio = results.operations[op.key].byImpl[n]?.ratio;
       if (ratio > 0) {
         logSum += op.weight * Math.log(ratio);
         weights += op.weight;
         count++;
       }
     }
-    if (count) results.geomean[n] = { value: Math.exp(logSum / weights), complete: count === ops.length };
+    if (count) results.geomean[n] = { value: Math.exp(logSum / weights), complete: count === OPS.length };
   }
   results.seconds = Math.round((Date.now() - started) / 1000);
   fs.mkdirSync(path.dirname(OUT_FILE), { recursive: true });
   fs.writeFileSync(OUT_FILE, `${JSON.stringify(results, null, 1)}\n`);
-  report(impls, ops, results);
+  report(impls, OPS, results);
   console.log(`Took ${results.seconds} s on ${os.cpus().length} cores, Chromium ${results.chromium}.`);
 }
 

@@ -15,7 +15,7 @@ const swapped = (n) => ({ rows: 1000, ids: n % 2 ? [[1, 999], [998, 2]] : [[1, 2
 export function operations(w) {
   return [
     {
-      key: 'create', name: 'create rows', weight: 0.643,
+      key: 'create', name: 'create 1,000 rows', weight: 0.643,
       setup: times(w, (k) => [created(k), cleared]),
       measure: created(w),
     },
@@ -51,7 +51,7 @@ export function operations(w) {
       measure: step('#runlots', { rows: 10000, ids: [[0, w * 1000 + 1], [9999, w * 1000 + 10000]] }),
     },
     {
-      key: 'append', name: 'append rows to large table', weight: 0.551,
+      key: 'append', name: 'append to large table', weight: 0.551,
       setup: [
         ...times(w, (k) => [created(k, k * 2000 + 1), step('#add', { rows: 2000, ids: [[1000, k * 2000 + 1001]] }), cleared]),
         created(w, w * 2000 + 1),

@@ -16,15 +16,16 @@ export function clickToPaint(traceEvents) {
   const limit = settled ? settled.ts : Infinity;
   const paints = main.filter((e) => e.name === 'Paint' && e.ts < limit);
   if (!paints.length) throw new Error('no paint after the click');
-  const paintEnd = Math.max(...paints.map((e) => e.ts + (e.dur ?? 0)));
+  const lastPaint = paints.reduce((a, b) => (b.ts + (b.dur ?? 0) > a.ts + (a.dur ?? 0) ? b : a));
+  const paintEnd = lastPaint.ts + (lastPaint.dur ?? 0);
   const commit = main.find((e) => e.name === 'Commit' && e.ts >= paintEnd && e.ts < limit);
-  const end = commit ? commit.ts + (commit.dur ?? 0) : paintEnd;
-  // CPU time of the main thread's tasks in that span: unlike the duration, it does not grow
-  // when other processes take the cores.
-  let cpu = 0;
-  for (const e of traceEvents) {
-    if (e.name === 'RunTask' && e.pid === click.pid && e.tid === click.tid && e.ts < end
-        && e.ts + (e.dur ?? 0) > click.ts) cpu += e.tdur ?? 0;
-  }
-  return { total: (end - click.ts) / 1000, cpu: cpu / 1000, script: (click.dur ?? 0) / 1000 };
+  const last = commit ?? lastPaint;
+  // The main thread's CPU clock (tts) over the same span: unlike the duration, it does not
+  // grow while other processes hold the cores.
+  const cpu = last.tts + (last.tdur ?? 0) - click.tts;
+  return {
+    total: (last.ts + (last.dur ?? 0) - click.ts) / 1000,
+    cpu: cpu / 1000,
+    script: (click.dur ?? 0) / 1000,
+  };
 }

@@ -11,7 +11,8 @@ const asmDom = path.join(here, '../../../node_modules/asm-dom/cpp');
 export default async function build(out) {
   const tmp = await fs.mkdtemp(path.join(out, '..', '.asm-dom-'));
   const env = { ...process.env, NODE_PATH: '/usr/share/nodejs' };
-  // Speed-oriented like asm-dom's own release build; embind carries the event callbacks.
+  // Optimised for speed. embind carries asm-dom's event callbacks, and its JS glue calls
+  // Module.UTF8ToString.
   const flags = ['-O3', `-I${asmDom}`];
   try {
     await run('em++', [...flags, '-std=c++17', '-c', path.join(asmDom, 'asm-dom.cpp'),
@@ -19,7 +20,8 @@ export default async function build(out) {
     await run('em++', [...flags, '-std=c++20', '-c', path.join(here, 'app.cpp'),
       '-o', path.join(tmp, 'app.o')], { env });
     await run('em++', ['-O3', '--bind', path.join(tmp, 'app.o'), path.join(tmp, 'asm-dom.o'),
-      '-sALLOW_MEMORY_GROWTH=1', '-sENVIRONMENT=web', '-sEXPORTED_RUNTIME_METHODS=UTF8ToString', '-o', path.join(out, 'app.js')], { env });
+      '-sALLOW_MEMORY_GROWTH=1', '-sENVIRONMENT=web', '-sEXPORTED_RUNTIME_METHODS=UTF8ToString',
+      '-o', path.join(out, 'app.js')], { env });
   } finally {
     await fs.rm(tmp, { recursive: true, force: true });
   }
