@@ -14,6 +14,10 @@ namespace mv::host::gtk {
 struct Shell::Call {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  Call(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
   ~Call() {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
@@ -95,7 +99,8 @@ Shell::Shell(GtkApplication* app, ShellOptions options, ShellServices services)
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, options_.developerExtras);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // window.open never makes a window: every new-window request goes through the policy below.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 
@@ -104,6 +109,7 @@ Shell::Shell(GtkApplication* app, ShellOptions options, ShellServices services)
   g_object_unref(settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::onDecidePolicy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(&Shell::onPermission), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&Shell::onCreate), this);
   // Fixed inner size: the web view asks for exactly the window's content area.
   gtk_widget_set_size_request(GTK_WIDGET(view_), options_.width, options_.height);
 
@@ -172,6 +178,10 @@ void Shell::serve(WebKitURISchemeRequest* request) {
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     std::string type(asset.contentType);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", type.c_str());
+    soup_message_headers_replace(headers, "Content-Length", std::to_string(g_bytes_get_size(bytes)).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -188,8 +198,7 @@ void Shell::serve(WebKitURISchemeRequest* request) {
 gboolean Shell::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                           gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  auto call = std::make_shared<Call>(Call{webkit_script_message_reply_ref(reply),
-                                          JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  auto call = std::make_shared<Call>(reply, jsc_value_get_context(value));
   // WebKitGTK does not say which frame sent a message: the view's own address must be the
   // app's origin, and the handler only exists in the isolated world of the top frame.
   const char* current = webkit_web_view_get_uri(shell->view_);
@@ -317,6 +326,16 @@ gboolean Shell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, W
       break;
   }
   return TRUE;
+}
+
+GtkWidget* Shell::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  // window.open: never a second window; the address may go to the system browser.
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  auto* shell = static_cast<Shell*>(self);
+  if (uri && decideNavigation(uri, shell->options_.appOrigin, NavigationKind::NewWindow) ==
+                 NavigationVerdict::OpenExternally)
+    shell->openExternal(uri);
+  return nullptr;
 }
 
 gboolean Shell::onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {

@@ -110,23 +110,28 @@ TEST_F(ShellTest, HostModulesLoadOnDemandAndReachTheHost) {
 }
 
 TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
+  // Clicks the opener leaves alone keep their default action: a "_blank" one then reaches the
+  // new-window policy, which is checked separately, so only the cancellation is asserted.
+  enum Opened { None, Href, Any };
   struct Case {
     const char* href;
     const char* target;
     const char* init;      // MouseEvent options
     bool cancelFirst;      // an earlier handler cancelled the click
-    bool opened;
+    bool intercepted;
+    Opened opened;
   } cases[] = {
-      {"https://example.com/a", "_blank", "{}", false, true},
-      {"mailto:gm@example.com", "_blank", "{}", false, true},
-      {"https://example.com/b", "", "{ctrlKey: true}", false, true},
-      {"https://example.com/c", "", "{shiftKey: true}", false, true},
-      {"https://example.com/d", "_blank", "{metaKey: true}", false, false},
-      {"https://example.com/e", "_blank", "{altKey: true}", false, false},
-      {"https://example.com/f", "_blank", "{button: 1}", false, false},
-      {"https://example.com/g", "_blank", "{}", true, false},
-      {"ftp://example.com/h", "_blank", "{}", false, false},
-      {"/inside", "", "{}", false, false},
+      {"https://example.com/a", "_blank", "{}", false, true, Href},
+      {"mailto:gm@example.com", "_blank", "{}", false, true, Href},
+      {"tel:+4912345", "_blank", "{}", false, true, Href},
+      {"https://example.com/b", "", "{ctrlKey: true}", false, true, Href},
+      {"https://example.com/c", "", "{shiftKey: true}", false, true, Href},
+      {"https://example.com/d", "_blank", "{metaKey: true}", false, false, Any},
+      {"https://example.com/e", "_blank", "{altKey: true}", false, false, Any},
+      {"https://example.com/f", "_blank", "{button: 1}", false, false, Any},
+      {"https://example.com/g", "_blank", "{}", true, false, None},
+      {"ftp://example.com/h", "_blank", "{}", false, false, None},
+      {"marvolt://app/other", "_blank", "{}", false, false, None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.href);
@@ -136,20 +141,16 @@ TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
                          "; const span = document.createElement('span'); span.textContent = 'x'; a.append(span);"
                          "document.body.append(a);" +
                          (c.cancelFirst ? "a.addEventListener('click', (e) => e.preventDefault());" : "") +
-                         "if (a.getAttribute('href') === '/inside') a.addEventListener('click', (e) => e.preventDefault());"
+                         "let seen = null; window.addEventListener('click', (e) => { seen = e.defaultPrevented; }, {once: true});"
                          "const ev = new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, button: 0}, " +
                          c.init + ")); span.dispatchEvent(ev); await new Promise(r => setTimeout(r, 50));"
                          "a.remove(); return [ev.defaultPrevented, location.href];";
     auto r = runInPage(host.view(), script);
-    testing::pumpFor(100);
+    testing::pumpFor(150);
     EXPECT_EQ(r[1], "marvolt://app/index.html");
-    if (c.opened) {
-      EXPECT_EQ(r[0], true);
-      ASSERT_EQ(host.opened.size(), 1u);
-      EXPECT_EQ(host.opened[0], c.href);
-    } else {
-      EXPECT_TRUE(host.opened.empty()) << host.opened[0];
-    }
+    EXPECT_EQ(r[0], c.intercepted || c.cancelFirst);
+    if (c.opened == Href) EXPECT_EQ(host.opened, std::vector<std::string>{c.href});
+    if (c.opened == None) EXPECT_TRUE(host.opened.empty()) << host.opened[0];
   }
   EXPECT_EQ(uri(), "marvolt://app/index.html");
 }

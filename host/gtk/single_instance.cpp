@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -112,7 +113,7 @@ bool RuntimeDirGuard::acquire(std::function<void(const Handover&)> onHandover) {
   }
   ::chmod(socket_.c_str(), 0600);
   g_signal_connect(service_, "run",
-                   G_CALLBACK(+[](GThreadedSocketService*, GSocketConnection* conn, GObject*, gpointer self) -> gboolean {
+                   G_CALLBACK((+[](GThreadedSocketService*, GSocketConnection* conn, GObject*, gpointer self) -> gboolean {
                      auto* guard = static_cast<RuntimeDirGuard*>(self);
                      GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(conn));
                      GDataInputStream* data = g_data_input_stream_new(in);
@@ -141,7 +142,7 @@ bool RuntimeDirGuard::acquire(std::function<void(const Handover&)> onHandover) {
                      GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(conn));
                      g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
                      return TRUE;
-                   }),
+                   })),
                    this);
   g_socket_service_start(service_);
   return true;

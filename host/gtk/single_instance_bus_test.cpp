@@ -36,18 +36,35 @@ TEST(SingleInstanceBus, SecondStartHandsOverAndExitsZero) {
   EXPECT_EQ(handovers[0].argv.back(), "--from-second");
   EXPECT_EQ(handovers[0].cwd, "/tmp");
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(host.shell->window())));
+  // GApplication has no way to unregister: give the name back so later starts own it.
+  GVariant* released = g_dbus_connection_call_sync(
+      g_application_get_dbus_connection(G_APPLICATION(app)), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", settings::kAppId), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  if (released) g_variant_unref(released);
+  g_signal_handlers_disconnect_matched(app, G_SIGNAL_MATCH_ID, g_signal_lookup("command-line", G_TYPE_APPLICATION),
+                                       0, nullptr, nullptr, nullptr);
   g_object_unref(app);
 }
 
 TEST(SingleInstanceBus, RunningHostRaisesItselfForASecondStart) {
   auto first = spawn({MV_MARVOLT_EXE}, "/");
   // The first owns its name on the bus once it is up.
-  ASSERT_TRUE(pumpUntil([&] { return first->stderrText().find("fatal") != std::string::npos || first->exited ||
-                                     g_dbus_connection_call_sync(
-                                         g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), "org.freedesktop.DBus",
-                                         "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-                                         g_variant_new("(s)", settings::kAppId), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                                         nullptr, nullptr) != nullptr; }, 20000));
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto owned = [bus] {
+    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "NameHasOwner",
+                                              g_variant_new("(s)", settings::kAppId), G_VARIANT_TYPE("(b)"),
+                                              G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean has = FALSE;
+    if (r) {
+      g_variant_get(r, "(b)", &has);
+      g_variant_unref(r);
+    }
+    return has == TRUE;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return first->exited || owned(); }, 20000));
+  g_object_unref(bus);
   ASSERT_FALSE(first->exited) << first->stderrText();
   auto second = spawn({MV_MARVOLT_EXE}, "/");
   ASSERT_TRUE(second->waitExit(20000));

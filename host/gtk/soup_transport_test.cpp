@@ -23,6 +23,8 @@ namespace mv::host::gtk {
 namespace {
 
 using namespace mv::host::testing;
+using gtk::testing::runInPage;
+using gtk::testing::TestHost;
 
 class LoopbackServer {
  public:
@@ -228,7 +230,10 @@ TEST(UpdaterEndToEnd, PageSeesATamperedPackageRefused) {
   server.route("/marvolt-0.1.15", {200, package});
   writeFile(dir / "bin/marvolt", "\x7f" "ELF 0.1.14");
   SoupTransport transport(true);
-  UpdaterSettings s{server.url("/latest.json"), key.publicKeyBase64(), "0.1.14"};
+  UpdaterSettings s;
+  s.manifestUrl = server.url("/latest.json");
+  s.publicKey = key.publicKeyBase64();
+  s.currentVersion = "0.1.14";
   s.allowLoopbackHttp = true;
   s.executable = dir / "bin/marvolt";
   Updater updater(s, transport);

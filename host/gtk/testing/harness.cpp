@@ -72,9 +72,9 @@ void TestHost::reload() {
   opened.clear();
   bool finished = false;
   gulong id = g_signal_connect(view(), "load-changed",
-                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer p) {
+                               G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent e, gpointer p) {
                                  if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(p) = true;
-                               }),
+                               })),
                                &finished);
   shell->load();
   bool ok = pumpUntil([&] { return finished; }, 30000);
