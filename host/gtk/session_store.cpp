@@ -15,17 +15,14 @@ namespace {
 constexpr const char* kAttribute = "purpose";
 constexpr const char* kPurpose = "session-token";
 
-const SecretSchema* schemaFor(const std::string& name) {
-  static SecretSchema schema{};
-  static std::string storedName;
-  if (storedName.empty()) {
-    storedName = name;
-    schema.name = storedName.c_str();
-    schema.flags = SECRET_SCHEMA_NONE;
-    schema.attributes[0] = {kAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
-    schema.attributes[1] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
-  }
-  return &schema;
+// The schema is named after the application, so two applications never share the item.
+SecretSchema schemaFor(const std::string& name) {
+  SecretSchema schema{};
+  schema.name = name.c_str();
+  schema.flags = SECRET_SCHEMA_NONE;
+  schema.attributes[0] = {kAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+  schema.attributes[1] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
+  return schema;
 }
 
 void logFailure(const char* what, GError* error) {
@@ -37,8 +34,9 @@ void logFailure(const char* what, GError* error) {
 SecretServiceStore::SecretServiceStore(std::string appId) : schemaName_(appId + ".Session") {}
 
 std::optional<std::string> SecretServiceStore::get() {
+  const SecretSchema schema = schemaFor(schemaName_);
   GError* error = nullptr;
-  gchar* token = secret_password_lookup_sync(schemaFor(schemaName_), nullptr, &error, kAttribute,
+  gchar* token = secret_password_lookup_sync(&schema, nullptr, &error, kAttribute,
                                              kPurpose, nullptr);
   if (error) {
     logFailure("lookup", error);
@@ -52,8 +50,9 @@ std::optional<std::string> SecretServiceStore::get() {
 }
 
 void SecretServiceStore::set(const std::string& token) {
+  const SecretSchema schema = schemaFor(schemaName_);
   GError* error = nullptr;
-  gboolean ok = secret_password_store_sync(schemaFor(schemaName_), SECRET_COLLECTION_DEFAULT,
+  gboolean ok = secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT,
                                            "Marvolt session", token.c_str(), nullptr, &error,
                                            kAttribute, kPurpose, nullptr);
   if (!ok || error) {
@@ -64,8 +63,9 @@ void SecretServiceStore::set(const std::string& token) {
 }
 
 void SecretServiceStore::remove() {
+  const SecretSchema schema = schemaFor(schemaName_);
   GError* error = nullptr;
-  secret_password_clear_sync(schemaFor(schemaName_), nullptr, &error, kAttribute, kPurpose, nullptr);
+  secret_password_clear_sync(&schema, nullptr, &error, kAttribute, kPurpose, nullptr);
   if (error) {
     // Nothing reachable means nothing stored there either.
     logFailure("clear", error);

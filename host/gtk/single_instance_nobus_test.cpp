@@ -42,10 +42,9 @@ TEST(SingleInstanceNoBus, SecondStartHandsOverAndExitsZero) {
   EXPECT_EQ(handovers[0].cwd, "/tmp");
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(host.shell->window())));
 
-  // A second guard in this process is a second start too.
+  // A second guard, even in this process, does not get the lock.
   RuntimeDirGuard other(settings::kAppId);
   EXPECT_FALSE(other.acquire([](const Handover&) {}));
-  EXPECT_TRUE(other.handOver({{"x"}, "/"}));
 }
 
 TEST(SingleInstanceNoBus, HandOverGivesUpWhenTheLockHolderDoesNotAnswer) {

@@ -1,12 +1,12 @@
 #!/bin/sh
 # with-display.sh --session|--no-bus CMD...
 # Runs CMD under a private X server with a private home and runtime folder, and either a
-# private session bus with an unlocked (empty password) keyring, or no session bus at all.
+# private session bus with a keyring unlocked by an empty password (a blank line on stdin), or no session bus at all.
 set -u
 mode=$1; shift
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/mvhost-env-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT INT TERM
-mkdir -p "$tmp/run" "$tmp/home"
+mkdir -p "$tmp/run" "$tmp/home/.local/share/keyrings"
 chmod 700 "$tmp/run"
 export XDG_RUNTIME_DIR="$tmp/run" HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" \
        XDG_CONFIG_HOME="$tmp/home/.config" XDG_CACHE_HOME="$tmp/home/.cache" NO_AT_BRIDGE=1 \
@@ -19,7 +19,7 @@ case "$mode" in
     ;;
   --session)
     dbus-run-session -- sh -c '
-      printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+      printf "\n" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null 2>&1
       exec xvfb-run -a -s "-screen 0 1600x1200x24" "$@"' sh "$@"
     ;;
   *) echo "usage: with-display.sh --session|--no-bus CMD..." >&2; exit 2 ;;
