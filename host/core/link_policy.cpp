@@ -1,0 +1,75 @@
+#include "link_policy.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace mv::host {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool hasUnsafeChar(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+}
+
+}  // namespace
+
+std::optional<std::string> schemeOf(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return std::nullopt;
+  for (std::size_t i = 1; i < colon; ++i) {
+    unsigned char c = url[i];
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  return lower(url.substr(0, colon));
+}
+
+std::string originOf(std::string_view url) {
+  auto scheme = schemeOf(url);
+  if (!scheme) return {};
+  auto rest = url.substr(scheme->size() + 1);
+  if (!rest.starts_with("//")) return {};
+  rest.remove_prefix(2);
+  auto end = rest.find_first_of("/?#");
+  auto authority = rest.substr(0, end);
+  if (auto at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
+  if (authority.empty()) return {};
+  return *scheme + "://" + lower(authority);
+}
+
+bool isExternallyOpenable(std::string_view url) {
+  if (url.empty() || url.size() > 8192 || hasUnsafeChar(url)) return false;
+  auto scheme = schemeOf(url);
+  if (!scheme) return false;
+  if (*scheme == "http" || *scheme == "https") return !originOf(url).empty();
+  if (*scheme == "mailto" || *scheme == "tel") return url.size() > scheme->size() + 1;
+  return false;
+}
+
+NavigationVerdict decideNavigation(std::string_view url, std::string_view appOrigin,
+                                   NavigationKind kind) {
+  bool ownOrigin = !appOrigin.empty() && originOf(url) == lower(appOrigin);
+  switch (kind) {
+    case NavigationKind::TopLevel:
+      if (ownOrigin) return NavigationVerdict::Allow;
+      break;
+    case NavigationKind::SubFrame:
+      // The client makes no frames; a frame of its own origin or an empty one is harmless,
+      // anything else is never shown and never handed on.
+      if (ownOrigin || url == "about:blank" || url == "about:srcdoc") return NavigationVerdict::Allow;
+      return NavigationVerdict::Drop;
+    case NavigationKind::NewWindow:
+      break;
+  }
+  return isExternallyOpenable(url) ? NavigationVerdict::OpenExternally : NavigationVerdict::Drop;
+}
+
+}  // namespace mv::host

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mv::host {
+
+// Lower-cased scheme of an absolute address, nullopt when it has none.
+std::optional<std::string> schemeOf(std::string_view url);
+// "scheme://host[:port]", lower-cased; empty when the address has no authority.
+std::string originOf(std::string_view url);
+// Whether the system browser may be given this address: http and https with a host,
+// mailto and tel; nothing with whitespace or control characters in it.
+bool isExternallyOpenable(std::string_view url);
+
+enum class NavigationKind { TopLevel, SubFrame, NewWindow };
+enum class NavigationVerdict { Allow, OpenExternally, Drop };
+
+// The window only ever shows the app's own origin; everything else leaves for the system
+// browser when that is safe, and is dropped otherwise.
+NavigationVerdict decideNavigation(std::string_view url, std::string_view appOrigin,
+                                   NavigationKind kind);
+
+}  // namespace mv::host

@@ -1,0 +1,91 @@
+#include "link_policy.h"
+
+#include <gtest/gtest.h>
+
+namespace mv::host {
+namespace {
+
+TEST(LinkPolicy, OpensOnlyWebMailAndPhoneAddresses) {
+  struct Case {
+    const char* url;
+    bool openable;
+  } cases[] = {
+      {"https://discord.com/oauth2/authorize?x=1", true},
+      {"HTTP://Example.com", true},
+      {"mailto:gm@marvolt.gg", true},
+      {"tel:+4912345", true},
+      {"https:", false},
+      {"https:///nohost", false},
+      {"http:example.com", false},
+      {"mailto:", false},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"marvolt://app/index.html", false},
+      {"data:text/html,hi", false},
+      {"ftp://example.com/x", false},
+      {"/relative/path", false},
+      {"", false},
+      {"https://example.com/a b", false},
+      {"https://example.com/\nx", false},
+      {" https://example.com", false},
+      {"1https://example.com", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isExternallyOpenable(c.url), c.openable) << c.url;
+}
+
+TEST(LinkPolicy, OriginOfAddresses) {
+  struct Case {
+    const char* url;
+    const char* origin;
+  } cases[] = {
+      {"marvolt://app/index.html", "marvolt://app"},
+      {"MARVOLT://APP/", "marvolt://app"},
+      {"marvolt://app", "marvolt://app"},
+      {"marvolt://app.evil.com/", "marvolt://app.evil.com"},
+      {"marvolt://user@app/", "marvolt://app"},
+      {"http://localhost:1420/x?y#z", "http://localhost:1420"},
+      {"about:blank", ""},
+      {"nonsense", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(originOf(c.url), c.origin) << c.url;
+}
+
+TEST(LinkPolicy, WindowNeverLeavesItsOrigin) {
+  using K = NavigationKind;
+  using V = NavigationVerdict;
+  const char* app = "marvolt://app";
+  struct Case {
+    const char* url;
+    K kind;
+    V verdict;
+  } cases[] = {
+      {"marvolt://app/index.html", K::TopLevel, V::Allow},
+      {"marvolt://app/matches/3?x=1", K::TopLevel, V::Allow},
+      {"marvolt://app.attacker/index.html", K::TopLevel, V::Drop},
+      {"marvolt://other/", K::TopLevel, V::Drop},
+      {"https://discord.com/login", K::TopLevel, V::OpenExternally},
+      {"mailto:a@b.c", K::TopLevel, V::OpenExternally},
+      {"javascript:alert(1)", K::TopLevel, V::Drop},
+      {"file:///etc/passwd", K::TopLevel, V::Drop},
+      {"about:blank", K::TopLevel, V::Drop},
+      {"https://example.com/", K::NewWindow, V::OpenExternally},
+      {"tel:123", K::NewWindow, V::OpenExternally},
+      {"marvolt://app/index.html", K::NewWindow, V::Drop},
+      {"data:text/html,x", K::NewWindow, V::Drop},
+      {"https://example.com/ad", K::SubFrame, V::Drop},
+      {"marvolt://app/frame.html", K::SubFrame, V::Allow},
+      {"about:blank", K::SubFrame, V::Allow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decideNavigation(c.url, app, c.kind), c.verdict) << c.url;
+}
+
+TEST(LinkPolicy, DevelopmentServerOriginIsTheAppOrigin) {
+  EXPECT_EQ(decideNavigation("http://localhost:1420/x", "http://localhost:1420", NavigationKind::TopLevel),
+            NavigationVerdict::Allow);
+  EXPECT_EQ(decideNavigation("http://localhost:1421/x", "http://localhost:1420", NavigationKind::TopLevel),
+            NavigationVerdict::OpenExternally);
+  EXPECT_EQ(decideNavigation("marvolt://app/", "", NavigationKind::TopLevel), NavigationVerdict::Drop);
+}
+
+}  // namespace
+}  // namespace mv::host

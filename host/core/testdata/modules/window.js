@@ -1,0 +1,2 @@
+import { name } from "./core.js";
+export const uses = name;

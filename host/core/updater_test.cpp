@@ -1,0 +1,214 @@
+#include "updater.h"
+
+#include <gtest/gtest.h>
+
+#include "error.h"
+#include "test_support.h"
+
+namespace mv::host {
+namespace {
+
+using namespace mv::host::testing;
+
+// Serves bodies from memory in small chunks; can announce a wrong length on purpose.
+class FakeTransport : public Transport {
+ public:
+  struct Resource {
+    std::string body;
+    std::optional<std::uint64_t> announced{};
+    bool announce = true;
+  };
+  std::map<std::string, Resource> resources;
+  std::vector<std::string> fetched;
+
+  void fetch(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& onStart,
+             const std::function<void(std::string_view)>& onChunk) override {
+    fetched.push_back(url);
+    auto it = resources.find(url);
+    if (it == resources.end()) throw Error("HTTP 404 for " + url);
+    const auto& r = it->second;
+    onStart(r.announce ? std::optional<std::uint64_t>(r.announced.value_or(r.body.size())) : std::nullopt);
+    for (std::size_t i = 0; i < r.body.size(); i += 7)
+      onChunk(std::string_view(r.body).substr(i, 7));
+  }
+};
+
+constexpr const char* kManifestUrl = "https://release.example/download/latest.json";
+constexpr const char* kPackageUrl = "https://release.example/download/marvolt-0.1.15";
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  MinisignKey key = makeMinisignKey(dir.path(), "release");
+  FakeTransport transport;
+  std::string package = std::string("\x7f" "ELF") + std::string(100, 'n') + " version 0.1.15";
+  std::filesystem::path exe = dir / "bin/marvolt";
+
+  void SetUp() override { writeFile(exe, "\x7f" "ELF running 0.1.14"); }
+
+  UpdaterSettings settings() {
+    UpdaterSettings s;
+    s.manifestUrl = kManifestUrl;
+    s.publicKey = key.publicKeyBase64();
+    s.currentVersion = "0.1.14";
+    s.executable = exe;
+    return s;
+  }
+
+  std::string sign(const std::string& data, const std::string& comment, const MinisignKey* by = nullptr,
+                   bool legacy = false) {
+    auto f = dir / "signing/marvolt-0.1.15";
+    writeFile(f, data);
+    return minisignSign(by ? *by : key, f, comment, legacy);
+  }
+
+  void publish(const std::string& version, const std::string& signature,
+               const std::string& target = "linux-x86_64", const std::string& url = kPackageUrl) {
+    nlohmann::json m = {{"version", version},
+                        {"notes", "Notes for " + version},
+                        {"pub_date", "2026-12-01T10:00:00Z"},
+                        {"platforms", {{target, {{"url", url}, {"signature", signature}}}}}};
+    transport.resources[kManifestUrl] = {m.dump()};
+  }
+
+  std::string goodSignature() { return sign(package, "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15"); }
+};
+
+TEST_F(UpdaterTest, OffersOnlyNewerReleases) {
+  Updater updater(settings(), transport);
+  struct Case {
+    const char* version;
+    bool offered;
+  } cases[] = {{"0.1.15", true}, {"0.2.0-beta.1", true}, {"0.1.14", false},
+               {"0.1.13", false}, {"0.1.14-rc.9", false}, {"0.1.14+rebuild", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    publish(c.version, goodSignature());
+    auto offer = updater.check();
+    EXPECT_EQ(offer.has_value(), c.offered);
+    if (offer) {
+      auto j = offer->toJson();
+      EXPECT_EQ(j["version"], c.version);
+      EXPECT_EQ(j["body"], std::string("Notes for ") + c.version);
+      EXPECT_EQ(j["date"], "2026-12-01T10:00:00Z");
+      EXPECT_EQ(j["rid"].get<std::string>().size(), 32u);
+    }
+  }
+}
+
+TEST_F(UpdaterTest, DownloadsVerifiesAndInstalls) {
+  publish("0.1.15", goodSignature());
+  transport.resources[kPackageUrl] = {package};
+  Updater updater(settings(), transport);
+  auto offer = updater.check();
+  ASSERT_TRUE(offer);
+  std::vector<nlohmann::json> events;
+  updater.downloadAndInstall(offer->rid, [&](const nlohmann::json& e) { events.push_back(e); });
+
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), (nlohmann::json{{"event", "Started"}, {"contentLength", package.size()}}));
+  EXPECT_EQ(events.back(), (nlohmann::json{{"event", "Finished"}}));
+  std::size_t received = 0;
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i]["event"], "Progress");
+    received += events[i]["chunkLength"].get<std::size_t>();
+  }
+  EXPECT_EQ(received, package.size());
+  EXPECT_EQ(readFile(exe), package);
+  EXPECT_EQ(readFile(dir / "bin/marvolt.previous"), "\x7f" "ELF running 0.1.14");
+  // The handle is used up.
+  EXPECT_THROW(updater.downloadAndInstall(offer->rid, [](const nlohmann::json&) {}), Error);
+}
+
+TEST_F(UpdaterTest, StartedCarriesNoLengthWhenNoneWasAnnounced) {
+  publish("0.1.15", goodSignature());
+  transport.resources[kPackageUrl] = {package, std::nullopt, /*announce=*/false};
+  Updater updater(settings(), transport);
+  auto offer = updater.check();
+  ASSERT_TRUE(offer);
+  std::vector<nlohmann::json> events;
+  updater.downloadAndInstall(offer->rid, [&](const nlohmann::json& e) { events.push_back(e); });
+  EXPECT_EQ(events.front(), (nlohmann::json{{"event", "Started"}}));
+  EXPECT_EQ(readFile(exe), package);
+}
+
+TEST_F(UpdaterTest, RefusesBadPackagesAndKeepsTheRunningExecutable) {
+  auto other = makeMinisignKey(dir.path(), "other");
+  std::string tampered = package;
+  tampered[10] ^= 1;
+  std::string comment = "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15";
+  struct Case {
+    const char* name;
+    std::string signature;
+    FakeTransport::Resource resource;
+    std::uint64_t maxBytes;
+    const char* reason;
+  } cases[] = {
+      {"tampered byte", goodSignature(), {tampered}, 1u << 20, "does not match the downloaded package"},
+      {"other key", sign(package, comment, &other), {package}, 1u << 20, "made by another key"},
+      {"legacy signature", sign(package, comment, nullptr, true), {package}, 1u << 20, "legacy"},
+      {"trusted comment names another version", sign(package, "file:marvolt-0.1.15 version:0.1.16"),
+       {package}, 1u << 20, "another version"},
+      {"trusted comment without version", sign(package, "timestamp:1\tfile:marvolt-0.1.15\thashed"),
+       {package}, 1u << 20, "another version"},
+      {"trusted comment names another file", sign(package, "file:marvolt-evil version:0.1.15"),
+       {package}, 1u << 20, "another file"},
+      {"announced oversize", goodSignature(), {package}, 50, "larger than the allowed"},
+      {"unannounced oversize", goodSignature(), {package, std::nullopt, false}, 50, "larger than the allowed"},
+      {"more than announced", goodSignature(), {package, 40}, 1u << 20, "larger than its announced length"},
+      {"less than announced", goodSignature(), {package, package.size() + 5}, 1u << 20, "ended before"},
+      {"signature not base64", "%%%", {package}, 1u << 20, "not valid Base64"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("0.1.15", c.signature);
+    transport.resources[kPackageUrl] = c.resource;
+    auto s = settings();
+    s.maxPackageBytes = c.maxBytes;
+    Updater updater(s, transport);
+    auto offer = updater.check();
+    ASSERT_TRUE(offer);
+    std::vector<nlohmann::json> events;
+    try {
+      updater.downloadAndInstall(offer->rid, [&](const nlohmann::json& e) { events.push_back(e); });
+      ADD_FAILURE() << "installed";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    for (auto& e : events) EXPECT_NE(e["event"], "Finished");
+    EXPECT_EQ(readFile(exe), "\x7f" "ELF running 0.1.14");
+    EXPECT_FALSE(std::filesystem::exists(dir / "bin/marvolt.previous"));
+  }
+}
+
+TEST_F(UpdaterTest, CheckFailuresAreErrors) {
+  Updater updater(settings(), transport);
+  EXPECT_THROW(updater.check(), Error);  // nothing served
+  transport.resources[kManifestUrl] = {"<html>bad gateway</html>"};
+  EXPECT_THROW(updater.check(), Error);
+  publish("0.1.15", goodSignature(), "windows-x86_64");
+  EXPECT_THROW(updater.check(), Error);
+  publish("0.1.15", goodSignature(), "linux-x86_64", "http://release.example/marvolt-0.1.15");
+  EXPECT_THROW(updater.check(), Error);
+  transport.resources[kManifestUrl] = {std::string(2u << 20, ' ')};
+  EXPECT_THROW(updater.check(), Error);
+  EXPECT_THROW(updater.downloadAndInstall("no-such-rid", [](const nlohmann::json&) {}), Error);
+}
+
+TEST_F(UpdaterTest, RefusesUnusableSettings) {
+  auto s = settings();
+  s.publicKey = "garbage";
+  EXPECT_THROW(Updater(s, transport), Error);
+  s = settings();
+  s.manifestUrl = "http://release.example/download/latest.json";
+  EXPECT_THROW(Updater(s, transport), Error);
+  s.manifestUrl = "http://127.0.0.1:8787/download/latest.json";
+  EXPECT_THROW(Updater(s, transport), Error);
+  s.allowLoopbackHttp = true;
+  EXPECT_NO_THROW(Updater(s, transport));
+  s.currentVersion = "0.1";
+  EXPECT_THROW(Updater(s, transport), Error);
+}
+
+}  // namespace
+}  // namespace mv::host

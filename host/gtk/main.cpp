@@ -1,0 +1,157 @@
+// The desktop host: single-instance guard, updater, process control and link opener, then
+// the window with the embedded client.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <marvolt/host_settings.h>
+#include <marvolt/identity.h>
+
+#include "embedded_assets.h"
+#include "error.h"
+#include "link_policy.h"
+#include "session_store.h"
+#include "shell.h"
+#include "single_instance.h"
+#include "soup_transport.h"
+
+namespace {
+
+using namespace mv::host;
+using namespace mv::host::gtk;
+
+[[noreturn]] void fatal(const std::string& what) {
+  std::fprintf(stderr, "marvolt: fatal: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::string executablePath() {
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) throw Error("cannot find the running executable");
+  return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+void openInBrowser(const std::string& url) {
+  g_app_info_launch_default_for_uri_async(
+      url.c_str(), nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+          std::fprintf(stderr, "marvolt: could not open the system browser: %s\n", error ? error->message : "?");
+          g_clear_error(&error);
+        }
+      },
+      nullptr);
+}
+
+struct Host {
+  std::string appId = settings::kAppId;
+  std::string exe;
+  std::vector<std::string> args;
+  GtkApplication* app = nullptr;
+  std::unique_ptr<RuntimeDirGuard> guard;
+  std::unique_ptr<SoupTransport> transport;
+  std::unique_ptr<Updater> updater;
+  std::unique_ptr<SecretServiceStore> session;
+  std::unique_ptr<Shell> shell;
+  bool failed = false;
+
+  // Replaces this process with the (possibly just updated) executable.
+  void relaunch() {
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app))) {
+      // Give the unique name back before the new process asks for it.
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    }
+    guard.reset();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    throw Error("could not restart the application");
+  }
+
+  void start() {
+    UpdaterSettings us;
+    us.manifestUrl = settings::kManifestUrl;
+    us.publicKey = settings::kPublicKey;
+    us.currentVersion = mv::identity::kVersion;
+    us.target = settings::kTarget;
+    us.allowLoopbackHttp = settings::kAllowLoopbackHttp;
+    us.executable = exe;
+    transport = std::make_unique<SoupTransport>(us.allowLoopbackHttp);
+    updater = std::make_unique<Updater>(us, *transport);
+    session = std::make_unique<SecretServiceStore>(appId);
+
+    static const AssetTable table(embedded::assets());
+    ShellOptions options;
+    options.title = mv::identity::kProductName;
+    options.version = mv::identity::kVersion;
+    options.assets = &table;
+    for (const auto& m : embedded::hostModules()) options.hostModules[m.name] = m.path;
+    std::string dev = settings::kDevUrl;
+    if (!dev.empty()) {
+      options.appOrigin = originOf(dev);
+      options.startUrl = dev;
+      options.developerExtras = true;
+      if (options.appOrigin.empty()) throw Error("development URL is not absolute: " + dev);
+    }
+    ShellServices services;
+    services.openExternal = openInBrowser;
+    services.session = session.get();
+    services.updater = updater.get();
+    services.relaunch = [this] { relaunch(); };
+    shell = std::make_unique<Shell>(app, options, services);
+    shell->load();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Host host;
+  try {
+    host.exe = executablePath();
+    for (int i = 0; i < argc; ++i) host.args.emplace_back(argv[i]);
+    bool unique = sessionBusReachable();
+    if (!unique) {
+      host.guard = std::make_unique<RuntimeDirGuard>(host.appId);
+      bool first = host.guard->acquire([&host](const Handover&) {
+        std::fprintf(stderr, "marvolt: raised by a second start\n");
+        if (host.shell) host.shell->raise();
+      });
+      if (!first) {
+        if (host.guard->handOver(currentHandover(argc, argv))) return 0;
+        fatal("another instance holds " + host.guard->lockPath().string() + " but does not answer");
+      }
+    }
+    host.app = makeApplication(host.appId, unique);
+  } catch (const std::exception& e) {
+    fatal(e.what());
+  }
+
+  onCommandLine(host.app, [&host](const Handover&, bool first) {
+    if (!first || host.shell) {
+      std::fprintf(stderr, "marvolt: raised by a second start\n");
+      if (host.shell) host.shell->raise();
+      return;
+    }
+    try {
+      host.start();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "marvolt: fatal: %s\n", e.what());
+      host.failed = true;
+      g_application_quit(G_APPLICATION(host.app));
+    }
+  });
+  int rc = g_application_run(G_APPLICATION(host.app), argc, argv);
+  host.shell.reset();
+  g_object_unref(host.app);
+  if (host.failed) return 1;
+  if (rc != 0) fatal("the event loop ended with status " + std::to_string(rc));
+  return 0;
+}

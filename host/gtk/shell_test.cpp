@@ -1,0 +1,183 @@
+#include "shell.h"
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace mv::host::gtk {
+namespace {
+
+using testing::runInPage;
+using testing::TestHost;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  TestHost& host = TestHost::get();
+  void SetUp() override { host.reload(); }
+  std::string uri() { return webkit_web_view_get_uri(host.view()); }
+};
+
+TEST_F(ShellTest, WindowMatchesItsSettings) {
+  GtkWindow* w = host.shell->window();
+  EXPECT_STREQ(gtk_window_get_title(w), "Marvolt");
+  EXPECT_FALSE(gtk_window_get_resizable(w));
+  EXPECT_TRUE(gtk_window_get_decorated(w));
+  EXPECT_TRUE(gtk_window_get_deletable(w));
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(w)));
+  EXPECT_FALSE(gtk_window_is_maximized(w));
+  testing::pumpUntil([&] { return gtk_widget_get_allocated_width(GTK_WIDGET(host.view())) == 1320; });
+  EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(host.view())), 1320);
+  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(host.view())), 940);
+  EXPECT_EQ(runInPage(host.view(), "return [innerWidth, innerHeight];"), (nlohmann::json{1320, 940}));
+  EXPECT_EQ(uri(), "marvolt://app/index.html");
+  WebKitSettings* s = webkit_web_view_get_settings(host.view());
+  EXPECT_FALSE(webkit_settings_get_enable_developer_extras(s));
+}
+
+TEST_F(ShellTest, SchemeServesTheTableAndTheIndexForUnknownPaths) {
+  auto r = runInPage(host.view(), R"JS(
+    const get = async (p) => { const res = await fetch(p); return [res.status, res.headers.get('content-type'), await res.text()]; };
+    return [await get('/no/such/file.js'), await get('/assets/client-2b2b2b2b.wasm'),
+            await get('/assets/main-0f0f0f0f.js'), document.getElementById('root').textContent];
+  )JS");
+  EXPECT_EQ(r[0][0], 200);
+  EXPECT_EQ(r[0][1], "text/html; charset=utf-8");
+  EXPECT_NE(r[0][2].get<std::string>().find("fixture index"), std::string::npos);
+  EXPECT_EQ(r[1][1], "application/wasm");
+  EXPECT_EQ(r[2][1], "text/javascript; charset=utf-8");
+  EXPECT_EQ(r[2][2], "export const fixture = \"main\";\n");
+  EXPECT_EQ(r[3], "fixture index");
+  // The private scheme answers for the app's host only.
+  EXPECT_EQ(runInPage(host.view(), "try { await fetch('marvolt://other/index.html'); return 'served'; } catch { return 'refused'; }"),
+            "refused");
+}
+
+TEST_F(ShellTest, BridgeIsInThePageButItsChannelIsNot) {
+  auto r = runInPage(host.view(), R"JS(
+    const h = window.__MARVOLT_HOST__;
+    let replaced = true;
+    try { window.__MARVOLT_HOST__ = {}; replaced = window.__MARVOLT_HOST__ !== h; } catch { replaced = false; }
+    return [typeof h.invoke, Object.keys(h.modules).sort(), h.version,
+            !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.marvolt), replaced];
+  )JS");
+  EXPECT_EQ(r[0], "function");
+  EXPECT_EQ(r[1], (nlohmann::json{"core", "opener", "process", "session", "updater", "window"}));
+  EXPECT_EQ(r[2], "0.1.14");
+  EXPECT_EQ(r[3], false) << "the host's message channel must not be reachable from page scripts";
+  EXPECT_EQ(r[4], false);
+}
+
+TEST_F(ShellTest, RefusesEveryOperationNotOnTheList) {
+  for (const char* op : {"process.exit", "window.close", "window.setSize", "window.setPosition",
+                         "window.setResizable", "window.maximize", "shell.execute", "fs.readFile"}) {
+    SCOPED_TRACE(op);
+    auto r = runInPage(host.view(), std::string("try { await window.__MARVOLT_HOST__.invoke('") + op +
+                                        "', {width: 10, height: 10}); return 'done'; } catch (e) { return e.message; }");
+    EXPECT_EQ(r, std::string("operation not permitted: ") + op);
+  }
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(host.shell->window())));
+  EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(host.view())), 1320);
+  auto bad = runInPage(host.view(),
+      "try { await window.__MARVOLT_HOST__.invoke('opener.open', {url: 'file:///etc/passwd'}); return 'done'; } catch (e) { return e.message; }");
+  EXPECT_NE(bad.get<std::string>().find("only http, https, mailto and tel"), std::string::npos);
+  EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(ShellTest, HostModulesLoadOnDemandAndReachTheHost) {
+  gtk_window_set_urgency_hint(host.shell->window(), FALSE);
+  auto r = runInPage(host.view(), R"JS(
+    const m = window.__MARVOLT_HOST__.modules;
+    const win = await import(m.window);
+    const opener = await import(m.opener);
+    const session = await import(m.session);
+    const answers = [await win.unminimize(), await win.setFocus(), await win.requestUserAttention()];
+    await opener.open('https://example.com/profile?id=1');
+    let refused = '';
+    try { await opener.open('javascript:alert(1)'); } catch (e) { refused = e.message; }
+    const before = await session.get();
+    await session.set('tok-123');
+    const during = await session.get();
+    await session.remove();
+    return [answers, refused, before, during, await session.get()];
+  )JS");
+  EXPECT_EQ(r[0], (nlohmann::json{nullptr, nullptr, nullptr}));
+  EXPECT_TRUE(gtk_window_get_urgency_hint(host.shell->window()));
+  EXPECT_EQ(host.opened, (std::vector<std::string>{"https://example.com/profile?id=1"}));
+  EXPECT_NE(r[1].get<std::string>().find("only http"), std::string::npos);
+  EXPECT_EQ(r[2], nullptr);
+  EXPECT_EQ(r[3], "tok-123");
+  EXPECT_EQ(r[4], nullptr);
+}
+
+TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
+  // Clicks the opener leaves alone keep their default action: a "_blank" one then reaches the
+  // new-window policy, which is checked separately, so only the cancellation is asserted.
+  enum Opened { None, Href, Any };
+  struct Case {
+    const char* href;
+    const char* target;
+    const char* init;      // MouseEvent options
+    bool cancelFirst;      // an earlier handler cancelled the click
+    bool intercepted;
+    Opened opened;
+  } cases[] = {
+      {"https://example.com/a", "_blank", "{}", false, true, Href},
+      {"mailto:gm@example.com", "_blank", "{}", false, true, Href},
+      {"tel:+4912345", "_blank", "{}", false, true, Href},
+      {"https://example.com/b", "", "{ctrlKey: true}", false, true, Href},
+      {"https://example.com/c", "", "{shiftKey: true}", false, true, Href},
+      {"https://example.com/d", "_blank", "{metaKey: true}", false, false, Any},
+      {"https://example.com/e", "_blank", "{altKey: true}", false, false, Any},
+      {"https://example.com/f", "_blank", "{button: 1}", false, false, Any},
+      {"https://example.com/g", "_blank", "{}", true, false, None},
+      {"ftp://example.com/h", "_blank", "{}", false, false, None},
+      {"marvolt://app/other", "_blank", "{}", false, false, None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.href);
+    host.opened.clear();
+    std::string script = std::string("const a = document.createElement('a'); a.href = ") +
+                         nlohmann::json(c.href).dump() + "; a.target = " + nlohmann::json(c.target).dump() +
+                         "; const span = document.createElement('span'); span.textContent = 'x'; a.append(span);"
+                         "document.body.append(a);" +
+                         (c.cancelFirst ? "a.addEventListener('click', (e) => e.preventDefault());" : "") +
+                         "let seen = null; window.addEventListener('click', (e) => { seen = e.defaultPrevented; }, {once: true});"
+                         "const ev = new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, button: 0}, " +
+                         c.init + ")); span.dispatchEvent(ev); await new Promise(r => setTimeout(r, 50));"
+                         "a.remove(); return [ev.defaultPrevented, location.href];";
+    auto r = runInPage(host.view(), script);
+    testing::pumpFor(150);
+    EXPECT_EQ(r[1], "marvolt://app/index.html");
+    EXPECT_EQ(r[0], c.intercepted || c.cancelFirst);
+    if (c.opened == Href) EXPECT_EQ(host.opened, std::vector<std::string>{c.href});
+    if (c.opened == None) EXPECT_TRUE(host.opened.empty()) << host.opened[0];
+  }
+  EXPECT_EQ(uri(), "marvolt://app/index.html");
+}
+
+TEST_F(ShellTest, WindowNeverNavigatesAwayFromItsOrigin) {
+  runInPage(host.view(), "location.href = 'https://example.com/away'; return null;");
+  testing::pumpUntil([&] { return !host.opened.empty(); }, 5000);
+  runInPage(host.view(), "window.open('https://example.com/popup'); return null;");
+  testing::pumpUntil([&] { return host.opened.size() >= 2; }, 5000);
+  runInPage(host.view(), "location.href = 'file:///etc/passwd'; return null;");
+  runInPage(host.view(), "window.open('marvolt://app/index.html'); return null;");
+  testing::pumpFor(300);
+  EXPECT_EQ(host.opened, (std::vector<std::string>{"https://example.com/away", "https://example.com/popup"}));
+  EXPECT_EQ(uri(), "marvolt://app/index.html");
+  EXPECT_EQ(runInPage(host.view(), "return typeof window.__MARVOLT_HOST__;"), "object");
+}
+
+TEST_F(ShellTest, DeniesEveryPermissionRequest) {
+  auto r = runInPage(host.view(), R"JS(
+    const notification = await Notification.requestPermission();
+    const geo = await new Promise((resolve) => navigator.geolocation.getCurrentPosition(
+      () => resolve('granted'), (e) => resolve(e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code)));
+    return [notification, geo];
+  )JS");
+  EXPECT_EQ(r[0], "denied");
+  EXPECT_EQ(r[1], "denied");
+}
+
+}  // namespace
+}  // namespace mv::host::gtk

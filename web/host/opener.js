@@ -1,0 +1,4 @@
+// Opens an address in the system browser (http, https, mailto and tel only).
+import { invoke } from './core.js';
+
+export const open = (url) => invoke('opener.open', { url: String(url) });

@@ -1,0 +1,4 @@
+// Process control: restart the application (after an update).
+import { invoke } from './core.js';
+
+export const relaunch = () => invoke('process.relaunch', {});
