@@ -1,6 +1,7 @@
 # Assembles the web files the browser and the host serve: the index page with its references
 # filled in, and every script, style sheet and WebAssembly file under /assets/ with a content
-# hash in its name.
+# hash in its name. The desktop host's page modules (web/host) are not part of it: the host
+# embeds and names them itself, and a browser never loads them.
 #   cmake -DSRC=<web/> -DWASM_DIR=<dir with marvolt.js/.wasm> -DOUT=<output dir> -P bundle_web.cmake
 
 function(hashed_name path stem ext out)
@@ -25,22 +26,7 @@ hashed_name(${SRC}/style.css style css style_name)
 file(COPY_FILE ${SRC}/style.css ${OUT}/assets/${style_name})
 file(COPY_FILE ${SRC}/icon.png ${OUT}/icon.png)
 
-# The modules that bind the page to the desktop host, reached by name through an import map.
-set(imports "")
-file(GLOB host_modules ${SRC}/host/*.js)
-list(SORT host_modules)
-foreach(module ${host_modules})
-  get_filename_component(stem ${module} NAME_WE)
-  hashed_name(${module} ${stem} js name)
-  file(COPY_FILE ${module} ${OUT}/assets/${name})
-  if(imports)
-    string(APPEND imports ",")
-  endif()
-  string(APPEND imports "\"@marvolt/host/${stem}\":\"/assets/${name}\"")
-endforeach()
-
 file(READ ${SRC}/index.html page)
 string(REPLACE "@STYLE@" "/assets/${style_name}" page "${page}")
 string(REPLACE "@MAIN@" "/assets/${main_name}" page "${page}")
-string(REPLACE "@IMPORTMAP@" "<script type=\"importmap\">{\"imports\":{${imports}}}</script>" page "${page}")
 file(WRITE ${OUT}/index.html "${page}")

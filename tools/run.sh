@@ -35,6 +35,15 @@ done
 echo
 echo "  Sandbox service:  http://127.0.0.1:$PORT"
 echo "  Web client:       http://127.0.0.1:$WEB_PORT/"
+
+# With a display, the desktop host too; closing its window stops everything.
+HOST=$BUILD/native/bin/marvolt
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$HOST" ]; then
+  echo "  Desktop host:     starting (close its window to stop)"
+  echo
+  "$HOST"
+  exit 0
+fi
 echo "  Press Ctrl-C to stop."
 echo
 wait "$SERVICE_PID"

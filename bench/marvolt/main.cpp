@@ -23,6 +23,23 @@ struct Row {
   std::string label;
 };
 
+class Bench;
+
+// One row as a component: when the table renders again, rows whose props are unchanged are
+// skipped (the select and update operations touch one row or a tenth of them).
+struct RowProps {
+  int id = 0;
+  std::string label;
+  bool selected = false;
+  Bench* table = nullptr;
+  bool operator==(const RowProps&) const = default;
+};
+
+class RowView : public Widget<RowProps> {
+ public:
+  Node render() override;
+};
+
 class Bench : public Component {
  public:
   Node render() override {
@@ -47,23 +64,13 @@ class Bench : public Component {
                   if (rows_.size() > 998) std::swap(rows_[1], rows_[998]);
                 }))))),
         table().cls("table table-hover table-striped test-data")(tbody().id("tbody")(each(rows_, [this](const Row& r) {
-          const int id = r.id;
-          return tr()
-              .key(id)
-              .cls(id == selected_ ? "danger" : "")(
-                  td(std::to_string(id)).cls("col-md-1"),
-                  td().cls("col-md-4")(a(r.label).onClick([this, id] {
-                    selected_ = id;
-                    update();
-                  })),
-                  td().cls("col-md-1")(a().onClick([this, id] { remove(id); })(
-                      span().cls("glyphicon glyphicon-remove").attr("aria-hidden", "true"))),
-                  td().cls("col-md-6"));
+          return comp<RowView>({r.id, r.label, r.id == selected_, this}).key(r.id);
         }))),
         span().cls("preloadicon glyphicon glyphicon-remove").attr("aria-hidden", "true"));
   }
 
  private:
+  friend class RowView;
   template <class F>
   Node action(const char* id, const char* text, F f) {
     return div().cls("col-sm-6 smallpad")(button(text).id(id).cls("btn btn-primary btn-block").type("button").onClick(
@@ -87,6 +94,11 @@ class Bench : public Component {
     return out;
   }
 
+  void select(int id) {
+    selected_ = id;
+    update();
+  }
+
   void remove(int id) {
     std::erase_if(rows_, [id](const Row& r) { return r.id == id; });
     update();
@@ -97,6 +109,18 @@ class Bench : public Component {
   int nextId_ = 1;
   std::minstd_rand rng_{42};
 };
+
+Node RowView::render() {
+  const auto& p = props();
+  const int id = p.id;
+  Bench* table = p.table;
+  return tr().cls(p.selected ? "danger" : "")(
+      td(std::to_string(id)).cls("col-md-1"),
+      td().cls("col-md-4")(a(p.label).onClick([table, id] { table->select(id); })),
+      td().cls("col-md-1")(a().onClick([table, id] { table->remove(id); })(
+          span().cls("glyphicon glyphicon-remove").attr("aria-hidden", "true"))),
+      td().cls("col-md-6"));
+}
 
 }  // namespace
 

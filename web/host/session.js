@@ -5,3 +5,6 @@ import { invoke } from './core.js';
 export const get = () => invoke('session.get', {});
 export const set = (token) => invoke('session.set', { token });
 export const remove = () => invoke('session.remove', {});
+
+// The client reaches every operation of this module through invoke.
+export { invoke } from './core.js';

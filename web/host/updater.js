@@ -14,3 +14,6 @@ export async function downloadAndInstall(update, onEvent) {
     stop();
   }
 }
+
+// The client reaches every operation of this module through invoke.
+export { invoke } from './core.js';

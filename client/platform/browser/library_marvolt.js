@@ -168,15 +168,20 @@ mergeInto(LibraryManager.library, {
   mv_host_invoke__deps: ['$MV'],
   mv_host_invoke: function (id, opPtr, argsPtr) {
     var op = UTF8ToString(opPtr), args = JSON.parse(UTF8ToString(argsPtr));
-    var module = '@marvolt/host/' + op.split('.')[0];
-    import(module).then(function (m) { return m.invoke(op, args); }).then(function (answer) {
+    // The module of the operation's family (window, updater, …), loaded on first use; the host
+    // names the content-hashed files.
+    var modules = (window.__MARVOLT_HOST__ || {}).modules || {};
+    var module = modules[op.split('.')[0]];
+    (module ? import(module) : Promise.reject(new Error('the host offers no module for ' + op)))
+      .then(function (m) { return m.invoke(op, args); }).then(function (answer) {
       _mv_host_done(id, 1, MV.str(JSON.stringify(answer === undefined ? null : answer)));
     }).catch(function (err) { _mv_host_done(id, 0, MV.str(String(err && err.message || err))); });
   },
   mv_host_listen__deps: ['$MV'],
   mv_host_listen: function (eventPtr) {
     var name = UTF8ToString(eventPtr);
-    import('@marvolt/host/bridge').then(function (m) {
+    var modules = (window.__MARVOLT_HOST__ || {}).modules || {};
+    (modules.core ? import(modules.core) : Promise.reject(new Error('no host'))).then(function (m) {
       return m.listen(name, function (payload) { _mv_host_event(MV.str(name), MV.str(JSON.stringify(payload === undefined ? null : payload))); });
     }).catch(function () {});
   },
