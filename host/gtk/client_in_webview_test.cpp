@@ -1,0 +1,28 @@
+// The real client in WebKitGTK: it starts in desktop mode and draws its root. Linked with the
+// client's own embedded files.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace mv::host::gtk {
+namespace {
+
+using testing::runInPage;
+using testing::TestHost;
+
+TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
+  auto& host = TestHost::get();
+  host.reload();
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return runInPage(host.view(), "return !!document.querySelector('#root > .mv');") == true; }, 20000));
+  auto look = runInPage(host.view(), R"JS(
+    const mv = document.querySelector('#root > .mv');
+    return [getComputedStyle(mv).backgroundColor, getComputedStyle(mv).fontSize,
+            getComputedStyle(document.querySelector('.mv-refusal')).display,
+            typeof window.__MARVOLT_HOST__];
+  )JS");
+  EXPECT_EQ(look, (nlohmann::json{"rgb(13, 16, 20)", "13px", "none", "object"}));
+}
+
+}  // namespace
+}  // namespace mv::host::gtk
