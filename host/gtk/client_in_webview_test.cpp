@@ -24,5 +24,12 @@ TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
   EXPECT_EQ(look, (nlohmann::json{"rgb(13, 16, 20)", "13px", "none", "object"}));
 }
 
+TEST(ClientInWebView, TheWindowCarriesTheClientsIcon) {
+  GdkPixbuf* icon = gtk_window_get_icon(TestHost::get().shell->window());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 128);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 128);
+}
+
 }  // namespace
 }  // namespace mv::host::gtk

@@ -122,6 +122,7 @@ Shell::Shell(GtkApplication* app, ShellOptions options, ShellServices services)
   gtk_window_set_deletable(window_, TRUE);
   gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_NORMAL);
   gtk_window_set_focus_on_map(window_, TRUE);
+  setIconFromAssets();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&Shell::onFocusIn), this);
   gtk_widget_show_all(GTK_WIDGET(window_));
@@ -135,6 +136,23 @@ Shell::~Shell() {
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
   g_object_unref(content_);
+}
+
+// The window's icon is the client's own, from the embedded files.
+void Shell::setIconFromAssets() {
+  if (!options_.assets) return;
+  const auto* entry = options_.assets->find("/icon.png");
+  if (!entry) return;
+  auto icon = options_.assets->serve("/icon.png");
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return;
+  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon.body.data()), icon.body.size(),
+                                    nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr);
+  if (ok)
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window_, pixbuf);
+  if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
+  g_object_unref(loader);
 }
 
 void Shell::load() { webkit_web_view_load_uri(view_, options_.startUrl.c_str()); }

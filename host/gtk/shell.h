@@ -56,6 +56,7 @@ class Shell {
   ShellServices& services() { return services_; }
 
  private:
+  void setIconFromAssets();
   struct Call;
   static void onScheme(WebKitURISchemeRequest* request, gpointer self);
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
