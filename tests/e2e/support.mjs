@@ -44,3 +44,29 @@ export async function launchChromium() {
 }
 
 export const webDir = process.env.MV_WEB_DIR || path.resolve(import.meta.dirname, '../../build/web');
+
+// The sandbox service with its test controls, serving the web client as web mode does. The
+// client is built to reach the service on port 8787 and is served on 5173, the origin the
+// service allows.
+export async function startSandbox(extraArgs = []) {
+  const { spawn } = await import('node:child_process');
+  const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
+  const child = spawn(path.join(build, 'native/service/mv_service'),
+    ['--port', '8787', '--web', '--web-port', '5173', '--web-root', webDir, '--test-mode', '--quiet', ...extraArgs],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr += d; });
+  const api = 'http://127.0.0.1:8787';
+  for (let i = 0; i < 100; i++) {
+    if (child.exitCode !== null) throw new Error(`the sandbox service exited: ${stderr}`);
+    try {
+      if ((await fetch(api + '/config')).ok) break;
+    } catch { /* not listening yet */ }
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  return {
+    api,
+    web: 'http://127.0.0.1:5173',
+    stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }),
+  };
+}
