@@ -5,8 +5,7 @@
 namespace ui {
 
 void Scope::end() {
-  token_ = std::make_shared<char>();
-  alive_ = token_;
+  token_.reset();
   if (timers_)
     for (auto id : timerIds_) timers_->clear(id);
   timerIds_.clear();

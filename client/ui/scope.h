@@ -33,7 +33,8 @@ class Scope {
   // A callable that forwards to f while the scope lasts and does nothing afterwards.
   template <class F>
   auto guard(F f) {
-    return [token = alive_, f = std::move(f)](auto&&... args) mutable {
+    if (!token_) token_ = std::make_shared<char>();  // made on first use: most scopes never guard
+    return [token = std::weak_ptr<char>(token_), f = std::move(f)](auto&&... args) mutable {
       if (!token.expired()) f(std::forward<decltype(args)>(args)...);
     };
   }
@@ -46,8 +47,7 @@ class Scope {
 
  private:
   mv::Timers* timers_;
-  std::shared_ptr<char> token_ = std::make_shared<char>();
-  std::weak_ptr<char> alive_ = token_;
+  std::shared_ptr<char> token_;  // guards hold it weakly; ending the scope drops it
   std::vector<mv::TimerId> timerIds_;
   std::vector<mv::Unsubscribe> subscriptions_;
 };
