@@ -15,7 +15,7 @@ namespace ui {
 
 class Runtime {
  public:
-  // container: the DOM node id the tree is rendered into (the backend knows it as 0).
+  // The tree renders into the backend's container, DOM node 0.
   Runtime(mv::Platform& platform, DomBackend& backend);
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -89,7 +89,6 @@ class Runtime {
   bool flushing_ = false;
   bool frameRequested_ = false;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
-  bool inSvgRender_ = false;
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The page side, in library_marvolt.js.
@@ -192,15 +193,13 @@ class BrowserBridge : public HostBridge {
   }
   Unsubscribe listen(const std::string& event, std::function<void(const Json&)> fn) override {
     auto& l = listeners[event];
-    if (l.list.empty() && !subscribed.count(event)) {
-      subscribed.insert({event, true});
-      mv_host_listen(event.c_str());
-    }
+    // The page subscribes once per event name; the list fans out from there.
+    if (subscribed.insert(event).second) mv_host_listen(event.c_str());
     return l.add(std::move(fn));
   }
   Pending<Promise<Json, std::string>> pending;
   std::unordered_map<std::string, Listeners<std::function<void(const Json&)>>> listeners;
-  std::unordered_map<std::string, bool> subscribed;
+  std::unordered_set<std::string> subscribed;
 };
 
 // The session token in the host's keyring, through the bridge.

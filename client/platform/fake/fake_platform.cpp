@@ -35,14 +35,12 @@ void ManualTime::advance(int64_t ms) {
       if (it->second.due <= end && (due == timers_.end() || it->second.due < due->second.due)) due = it;
     if (due == timers_.end()) break;
     now_ = std::max(now_, due->second.due);
-    TimerId id = due->first;
     auto fn = due->second.fn;
     if (due->second.period > 0)
       due->second.due += due->second.period;
     else
       timers_.erase(due);
     fn();
-    (void)id;
   }
   now_ = end;
 }
@@ -148,8 +146,7 @@ Future<Json, std::string> ScriptedBridge::invoke(const std::string& op, const Js
 
 Unsubscribe ScriptedBridge::listen(const std::string& event, std::function<void(const Json&)> fn) {
   auto entry = std::make_shared<std::function<void(const Json&)>>(std::move(fn));
-  auto it = listeners_.emplace(event, entry);
-  (void)it;
+  listeners_.emplace(event, entry);
   return [this, event, weak = std::weak_ptr(entry)] {
     auto e = weak.lock();
     if (!e) return;
