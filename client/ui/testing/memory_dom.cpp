@@ -28,7 +28,7 @@ DomNode* MemoryDom::make(int32_t id) {
   auto node = std::make_unique<DomNode>();
   node->id = id;
   auto* raw = node.get();
-  if (auto old = nodes_.find(id); old != nodes_.end()) released_[id] = std::move(old->second);
+  if (auto old = nodes_.find(id); old != nodes_.end()) unindexed_.push_back(std::move(old->second));
   nodes_[id] = std::move(node);
   return raw;
 }
@@ -118,7 +118,7 @@ void MemoryDom::apply(const PatchBuffer& patch) {
             t->data = std::move(text);
             t->parent = n;
             n->children.push_back(t.get());
-            released_[--anon_] = std::move(t);
+            unindexed_.push_back(std::move(t));
           }
         }
         break;
@@ -162,7 +162,7 @@ void MemoryDom::apply(const PatchBuffer& patch) {
         auto id = w[i++];
         auto it = nodes_.find(id);
         if (it == nodes_.end()) throw std::logic_error("release of unknown node " + std::to_string(id));
-        released_[--anon_] = std::move(it->second);
+        unindexed_.push_back(std::move(it->second));
         nodes_.erase(it);
         break;
       }
@@ -178,8 +178,6 @@ void MemoryDom::apply(const PatchBuffer& patch) {
         throw std::logic_error("unknown patch operation");
     }
   }
-  // Released nodes that are no longer attached anywhere can go.
-  std::erase_if(released_, [](auto& kv) { return kv.second->parent == nullptr && kv.second->children.empty(); });
 }
 
 }  // namespace ui::testing

@@ -51,11 +51,12 @@ class MemoryDom : public DomBackend {
   DomNode* make(int32_t id);
   void detach(DomNode* n);
   std::map<int32_t, std::unique_ptr<DomNode>> nodes_;
-  std::map<int32_t, std::unique_ptr<DomNode>> released_;  // kept until nothing points at them
+  // Nodes with no entry in the id table (released ones, the text a textContent makes), kept
+  // for the document's life: detached subtrees and a test's handles may still point at them.
+  std::vector<std::unique_ptr<DomNode>> unindexed_;
   std::vector<std::string> atoms_{""};
   std::vector<std::string> listening_;
   DomNode* container_;
-  int32_t anon_ = 0;
   std::array<int, 32> counts_{};  // keys of kept nodes that have no id of their own
 };
 

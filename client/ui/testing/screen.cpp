@@ -103,6 +103,14 @@ std::string accessibleName(const DomNode& n, const DomNode& root) {
   return "";
 }
 
+namespace {
+// How a failed query names what it looked for.
+std::string textQuery(std::string_view text) { return "text \"" + std::string(text) + "\""; }
+std::string roleQuery(std::string_view role, std::optional<std::string_view> name) {
+  return "role " + std::string(role) + (name ? " named \"" + std::string(*name) + "\"" : "");
+}
+}  // namespace
+
 // ---- Element -----------------------------------------------------------------------------
 
 std::string Element::text() const { return normalizeSpace(node_->textContent()); }
@@ -238,18 +246,9 @@ std::vector<Element> Screen::allByText(std::string_view wanted) {
   return out;
 }
 
-Element Screen::getByText(std::string_view t) {
-  auto all = allByText(t);
-  std::vector<DomNode*> nodes;
-  for (auto& e : all) nodes.push_back(&e.node());
-  return only(nodes, "text \"" + std::string(t) + "\"");
-}
+Element Screen::getByText(std::string_view t) { return *pick(allByText(t), textQuery(t), true); }
 
-std::optional<Element> Screen::queryByText(std::string_view t) {
-  auto all = allByText(t);
-  if (all.empty()) return std::nullopt;
-  return getByText(t);
-}
+std::optional<Element> Screen::queryByText(std::string_view t) { return pick(allByText(t), textQuery(t), false); }
 
 Element Screen::getByLabel(std::string_view label) {
   return only(match([&](DomNode& n) { return labelOf(n, dom.container()) == label; }),
@@ -275,16 +274,18 @@ std::vector<Element> Screen::allByRole(std::string_view role, std::optional<std:
 }
 
 Element Screen::getByRole(std::string_view role, std::optional<std::string_view> name) {
-  auto all = allByRole(role, name);
-  std::vector<DomNode*> nodes;
-  for (auto& e : all) nodes.push_back(&e.node());
-  return only(nodes, "role " + std::string(role) + (name ? " named \"" + std::string(*name) + "\"" : ""));
+  return *pick(allByRole(role, name), roleQuery(role, name), true);
 }
 
 std::optional<Element> Screen::queryByRole(std::string_view role, std::optional<std::string_view> name) {
-  auto all = allByRole(role, name);
-  if (all.empty()) return std::nullopt;
-  return getByRole(role, name);
+  return pick(allByRole(role, name), roleQuery(role, name), false);
+}
+
+std::optional<Element> Screen::pick(const std::vector<Element>& found, const std::string& what, bool required) {
+  if (found.empty() && !required) return std::nullopt;
+  std::vector<DomNode*> nodes;
+  for (auto& e : found) nodes.push_back(&e.node());
+  return only(nodes, what);
 }
 
 std::string Screen::text() { return normalizeSpace(dom.container().textContent()); }

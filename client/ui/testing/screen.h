@@ -102,6 +102,8 @@ class Screen {
   bool dispatch(DomNode& target, Event& event);
   std::vector<DomNode*> match(const std::function<bool(DomNode&)>& pred);
   Element only(std::vector<DomNode*> found, const std::string& what);
+  // The one element found, or nothing when none was and none is required; throws otherwise.
+  std::optional<Element> pick(const std::vector<Element>& found, const std::string& what, bool required);
   Runtime runtime_;
   DomNode* focused_ = nullptr;
 };
