@@ -119,6 +119,11 @@ void Runtime::flush() {
     }
     for (auto [dom, method] : std::exchange(invocations_, {})) {
       if (dom < 0 || dom >= static_cast<int32_t>(byId_.size()) || !byId_[dom].node) continue;
+      if (!method.valid()) {
+        patch_.op(Op::ScrollToEnd);
+        patch_.word(dom);
+        continue;
+      }
       atom(method);
       patch_.op(Op::Invoke);
       patch_.word(dom);
@@ -174,9 +179,7 @@ void Runtime::invoke(const Ref& ref, std::string_view method) {
 }
 
 void Runtime::scrollToEnd(const Ref& ref) {
-  if (!ref.attached()) return;
-  patch_.op(Op::ScrollToEnd);
-  patch_.word(ref.dom);
+  invocations_.emplace_back(ref.dom, Atom());  // no method: scroll to the end
   requestFrame();
 }
 

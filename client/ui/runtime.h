@@ -84,7 +84,7 @@ class Runtime {
   std::vector<bool> listening_;
   std::vector<Component*> dirty_;
   std::vector<Component*> mounting_;
-  std::vector<std::pair<int32_t, Atom>> invocations_;
+  std::vector<std::pair<int32_t, Atom>> invocations_;  // after the next patch; no atom: scroll to end
   Node root_;
   bool flushing_ = false;
   bool frameRequested_ = false;

@@ -311,6 +311,25 @@ TEST(Runtime, InvokedMethodsRunAfterTheNodeIsInTheDocument) {
   EXPECT_EQ(screen.getByLabel("Message").node().invoked, std::vector<std::string>{"focus"});
 }
 
+TEST(Runtime, ScrollingToTheEndWaitsForTheNextPatch) {
+  struct Log : Component {
+    Ref list;
+    std::vector<std::string> lines{"a"};
+    Node render() override {
+      return ul(each(lines, [](const std::string& l) { return li(l).key(l); })).label("Log").ref(list);
+    }
+  };
+  Screen screen;
+  auto& log = screen.mount<Log>();
+  log.lines.push_back("b");
+  log.update();
+  screen.runtime().scrollToEnd(log.list);
+  EXPECT_EQ(screen.getByLabel("Log").node().scrolledToEnd, 0);
+  screen.settle();
+  EXPECT_EQ(screen.getByLabel("Log").node().scrolledToEnd, 1);
+  EXPECT_EQ(screen.allByRole("listitem").size(), 2u);
+}
+
 TEST(Runtime, ContextReachesDescendantsOnly) {
   struct Theme {
     std::string accent;
