@@ -66,13 +66,7 @@ TEST(SingleInstanceBus, RunningHostRaisesItselfForASecondStart) {
   ASSERT_TRUE(pumpUntil([&] { return first->exited || owned(); }, 20000));
   g_object_unref(bus);
   ASSERT_FALSE(first->exited) << first->stderrText();
-  auto second = spawn({MV_MARVOLT_EXE}, "/");
-  ASSERT_TRUE(second->waitExit(20000));
-  EXPECT_EQ(second->status, 0) << second->stderrText();
-  EXPECT_TRUE(pumpUntil([&] { return first->stderrText().find("raised by a second start") != std::string::npos; }, 5000))
-      << first->stderrText();
-  EXPECT_FALSE(first->exited);
-  first->terminate();
+  expectSecondStartRaises(*first, MV_MARVOLT_EXE);
 }
 
 }  // namespace

@@ -62,13 +62,7 @@ TEST(SingleInstanceNoBus, RunningHostRaisesItselfForASecondStart) {
   std::string sock = std::string(g_get_user_runtime_dir()) + "/" + settings::kAppId + ".sock";
   ASSERT_TRUE(pumpUntil([&] { return first->exited || g_file_test(sock.c_str(), G_FILE_TEST_EXISTS); }, 20000));
   ASSERT_FALSE(first->exited) << first->stderrText();
-  auto second = spawn({MV_MARVOLT_EXE}, "/");
-  ASSERT_TRUE(second->waitExit(20000));
-  EXPECT_EQ(second->status, 0) << second->stderrText();
-  EXPECT_TRUE(pumpUntil([&] { return first->stderrText().find("raised by a second start") != std::string::npos; }, 5000))
-      << first->stderrText();
-  EXPECT_FALSE(first->exited);
-  first->terminate();
+  expectSecondStartRaises(*first, MV_MARVOLT_EXE);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -143,6 +145,16 @@ std::unique_ptr<Child> spawn(const std::vector<std::string>& argv, const std::st
     g_spawn_close_pid(pid);
   }, raw);
   return child;
+}
+
+void expectSecondStartRaises(Child& first, const std::string& exe) {
+  auto second = spawn({exe}, "/");
+  ASSERT_TRUE(second->waitExit(20000));
+  EXPECT_EQ(second->status, 0) << second->stderrText();
+  EXPECT_TRUE(pumpUntil([&] { return first.stderrText().find("raised by a second start") != std::string::npos; }, 5000))
+      << first.stderrText();
+  EXPECT_FALSE(first.exited);
+  first.terminate();
 }
 
 }  // namespace mv::host::gtk::testing

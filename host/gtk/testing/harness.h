@@ -57,4 +57,7 @@ struct Child {
 };
 std::unique_ptr<Child> spawn(const std::vector<std::string>& argv, const std::string& cwd);
 
+// With the host `first` running: a second start of exe exits 0 and the first raises itself.
+void expectSecondStartRaises(Child& first, const std::string& exe);
+
 }  // namespace mv::host::gtk::testing
