@@ -2,7 +2,7 @@
 
 #include "app/error_screen.h"
 #include "core/palette.h"
-#include "core/stylesheet.h"
+#include "widgets/stylesheet.h"
 
 namespace mv::app {
 
@@ -38,7 +38,7 @@ Node AppRoot::render() {
       .style("background", palette::bg)
       .style("color", palette::text)
       .style("font-family", fonts::body)
-      .style("font-size", 13)(style(kGlobalStylesheet));
+      .style("font-size", 13)(widgets::GlobalStyle());
 }
 
 }  // namespace mv::app
