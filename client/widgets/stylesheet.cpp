@@ -79,6 +79,53 @@ std::string build() {
 .mv .mv-icon-btn { background: transparent; border: none; padding: 4px; color: )" + D + R"(; display: inline-flex; border-radius: 4px; }
 .mv .mv-icon-btn:hover { color: )" + T + R"(; }
 .mv a { color: )" + A + R"(; }
+.mv .mv-muted { color: )" + M + R"(; }
+.mv .mv-gate { width: 100%; height: 100%; background: )" + palette::bg + R"(; display: flex; align-items: center; justify-content: center; }
+.mv .mv-gate-card { width: 430px; max-width: 100%; background: )" + P + "; border: 1px solid " + L + R"(; border-radius: 8px; padding: 22px 24px; display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-gate-head { display: flex; align-items: center; gap: 10px; }
+.mv .mv-gate-title { font-family: )" + display + R"(; font-weight: 700; font-size: 14px; text-transform: uppercase; letter-spacing: 0.02em; margin: 0; }
+.mv .mv-gate-text { font-size: 13px; line-height: 1.5; margin: 0; }
+.mv .mv-gate-muted { color: )" + M + R"(; margin: 0; }
+.mv .mv-gate-error { color: )" + danger + R"(; font-size: 12.5px; margin: 0; }
+.mv .mv-gate-actions { display: flex; gap: 8px; }
+.mv a.mv-link-btn { text-decoration: none; color: )" + T + R"(; }
+.mv .mv-progress { height: 6px; border-radius: 3px; background: )" + R + R"(; overflow: hidden; }
+.mv .mv-progress-fill { height: 100%; background: )" + A + R"(; border-radius: 3px; transition: width 160ms linear; }
+.mv .mv-progress-text { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
+.mv .mv-signin { width: 100%; height: 100%; display: flex; align-items: center; justify-content: center; background: radial-gradient(1200px 600px at 50% -10%, rgba(47,200,191,0.08), transparent 60%), )" + palette::bg + R"(; }
+.mv .mv-signin-column { width: 380px; display: flex; flex-direction: column; gap: 16px; }
+.mv .mv-signin-head { display: flex; align-items: center; gap: 12px; }
+.mv .mv-signin-head .mv-eyebrow { margin-top: 4px; }
+.mv .mv-signin .mv-panel { display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-btn.mv-discord { background: #5865F2; border-color: #5865F2; color: #FFFFFF; }
+.mv .mv-btn.mv-discord:hover:not(:disabled) { filter: brightness(1.08); }
+.mv .mv-signin-wait { display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-signin-wait-box { display: flex; align-items: center; gap: 10px; background: )" + R + R"(; border-radius: 4px; padding: 12px; }
+.mv .mv-signin-error { background: )" + dangerDim + "; border: 1px solid " + danger + "; color: " + danger + R"(; font-size: 12.5px; border-radius: 4px; padding: 8px 10px; }
+.mv .mv-signin-note { color: )" + D + R"(; font-size: 12px; margin: 0; line-height: 1.5; }
+.mv .mv-main { width: 100%; height: 100%; display: flex; flex-direction: column; overflow: hidden; background: )" + palette::bg + R"(; }
+.mv .mv-topbar { height: 44px; flex: none; background: )" + P + "; border-bottom: 1px solid " + L + R"(; padding: 0 14px; display: flex; align-items: center; gap: 14px; }
+.mv .mv-brand { display: flex; align-items: center; gap: 8px; }
+.mv .mv-brand-name { font-family: )" + display + R"(; font-weight: 700; font-size: 14px; text-transform: uppercase; letter-spacing: 0.02em; }
+.mv .mv-counter { display: flex; align-items: center; gap: 6px; }
+.mv .mv-count { font-family: )" + mono + R"(; font-size: 12.5px; font-weight: 600; }
+.mv .mv-count-label { color: )" + M + R"(; font-size: 11.5px; }
+.mv .mv-indicator { display: inline-flex; align-items: center; gap: 6px; border-radius: 4px; padding: 4px 10px; font-family: )" + mono + R"(; font-size: 11.5px; border: 1px solid; white-space: pre; }
+.mv .mv-queue { background: )" + accentDim + "; border-color: " + A + "; color: " + A + R"(; }
+.mv .mv-match { background: )" + captainDim + "; border-color: " + captain + "; color: " + captain + R"(; }
+.mv .mv-match.mv-label { background: transparent; border-color: transparent; }
+.mv .mv-conn { display: flex; align-items: center; gap: 6px; font-family: )" + mono + R"(; font-size: 11px; }
+.mv .mv-me { display: flex; align-items: center; gap: 8px; }
+.mv .mv-body { flex: 1; display: flex; min-height: 0; }
+.mv .mv-rail { width: 72px; flex: none; background: )" + P + "; border-right: 1px solid " + L + R"(; display: flex; flex-direction: column; align-items: center; padding: 8px 0; }
+.mv .mv-tabs { display: flex; flex-direction: column; gap: 4px; flex: 1; }
+.mv .mv-rail-foot { text-align: center; display: flex; flex-direction: column; align-items: center; gap: 2px; }
+.mv .mv-preview { color: )" + D + R"(; font-size: 9px; }
+.mv .mv-content { flex: 1; padding: 16px; overflow: auto; display: flex; flex-direction: column; }
+.mv .mv-content-slot { flex: 1; }
+.mv .mv-toasts { position: fixed; top: 54px; right: 16px; display: flex; flex-direction: column; gap: 6px; pointer-events: none; align-items: flex-end; }
+.mv .mv-toast { display: flex; align-items: center; gap: 8px; background: )" + R + "; border: 1px solid " + L2 + "; border-left: 3px solid " + A + R"(; border-radius: 4px; padding: 8px 12px; font-size: 12.5px; box-shadow: 0 6px 18px rgba(0,0,0,0.35); max-width: 380px; }
+.mv .mv-toast svg { color: )" + A + R"(; }
 @media (prefers-reduced-motion: reduce) {
   .mv, .mv *, .mv *::before, .mv *::after { animation: none !important; transition: none !important; }
 }
