@@ -33,6 +33,8 @@ struct TestHost {
   SessionStore* session = nullptr;
   Updater* updater = nullptr;
   std::unique_ptr<Shell> shell;
+  // Set before the first get(): the token goes to the user's keyring, not to memory.
+  static inline bool useKeyring = false;
 
   static TestHost& get();
   // Loads the start page afresh and waits until it has finished loading.
