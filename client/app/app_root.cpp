@@ -146,12 +146,17 @@ void AppRoot::makeActions() {
   };
 }
 
-void AppRoot::onMount() {
+void AppRoot::init() {
+  if (updates_) return;
   Services& s = services();
   context_.services = &s;
-  webConfirmed_ = platform().desktop();
+  webConfirmed_ = s.platform.desktop();
   updates_ = std::make_unique<UpdateChecker>(s.platform, life().guard([this] { update(); }));
   attention_ = std::make_unique<Attention>(s.platform);
+}
+
+void AppRoot::onMount() {
+  Services& s = services();
 
   // 1. The service's configuration over the defaults; a failure keeps them, silently.
   life().await(
@@ -527,6 +532,7 @@ void AppRoot::declineInvite(const PartyInvite& invite) {
 }
 
 Node AppRoot::render() {
+  init();
   // Toasts float over whichever screen shows: "Session expired" lands on the sign-in screen.
   return div().css("width:100%;height:100%")(screen(), toastStack(state_.toasts));
 }

@@ -73,6 +73,8 @@ class AppRoot : public ui::Widget<AppRootProps> {
   void joinInvite(const PartyInvite& invite);
   void declineInvite(const PartyInvite& invite);
   void makeActions();
+  // Made at the first render, when the services are known.
+  void init();
   ui::Node screen();
 
   RootState state_;

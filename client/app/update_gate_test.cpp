@@ -24,7 +24,10 @@ struct Desktop : RootScreen {
 TEST(UpdateGate, FailedChecksRetryAfterTwoFourEightAndTryAgainStartsOver) {
   Desktop d;
   d.screen.fakes.bridge.failing.insert("updater.check");
-  d.mount();
+  auto& root = d.screen.mount<AppRoot>({d.services.get()});
+  d.root = &root;
+  EXPECT_FALSE(d.screen.queryByText("Before you play"));  // desktop mode never asks, not even at first
+  d.screen.settle();
   EXPECT_TRUE(d.screen.queryByText("Checking for updates"));
   EXPECT_TRUE(d.screen.queryByText("updater.check failed"));
   EXPECT_EQ(d.checks(), 1);

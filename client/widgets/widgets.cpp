@@ -32,7 +32,7 @@ Node Eyebrow(std::string content, const char* color) {
 }
 
 Node DisplayTitle(std::string content, double size) {
-  return div(std::move(content)).cls("mv-title").style("font-size", size).role("heading");
+  return div(std::move(content)).cls("mv-title").style("font-size", size).role("heading").attr("aria-level", std::string("2"));
 }
 
 Node panelBox(PanelOpts opts) {
