@@ -170,7 +170,7 @@ void Shell::emit(const std::string& event, const nlohmann::json& payload) {
 
 void Shell::openExternal(const std::string& url) {
   if (!isExternallyOpenable(url)) return;
-  if (services_.openExternal) services_.openExternal(url);
+  if (services_.openExternal) services_.openExternal(externalForm(url));
 }
 
 void Shell::onScheme(WebKitURISchemeRequest* request, gpointer self) {
