@@ -3,7 +3,8 @@
 // suspended account's return, a dropped socket, and accessibility of each screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, mkdir } from 'node:fs/promises';
+import { readFile, mkdir, mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { startSandbox, launchChromium } from './support.mjs';
@@ -12,13 +13,21 @@ const require = createRequire(import.meta.url);
 const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
 const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
 
-let sandbox, chromium;
+let sandbox, chromium, sandboxArgs;
 before(async () => {
-  sandbox = await startSandbox();
+  // Sessions kept in a state file outlive a restart of the service, as a real service's do.
+  sandboxArgs = ['--state-file', path.join(await mkdtemp(path.join(tmpdir(), 'mv-shell-')), 'sessions.json')];
+  sandbox = await startSandbox(sandboxArgs);
   chromium = await launchChromium();
   await mkdir(shots, { recursive: true });
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
+
+// Screens rise and fade in; a picture is taken once they have settled.
+async function shoot(page, name) {
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: path.join(shots, name) });
+}
 
 async function newPage() {
   const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
@@ -71,11 +80,11 @@ test('web mode asks first; Yes has the focus; the sign-in screen follows', async
   const { context, page } = await newPage();
   await passWebGate(page);
   assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Yes');
-  await page.screenshot({ path: path.join(shots, 'web-mode-gate.png') });
+  await shoot(page, 'web-mode-gate.png');
   await assertAccessible(page, 'web-mode gate');
   await page.getByRole('button', { name: 'Yes' }).click();
   await page.getByRole('button', { name: 'Continue with Discord' }).waitFor();
-  await page.screenshot({ path: path.join(shots, 'sign-in.png') });
+  await shoot(page, 'sign-in.png');
   await assertAccessible(page, 'sign-in screen');
   await context.close();
 });
@@ -95,26 +104,27 @@ test('web sign-in lands on the main frame with live counts, and expiry returns t
   // The counters fill from "queue.counts" once the socket is up.
   await page.locator('.mv-count').first().filter({ hasNotText: '–' }).waitFor({ timeout: 15000 });
   await page.getByText('Live').waitFor({ timeout: 15000 });
-  await page.screenshot({ path: path.join(shots, 'main-frame.png') });
+  await shoot(page, 'main-frame.png');
   await assertAccessible(page, 'main frame');
   const uid = await userIdOf(page);
   await push(uid, { type: 'notification', text: 'Welcome to the sandbox' });
   await page.getByText('Welcome to the sandbox').waitFor();
-  await page.screenshot({ path: path.join(shots, 'toast.png') });
+  await shoot(page, 'toast.png');
   await push(uid, { type: 'auth.expired' });
   await page.getByRole('button', { name: 'Continue with Discord' }).waitFor();
   await page.getByText('Session expired — sign in again').waitFor();
   await context.close();
 });
 
-test('a dropped socket shows reconnecting, then resyncs what changed meanwhile', async () => {
+test('a service restart shows reconnecting, then the same session is live again', async () => {
   const { context, page } = await newPage();
   await signIn(page);
   await page.getByText('Live').waitFor({ timeout: 15000 });
-  await context.setOffline(true);
+  await sandbox.stop();
   await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
   assert.match(await page.locator('.mv-conn').innerText(), /Reconnecting|Offline/);
-  await context.setOffline(false);
+  sandbox = await startSandbox(sandboxArgs);
   await page.getByText('Live').waitFor({ timeout: 30000 });
+  await page.getByRole('button', { name: 'Sign out' }).waitFor();
   await context.close();
 });
