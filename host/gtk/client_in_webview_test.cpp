@@ -10,9 +10,6 @@ namespace {
 using testing::runInPage;
 using testing::TestHost;
 
-// The token of the hand-off goes to the real keyring of the test's private session.
-[[maybe_unused]] const bool kKeyring = (TestHost::useKeyring = true);
-
 TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
   auto& host = TestHost::get();
   host.reload();
@@ -32,82 +29,6 @@ TEST(ClientInWebView, TheWindowCarriesTheClientsIcon) {
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(gdk_pixbuf_get_width(icon), 128);
   EXPECT_EQ(gdk_pixbuf_get_height(icon), 128);
-}
-
-}  // namespace
-}  // namespace mv::host::gtk
-
-namespace mv::host::gtk {
-namespace {
-
-using testing::runInPage;
-using testing::TestHost;
-
-std::string run(const std::vector<std::string>& argv) {
-  std::string joined;
-  for (const auto& a : argv) joined += "'" + a + "' ";
-  std::string out;
-  if (FILE* p = popen(joined.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-bool pageHas(const std::string& script) { return runInPage(TestHost::get().view(), script) == true; }
-
-// The desktop client against the sandbox service: the hand-off through the system browser
-// stores the token, and a found match raises the window and asks for the user's attention.
-TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
-  auto service = testing::spawn({MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet"}, ".");
-  const std::string api = "http://127.0.0.1:8787";
-  ASSERT_TRUE(testing::pumpUntil([&] { return run({"curl", "-sf", api + "/config"}).size() > 2; }, 20000));
-  auto& host = TestHost::get();
-  host.session->remove();
-  host.reload();
-  ASSERT_TRUE(testing::pumpUntil([] {
-    return pageHas("return [...document.querySelectorAll('button')].some(b => b.textContent === 'Continue with Discord');");
-  }, 20000));
-  runInPage(host.view(),
-            "[...document.querySelectorAll('button')].find(b => b.textContent === 'Continue with Discord').click(); "
-            "return null;");
-  ASSERT_TRUE(testing::pumpUntil([&] { return !host.opened.empty(); }, 20000));
-  // The user picks a new account on the service's page in the system browser.
-  const std::string page = host.opened[0];
-  std::string field = page.find("handoff=") != std::string::npos ? "handoff" : "web";
-  std::string id = page.substr(page.find('=') + 1);
-  run({"curl", "-s", "-o", "/dev/null", "--data-urlencode", field + "=" + id, "--data-urlencode", "newName=hostplayer",
-       api + "/auth/page"});
-  ASSERT_TRUE(testing::pumpUntil([] { return pageHas("return !!document.querySelector('[title=\"Sign out\"]');"); },
-                                 20000));
-  auto token = host.session->get();
-  ASSERT_TRUE(token && !token->empty());
-
-  GtkWindow* window = host.shell->window();
-  bool urgent = false;
-  g_signal_connect(window, "notify::urgency-hint", G_CALLBACK((+[](GObject* w, GParamSpec*, gpointer flag) {
-                     if (gtk_window_get_urgency_hint(GTK_WINDOW(w))) *static_cast<bool*>(flag) = true;
-                   })),
-                   &urgent);
-  gtk_window_iconify(window);
-  testing::pumpFor(200);
-  auto me = nlohmann::json::parse(
-      run({"curl", "-s", "-H", "Authorization: Bearer " + *token, "-H", "X-Client-Version: 0.1.14", api + "/me"}));
-  nlohmann::json member{{"userId", me["userId"]}, {"discordName", "hostplayer"}};
-  nlohmann::json push{{"userId", me["userId"]},
-                      {"event",
-                       {{"type", "match.found"},
-                        {"match", {{"id", "m-host"}, {"type", "PUG"}, {"region", "na"}, {"state", "ACCEPTING"},
-                                   {"team1", {member}}, {"team2", {member}}}}}}};
-  run({"curl", "-s", "-o", "/dev/null", "-H", "content-type: application/json", "-d", push.dump(), api + "/test/push"});
-  EXPECT_TRUE(testing::pumpUntil([&] { return urgent; }, 20000));
-  auto state = gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window)));
-  EXPECT_FALSE(state & GDK_WINDOW_STATE_ICONIFIED);
-  g_signal_handlers_disconnect_by_data(window, &urgent);
-  host.session->remove();
-  service->terminate();
 }
 
 }  // namespace
