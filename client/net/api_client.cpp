@@ -16,6 +16,8 @@ Json numberJson(double d) {
   return Json(d);
 }
 bool given(const std::optional<std::string>& s) { return s && !s->empty(); }
+// Optional text goes out as null when absent, as the service's records hold it.
+Json orNull(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
 
 }  // namespace
 
@@ -98,8 +100,8 @@ ApiClient::Answer ApiClient::team(const std::string& teamId) const { return get(
 ApiClient::Answer ApiClient::getTeam(const std::string& teamId) const { return get("/teams/" + seg(teamId)); }
 ApiClient::Answer ApiClient::myTeam() const { return get("/me/team"); }
 ApiClient::Answer ApiClient::createTeam(const Json& team) const { return post("/teams", team); }
-ApiClient::Answer ApiClient::applyToTeam(const std::string& teamId, const std::string& note) const {
-  return post("/teams/" + seg(teamId) + "/apply", Json{{"note", note}});
+ApiClient::Answer ApiClient::applyToTeam(const std::string& teamId, const std::optional<std::string>& note) const {
+  return post("/teams/" + seg(teamId) + "/apply", Json{{"note", orNull(note)}});
 }
 ApiClient::Answer ApiClient::withdrawApplication() const { return post("/me/application/withdraw"); }
 ApiClient::Answer ApiClient::decideApplication(const std::string& applicationId, bool accept) const {
@@ -108,7 +110,9 @@ ApiClient::Answer ApiClient::decideApplication(const std::string& applicationId,
 ApiClient::Answer ApiClient::setApplicationsOpen(bool open) const {
   return patch("/team/applications-open", {{"open", open}});
 }
-ApiClient::Answer ApiClient::setTeamNote(const std::string& note) const { return patch("/team/note", {{"note", note}}); }
+ApiClient::Answer ApiClient::setTeamNote(const std::optional<std::string>& note) const {
+  return patch("/team/note", {{"note", orNull(note)}});
+}
 ApiClient::Answer ApiClient::setStarter(const std::string& userId, bool starting) const {
   return post("/team/members/" + seg(userId) + "/starter", Json{{"starting", starting}});
 }
@@ -126,9 +130,9 @@ ApiClient::Answer ApiClient::disbandTeam() const { return del("/team"); }
 ApiClient::Answer ApiClient::scrims(const std::optional<std::string>& region) const {
   return get(given(region) ? "/scrims?region=" + encodeComponent(*region) : "/scrims");
 }
-ApiClient::Answer ApiClient::postListing(const std::string& region, const std::string& note,
+ApiClient::Answer ApiClient::postListing(const std::string& region, const std::optional<std::string>& note,
                                          const std::optional<std::string>& mapId) const {
-  return post("/scrims", Json{{"region", region}, {"note", note}, {"mapId", mapId ? Json(*mapId) : Json()}});
+  return post("/scrims", Json{{"region", region}, {"note", orNull(note)}, {"mapId", orNull(mapId)}});
 }
 ApiClient::Answer ApiClient::removeListing() const { return del("/scrims/mine"); }
 ApiClient::Answer ApiClient::requestScrim(const std::string& listingId) const {
@@ -183,8 +187,8 @@ ApiClient::Answer ApiClient::voidMatch(const std::string& matchId, const std::st
 }
 ApiClient::Answer ApiClient::reports(bool all) const { return get(all ? "/mod/reports?all=true" : "/mod/reports"); }
 ApiClient::Answer ApiClient::reviewReport(const std::string& reportId, const std::string& status,
-                                          const std::string& note) const {
-  return post("/mod/reports/" + seg(reportId) + "/review", Json{{"status", status}, {"note", note}});
+                                          const std::optional<std::string>& note) const {
+  return post("/mod/reports/" + seg(reportId) + "/review", Json{{"status", status}, {"note", orNull(note)}});
 }
 ApiClient::Answer ApiClient::auditLog(int limit) const { return get("/mod/audit?limit=" + num(limit)); }
 

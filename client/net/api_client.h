@@ -67,11 +67,12 @@ class ApiClient {
   Answer getTeam(const std::string& teamId) const;
   Answer myTeam() const;
   Answer createTeam(const Json& team) const;
-  Answer applyToTeam(const std::string& teamId, const std::string& note) const;
+  // Notes the service keeps as "text or null": no value sends null.
+  Answer applyToTeam(const std::string& teamId, const std::optional<std::string>& note) const;
   Answer withdrawApplication() const;
   Answer decideApplication(const std::string& applicationId, bool accept) const;
   Answer setApplicationsOpen(bool open) const;
-  Answer setTeamNote(const std::string& note) const;
+  Answer setTeamNote(const std::optional<std::string>& note) const;
   Answer setStarter(const std::string& userId, bool starting) const;
   Answer setTeamRole(const std::string& userId, const std::string& role) const;
   Answer transferCaptaincy(const std::string& userId) const;
@@ -79,7 +80,7 @@ class ApiClient {
   Answer leaveTeam() const;
   Answer disbandTeam() const;
   Answer scrims(const std::optional<std::string>& region = std::nullopt) const;
-  Answer postListing(const std::string& region, const std::string& note,
+  Answer postListing(const std::string& region, const std::optional<std::string>& note,
                      const std::optional<std::string>& mapId = std::nullopt) const;
   Answer removeListing() const;
   Answer requestScrim(const std::string& listingId) const;
@@ -102,7 +103,7 @@ class ApiClient {
   Answer renameTeam(const std::string& teamId, const Json& change) const;
   Answer voidMatch(const std::string& matchId, const std::string& reason) const;
   Answer reports(bool all = false) const;
-  Answer reviewReport(const std::string& reportId, const std::string& status, const std::string& note) const;
+  Answer reviewReport(const std::string& reportId, const std::string& status, const std::optional<std::string>& note) const;
   Answer auditLog(int limit = 100) const;
 
  private:
