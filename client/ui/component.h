@@ -19,6 +19,10 @@ class Runtime;
 template <class T>
 inline constexpr char typeKey = 0;
 
+class Component;
+// The class name of a component, for messages ("QueuePanel").
+std::string nameOf(const Component& component);
+
 class Component {
  public:
   Component() = default;
@@ -56,7 +60,7 @@ class Component {
     for (const Component* c = parent_; c; c = c->parent_)
       for (auto& p : c->provided_)
         if (p.type == &typeKey<T>) return static_cast<T*>(p.value);
-    return nullptr;
+    return static_cast<T*>(providedAtRoot(&typeKey<T>));
   }
 
  private:
@@ -65,14 +69,19 @@ class Component {
     const void* type;
     void* value;
   };
+  friend class Scope;
+  void* providedAtRoot(const void* type) const;
   Runtime* runtime_ = nullptr;
   Component* parent_ = nullptr;
   int depth_ = 0;
   int32_t parentDom_ = -1;
+  uint32_t renderFrame_ = 0;  // the frame the count below is for
+  uint32_t rendersInFrame_ = 0;
   bool dirty_ = false;
   bool svg_ = false;
+  bool vacant_ = false;  // stands in for a component whose constructor threw
   Node tree_;
-  Scope life_;
+  Scope life_{*this};
   std::vector<Provided> provided_;
 };
 

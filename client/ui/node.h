@@ -59,7 +59,7 @@ struct Listener {
 
 // How a child component node creates, updates and identifies its instance.
 struct ComponentSlot {
-  virtual ~ComponentSlot() = default;
+  virtual ~ComponentSlot();
   virtual const void* type() const = 0;
   virtual std::unique_ptr<Component> create() = 0;
   // Hands this slot's props to a live instance of the same type; true when they changed.
@@ -71,7 +71,8 @@ class Node {
  public:
   Node() = default;
   Node(Node&&) noexcept = default;
-  Node& operator=(Node&&) noexcept = default;
+  // Safe for a self-move (b = std::move(b).style(...)) and for taking a node's own child.
+  Node& operator=(Node&& other) noexcept;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node();
@@ -90,11 +91,18 @@ class Node {
   // A boolean attribute: present when on.
   Node&& attr(std::string_view name, bool on) &&;
   Node&& cls(std::string classes) &&;
-  // One inline declaration; a number is taken as pixels.
+  // One inline declaration. A number is taken as pixels, except for properties that take plain
+  // numbers (z-index, opacity, flex, font-weight, line-height, …) and custom properties.
   Node&& style(std::string_view property, std::string_view value) &&;
   Node&& style(std::string_view property, const char* value) && { return std::move(*this).style(property, std::string_view(value)); }
   Node&& style(std::string_view property, const std::string& value) && { return std::move(*this).style(property, std::string_view(value)); }
-  Node&& style(std::string_view property, double px) &&;
+  Node&& style(std::string_view property, double number) &&;
+  // Any other number (style("margin", 0) would otherwise be ambiguous with the text forms).
+  template <class N>
+    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, double>)
+  Node&& style(std::string_view property, N number) && {
+    return std::move(*this).style(property, static_cast<double>(number));
+  }
   // Several declarations at once, written as CSS: css("display:flex;gap:8px").
   Node&& css(std::string_view declarations) &&;
 
@@ -107,6 +115,11 @@ class Node {
   Node&& href(std::string v) && { return std::move(*this).attr("href", std::move(v)); }
   Node&& placeholder(std::string v) && { return std::move(*this).attr("placeholder", std::move(v)); }
   Node&& disabled(bool on) && { return std::move(*this).attr("disabled", on); }
+  // Takes the focus once, right after the element is created (a dialog's first field).
+  Node&& autofocus(bool on = true) && {
+    autofocus_ = on;
+    return std::move(*this);
+  }
   // The live value of an input, textarea or select (a property, not an attribute).
   Node&& value(std::string v) &&;
   Node&& checked(bool on) &&;
@@ -149,6 +162,7 @@ class Node {
   void add(std::vector<Node>&& list);
   void add(std::optional<Node>&& maybe);
   void spillText();
+  void swap(Node& other) noexcept;
 
   NodeKind kind_ = NodeKind::Empty;
   bool hasKey_ = false;
@@ -156,6 +170,7 @@ class Node {
   bool hasValue_ = false;
   bool checked_ = false;
   bool hasChecked_ = false;
+  bool autofocus_ = false;
   Atom tag_;
   int32_t dom_ = -1;      // the DOM node once mounted
   std::string key_;

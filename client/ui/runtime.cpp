@@ -1,7 +1,9 @@
 #include "ui/runtime.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace ui {
@@ -53,15 +55,46 @@ std::vector<std::string> identities(const std::vector<Node>& list) {
   for (auto& n : list) ids.push_back(n.hasKey() ? n.keyText() : std::string(1, '\x01') + std::to_string(unkeyed++));
   return ids;
 }
+
+// Stands in for a child component whose constructor threw; it renders nothing, and the next
+// render of its parent tries to make the real one again.
+struct Vacant final : Component {
+  Node render() override { return Node(); }
+};
 }  // namespace
 
 // ---- components --------------------------------------------------------------------------
+
+std::string nameOf(const Component& component) {
+  // The last name at the outer level of the mangled type ("N2mv3app7AppRootE" → "AppRoot");
+  // small enough for the WebAssembly build, which has no demangler.
+  const char* m = typeid(component).name();
+  std::string last;
+  int depth = 0;
+  for (const char* p = m; *p;) {
+    if (*p >= '0' && *p <= '9') {
+      size_t n = 0;
+      while (*p >= '0' && *p <= '9') n = n * 10 + static_cast<size_t>(*p++ - '0');
+      std::string id;
+      for (size_t k = 0; k < n && *p; ++k) id += *p++;
+      if (depth == 0) last = std::move(id);
+    } else {
+      if (*p == 'I') ++depth;
+      if (*p == 'E' && depth > 0) --depth;
+      ++p;
+    }
+  }
+  return last.empty() ? std::string(m) : last;
+}
+
 
 void Component::update() {
   if (runtime_) runtime_->schedule(*this);
 }
 
 mv::Platform& Component::platform() const { return runtime_->platform(); }
+
+void* Component::providedAtRoot(const void* type) const { return runtime_ ? runtime_->provided(type) : nullptr; }
 
 // ---- runtime -----------------------------------------------------------------------------
 
@@ -72,12 +105,37 @@ Runtime::~Runtime() { unmount(); }
 Component& Runtime::mountRoot(Node root) {
   unmount();
   root_ = std::move(root);
-  create(root_, nullptr, 0, false);
+  try {
+    create(root_, nullptr, 0, false);
+  } catch (...) {
+    root_ = Node();  // a root that cannot be made fails the mount itself
+    throw;
+  }
   patch_.op(Op::Append);
   patch_.word(0);
   patch_.word(domOf(root_));
   flush();
   return *root_.slot()->instance;
+}
+
+void Runtime::setRoot(Node root) {
+  if (root_.kind() != NodeKind::Component || !root_.slot()->instance || root_.slot()->type() != root.slot()->type())
+    throw std::logic_error("new root props for a root of another type");
+  Component& c = *root_.slot()->instance;
+  bool changed;
+  try {
+    changed = root.slot()->assign(c);
+  } catch (...) {
+    fail(&c, std::current_exception());
+    return;
+  }
+  if (changed) schedule(c);
+}
+
+void* Runtime::provided(const void* type) const {
+  for (auto& p : provided_)
+    if (p.type == type) return p.value;
+  return nullptr;
 }
 
 void Runtime::unmount() {
@@ -108,14 +166,29 @@ void Runtime::requestFrame() {
 void Runtime::flush() {
   if (flushing_) return;
   flushing_ = true;
+  // Whatever leaves this frame, by return or by throw, the next one runs.
+  struct Done {
+    Runtime& r;
+    ~Done() {
+      r.flushing_ = false;
+      r.batch_.clear();
+    }
+  } done{*this};
+  ++frame_;
+  // Ids released in earlier frames are free again; this frame's stay held until the next.
+  freeIds_.insert(freeIds_.end(), released_.begin(), released_.end());
+  released_.clear();
   // Mount hooks may update state again; settle that within the same frame, within reason.
   for (int round = 0; round < 8; ++round) {
     while (!dirty_.empty()) {
-      auto batch = std::exchange(dirty_, {});
-      // Parents first: their render may update or drop their children.
-      std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->depth_ < b->depth_; });
-      for (auto* c : batch)
-        if (c->dirty_ && c->runtime_) render(*c);
+      batch_ = std::exchange(dirty_, {});
+      // Parents first: their render may update or drop their children (an unmounted one is
+      // taken out of the batch).
+      std::stable_sort(batch_.begin(), batch_.end(),
+                       [](Component* a, Component* b) { return a->depth_ < b->depth_; });
+      for (size_t i = 0; i < batch_.size(); ++i)
+        if (Component* c = batch_[i]; c && c->dirty_ && c->runtime_) render(*c);
+      batch_.clear();
     }
     for (auto [dom, method] : std::exchange(invocations_, {})) {
       if (dom < 0 || dom >= static_cast<int32_t>(byId_.size()) || !byId_[dom].node) continue;
@@ -142,21 +215,29 @@ void Runtime::flush() {
     if (dirty_.empty() && invocations_.empty()) break;
   }
   flushing_ = false;
-  if (!dirty_.empty()) requestFrame();
+  if (!dirty_.empty() || !invocations_.empty()) requestFrame();
 }
 
 bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
+  static const Atom input = Atom::of("input"), change = Atom::of("change"), click = Atom::of("click");
   const bool bubbling = bubbles(event.type);
   for (size_t k = 0; k < length; ++k) {
     int32_t id = path[k];
     if (id <= 0 || id >= static_cast<int32_t>(byId_.size())) continue;
     auto [node, owner] = byId_[id];
-    if (!node) continue;
+    if (!node) {
+      if (k == 0) break;  // the target has left the document: the event is for nothing now
+      continue;
+    }
     if (k == 0) {
-      // Keep the record of a controlled input in step with what the user typed, so the next
-      // render restores the value if the state refused the change.
-      if (node->hasValue_) node->value_ = event.value;
-      if (node->hasChecked_) node->checked_ = event.checked;
+      // Keep the record of a controlled input in step with what the user typed, and render its
+      // owner again whatever the handler does, so the field shows what the state accepted.
+      const bool edits = event.type == input || event.type == change || (node->hasChecked_ && event.type == click);
+      if (edits && (node->hasValue_ || node->hasChecked_)) {
+        if (node->hasValue_) node->value_ = event.value;
+        if (node->hasChecked_) node->checked_ = event.checked;
+        if (owner) schedule(*owner);
+      }
     }
     for (size_t i = 0; i < node->listeners_.size(); ++i) {
       if (!(node->listeners_[i].type == event.type)) continue;
@@ -202,7 +283,7 @@ int32_t Runtime::newId(Node& n, Component* owner) {
 
 void Runtime::releaseId(int32_t id) {
   byId_[id] = {};
-  freeIds_.push_back(id);
+  (flushing_ ? released_ : freeIds_).push_back(id);
   patch_.op(Op::Release);
   patch_.word(id);
 }
@@ -296,10 +377,22 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
     patch_.word(id);
     patch_.word(n.checked_ ? 1 : 0);
   }
+  if (n.autofocus_) {
+    static const Atom focus = Atom::of("focus");
+    invocations_.emplace_back(id, focus);
+  }
 }
 
 void Runtime::mountComponent(Node& n, Component* owner, int32_t parentDom, bool svg) {
-  n.slot_->instance = n.slot_->create();
+  try {
+    n.slot_->instance = n.slot_->create();
+  } catch (...) {
+    if (!owner) throw;
+    // Like a failed render: an ancestor decides what to show; meanwhile nothing stands here.
+    fail(owner, std::current_exception());
+    n.slot_->instance = std::make_unique<Vacant>();
+    n.slot_->instance->vacant_ = true;
+  }
   Component& c = *n.slot_->instance;
   c.runtime_ = this;
   c.parent_ = owner;
@@ -324,6 +417,18 @@ Node Runtime::renderSafely(Component& c) {
 
 void Runtime::render(Component& c) {
   c.dirty_ = false;
+  if (c.renderFrame_ != frame_) {
+    c.renderFrame_ = frame_;
+    c.rendersInFrame_ = 0;
+  }
+  if (++c.rendersInFrame_ > kMaxRendersPerFrame) {
+    // A render that keeps asking for another: stop it and report it as its failure.
+    if (c.rendersInFrame_ == kMaxRendersPerFrame + 1)
+      fail(c.parent_, std::make_exception_ptr(std::runtime_error(
+                          nameOf(c) + " rendered " + std::to_string(kMaxRendersPerFrame) +
+                          " times in one frame: a render or a hook updates it again every time")));
+    return;
+  }
   Node next;
   try {
     next = c.render();
@@ -354,6 +459,12 @@ void Runtime::fail(Component* from, std::exception_ptr failure) {
   platform_.page.log(mv::LogLevel::Error, "render failed: " + what);
 }
 
+void Runtime::reportDuplicateKey(const std::string& key) {
+  if (reportedKeys_.size() >= 64 || !reportedKeys_.insert(key).second) return;
+  platform_.page.log(mv::LogLevel::Warn, "duplicate key \"" + key +
+                                             "\" among siblings: keys must be unique, the repeated nodes are rebuilt");
+}
+
 // ---- removing ----------------------------------------------------------------------------
 
 void Runtime::removeNode(Node& n) {
@@ -379,7 +490,9 @@ void Runtime::unmountNode(Node& n) {
       unmountNode(c.tree_);
       c.life_.end();
       c.runtime_ = nullptr;
-      if (c.dirty_) std::erase(dirty_, &c);
+      // No list may keep it: it is freed below.
+      std::erase(dirty_, &c);
+      std::replace(batch_.begin(), batch_.end(), &c, static_cast<Component*>(nullptr));
       std::erase(mounting_, &c);
       inst.reset();
       return;
@@ -419,7 +532,10 @@ void Runtime::replace(Node& old, Node& neu, Component* owner, int32_t parentDom,
 }
 
 void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, bool svg) {
-  if (old.kind_ != neu.kind_ || old.tag_ != neu.tag_ ||
+  // A different key means a different thing, even where nothing else tells them apart (the root
+  // of a component's tree).
+  if (old.kind_ != neu.kind_ || old.tag_ != neu.tag_ || old.hasKey_ != neu.hasKey_ ||
+      (neu.hasKey_ && old.key_ != neu.key_) ||
       (neu.kind_ == NodeKind::Component && old.slot_->type() != neu.slot_->type())) {
     replace(old, neu, owner, parentDom, svg);
     return;
@@ -440,6 +556,10 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
       patchElement(old, neu, owner, svg || neu.tag_ == svgTag());
       return;
     case NodeKind::Component: {
+      if (old.slot_->instance->vacant_) {  // its constructor threw last time: try again
+        replace(old, neu, owner, parentDom, svg);
+        return;
+      }
       neu.slot_->instance = std::move(old.slot_->instance);
       Component& c = *neu.slot_->instance;
       c.parentDom_ = parentDom;
@@ -586,13 +706,18 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
 
   std::unordered_map<std::string_view, int> newIndex;
   newIndex.reserve(ne - ns);
-  for (size_t j = ns; j < ne; ++j) newIndex.emplace(newIds[j], static_cast<int>(j));
+  for (size_t j = ns; j < ne; ++j)
+    if (!newIndex.emplace(newIds[j], static_cast<int>(j)).second) reportDuplicateKey(neu[j].key_);
   std::vector<int> source(ne - ns, -1);  // for each new node in the middle: its old index
   std::vector<int> target(oe - os, -1);  // for each old node in the middle: its new index
   size_t matched = 0;
   for (size_t i = os; i < oe; ++i) {
     auto it = newIndex.find(oldIds[i]);
     if (it == newIndex.end()) continue;
+    if (source[it->second - ns] >= 0) {  // a repeated key: this one is unmatched and goes
+      reportDuplicateKey(old[i].key_);
+      continue;
+    }
     source[it->second - ns] = static_cast<int>(i);
     target[i - os] = it->second;
     ++matched;

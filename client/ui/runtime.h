@@ -4,7 +4,9 @@
 // as one patch, and routes DOM events to the handlers of the tree.
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ports.h"
@@ -30,8 +32,21 @@ class Runtime {
   C& mount() {
     return static_cast<C&>(mountRoot(ui::comp<C>()));
   }
+  // Hands the mounted root new props, as a parent would; it renders in the next frame when
+  // they differ.
+  template <class C>
+  void setRootProps(typename C::Props props) {
+    setRoot(ui::comp<C>(std::move(props)));
+  }
   // Unmounts the whole tree.
   void unmount();
+
+  // A value every component finds through find<T>(), as if an ancestor of the root provided
+  // it (the services a screen test wires, for example).
+  template <class T>
+  void provide(T& value) {
+    provided_.push_back({&typeKey<T>, &value});
+  }
 
   // Renders every updated component now and applies the changes.
   void flush();
@@ -44,15 +59,22 @@ class Runtime {
   void scrollToEnd(const Ref& ref);
 
   mv::Platform& platform() const { return platform_; }
+  bool flushing() const { return flushing_; }
+
+  // How often one component may render in one frame before it counts as a render loop.
+  static constexpr uint32_t kMaxRendersPerFrame = 50;
 
  private:
   friend class Component;
+  friend class Scope;
   struct Mounted {
     Node* node = nullptr;
     Component* owner = nullptr;
   };
 
   Component& mountRoot(Node root);
+  void setRoot(Node root);
+  void* provided(const void* type) const;
   void schedule(Component& c);
   void requestFrame();
 
@@ -74,19 +96,27 @@ class Runtime {
   void render(Component& c);
   Node renderSafely(Component& c);
   void fail(Component* from, std::exception_ptr failure);
+  void reportDuplicateKey(const std::string& key);
 
   mv::Platform& platform_;
   DomBackend& backend_;
   PatchBuffer patch_;
   std::vector<Mounted> byId_{Mounted{}};  // id 0 is the container
   std::vector<int32_t> freeIds_;
+  // Ids released in the current frame; reused from the next one on, so an event raised while a
+  // patch was applied and delivered late never reaches a node that took over its target's id.
+  std::vector<int32_t> released_;
   uint32_t atomsSent_ = 0;
   std::vector<bool> listening_;
   std::vector<Component*> dirty_;
+  std::vector<Component*> batch_;  // the updated components being rendered now
   std::vector<Component*> mounting_;
   std::vector<std::pair<int32_t, Atom>> invocations_;  // after the next patch; no atom: scroll to end
   Node root_;
+  std::vector<Component::Provided> provided_;
   bool flushing_ = false;
+  uint32_t frame_ = 0;
+  std::unordered_set<std::string> reportedKeys_;  // duplicate keys already logged
   bool frameRequested_ = false;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
