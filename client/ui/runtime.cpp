@@ -219,7 +219,7 @@ void Runtime::flush() {
 }
 
 bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
-  static const Atom input = Atom::of("input"), change = Atom::of("change"), click = Atom::of("click");
+  static const Atom input = Atom::of("input"), change = Atom::of("change");
   const bool bubbling = bubbles(event.type);
   for (size_t k = 0; k < length; ++k) {
     int32_t id = path[k];
@@ -230,14 +230,16 @@ bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
       continue;
     }
     if (k == 0) {
-      // Keep the record of a controlled input in step with what the user typed, and render its
-      // owner again whatever the handler does, so the field shows what the state accepted.
-      const bool edits = event.type == input || event.type == change || (node->hasChecked_ && event.type == click);
-      if (edits && (node->hasValue_ || node->hasChecked_)) {
-        if (node->hasValue_) node->value_ = event.value;
-        if (node->hasChecked_) node->checked_ = event.checked;
-        if (owner) schedule(*owner);
-      }
+      // Keep the record of a controlled field in step with what the user did, and after an
+      // edit it handles render its owner again whatever the handler does, so the field shows
+      // what the state accepted. (An edit it does not handle, like the input event before a
+      // checkbox's change, waits for the one it does.)
+      if (node->hasValue_) node->value_ = event.value;
+      if (node->hasChecked_) node->checked_ = event.checked;
+      if ((node->hasValue_ || node->hasChecked_) && (event.type == input || event.type == change) && owner &&
+          std::any_of(node->listeners_.begin(), node->listeners_.end(),
+                      [&](const Listener& l) { return l.type == event.type; }))
+        schedule(*owner);
     }
     for (size_t i = 0; i < node->listeners_.size(); ++i) {
       if (!(node->listeners_[i].type == event.type)) continue;
