@@ -18,6 +18,27 @@ bool hasUnsafeChar(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    int hi = -1, lo = -1;
+    if (s[i] == '%' && i + 2 < s.size() && (hi = hexValue(s[i + 1])) >= 0 && (lo = hexValue(s[i + 2])) >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> schemeOf(std::string_view url) {
@@ -52,6 +73,32 @@ bool isExternallyOpenable(std::string_view url) {
   if (*scheme == "http" || *scheme == "https") return !originOf(url).empty();
   if (*scheme == "mailto" || *scheme == "tel") return url.size() > scheme->size() + 1;
   return false;
+}
+
+std::string externalForm(std::string_view url) {
+  auto scheme = schemeOf(url);
+  if (!scheme || *scheme != "mailto") return std::string(url);
+  url = url.substr(0, url.find('#'));
+  auto question = url.find('?');
+  std::string out(url.substr(0, question));
+  if (question == std::string_view::npos) return out;
+  char separator = '?';
+  std::string_view query = url.substr(question + 1);
+  while (!query.empty()) {
+    auto amp = query.find('&');
+    auto field = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    auto eq = field.find('=');
+    if (eq == std::string_view::npos) continue;  // not a field
+    // Mail clients decode the name before they act on it, so judge it decoded.
+    std::string name = lower(percentDecoded(field.substr(0, eq)));
+    if (name != "to" && name != "cc" && name != "bcc" && name != "subject" && name != "body") continue;
+    out += separator;
+    out += name;
+    out += field.substr(eq);
+    separator = '&';
+  }
+  return out;
 }
 
 NavigationVerdict decideNavigation(std::string_view url, std::string_view appOrigin,

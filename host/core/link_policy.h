@@ -13,6 +13,11 @@ std::string originOf(std::string_view url);
 // mailto and tel; nothing with whitespace or control characters in it.
 bool isExternallyOpenable(std::string_view url);
 
+// The address as the system browser gets it. A mailto address keeps only the fields of a
+// message (to, cc, bcc, subject, body): a link must not make the mail client attach files or
+// set other headers. Other addresses are handed on unchanged.
+std::string externalForm(std::string_view url);
+
 enum class NavigationKind { TopLevel, SubFrame, NewWindow };
 enum class NavigationVerdict { Allow, OpenExternally, Drop };
 

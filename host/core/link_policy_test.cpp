@@ -79,6 +79,31 @@ TEST(LinkPolicy, WindowNeverLeavesItsOrigin) {
   for (const auto& c : cases) EXPECT_EQ(decideNavigation(c.url, app, c.kind), c.verdict) << c.url;
 }
 
+TEST(LinkPolicy, MailAddressesKeepOnlyTheFieldsOfAMessage) {
+  struct Case {
+    const char* url;
+    const char* handedOn;
+  } cases[] = {
+      {"mailto:gm@marvolt.gg", "mailto:gm@marvolt.gg"},
+      {"mailto:gm@marvolt.gg?attach=/etc/passwd", "mailto:gm@marvolt.gg"},
+      {"mailto:gm@marvolt.gg?subject=Ban%20appeal&attach=/etc/passwd&body=Hi",
+       "mailto:gm@marvolt.gg?subject=Ban%20appeal&body=Hi"},
+      {"mailto:a@b.c?To=x@y.z&CC=c@d.e&bcc=f@g.h", "mailto:a@b.c?to=x@y.z&cc=c@d.e&bcc=f@g.h"},
+      // Names a mail client would decode are judged decoded.
+      {"mailto:a@b.c?%61ttach=/etc/passwd&%73ubject=x", "mailto:a@b.c?subject=x"},
+      {"mailto:a@b.c?Attachment=~/.ssh/id_rsa&X-Mailer=y&in-reply-to=z", "mailto:a@b.c"},
+      {"mailto:?to=a@b.c&attach=x", "mailto:?to=a@b.c"},
+      {"mailto:a@b.c?&&subject=&body", "mailto:a@b.c?subject="},
+      {"mailto:a@b.c?subject=a?b=c&body=1", "mailto:a@b.c?subject=a?b=c&body=1"},
+      {"mailto:a@b.c#attach=x", "mailto:a@b.c"},
+      {"MAILTO:a@b.c?attach=x", "MAILTO:a@b.c"},
+      // Other addresses are handed on as they are.
+      {"https://example.com/x?attach=y#z", "https://example.com/x?attach=y#z"},
+      {"tel:+4912345", "tel:+4912345"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(externalForm(c.url), c.handedOn) << c.url;
+}
+
 TEST(LinkPolicy, DevelopmentServerOriginIsTheAppOrigin) {
   EXPECT_EQ(decideNavigation("http://localhost:1420/x", "http://localhost:1420", NavigationKind::TopLevel),
             NavigationVerdict::Allow);

@@ -108,15 +108,15 @@ void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& sig,
 
 std::map<std::string, std::string> trustedCommentFields(std::string_view comment) {
   std::map<std::string, std::string> fields;
-  std::size_t i = 0;
-  while (i < comment.size()) {
-    while (i < comment.size() && (comment[i] == ' ' || comment[i] == '\t')) ++i;
-    auto end = comment.find_first_of(" \t", i);
-    auto word = comment.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
-    if (auto colon = word.find(':'); colon != std::string_view::npos && colon > 0)
-      fields.emplace(std::string(word.substr(0, colon)), std::string(word.substr(colon + 1)));
-    if (end == std::string_view::npos) break;
-    i = end;
+  while (!comment.empty()) {
+    auto tab = comment.find('\t');
+    auto field = comment.substr(0, tab);
+    comment = tab == std::string_view::npos ? std::string_view() : comment.substr(tab + 1);
+    auto colon = field.find(':');
+    if (colon == std::string_view::npos || colon == 0) continue;
+    std::string key(field.substr(0, colon));
+    if (!fields.emplace(key, std::string(field.substr(colon + 1))).second)
+      throw Error("update signature's trusted comment names " + key.substr(0, 40) + " more than once");
   }
   return fields;
 }

@@ -44,7 +44,10 @@ class Blake2bHasher {
 void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& sig,
                     const Blake2b512& fileHash);
 
-// "key:value" fields of a trusted comment, separated by tabs or spaces.
+// "key:value" fields of a trusted comment. Fields are separated by tabs (as minisign writes
+// them) and a value is everything after the key's colon, spaces included; a field without a
+// key carries nothing. Throws mv::host::Error when a key appears more than once, so nothing
+// in the comment can be read two ways.
 std::map<std::string, std::string> trustedCommentFields(std::string_view comment);
 
 }  // namespace mv::host

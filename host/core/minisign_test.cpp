@@ -41,15 +41,15 @@ TEST_F(Minisign, AcceptsPrehashedSignatureByTheKey) {
 
 TEST_F(Minisign, RefusesWhatDoesNotVerify) {
   auto pub = parseMinisignPublicKey(key.publicKeyBase64());
-  auto goodSig = parseMinisignSignature(minisignSign(key, file, "version:0.1.15 file:marvolt-0.1.15"));
+  auto goodSig = parseMinisignSignature(minisignSign(key, file, "version:0.1.15\tfile:marvolt-0.1.15"));
 
   std::string tampered = package;
   tampered[6] ^= 1;
   auto other = makeMinisignKey(dir.path(), "other");
-  auto otherSig = parseMinisignSignature(minisignSign(other, file, "version:0.1.15 file:marvolt-0.1.15"));
+  auto otherSig = parseMinisignSignature(minisignSign(other, file, "version:0.1.15\tfile:marvolt-0.1.15"));
   auto legacySig = parseMinisignSignature(minisignSign(key, file, "version:0.1.15", /*legacy=*/true));
   auto forgedComment = goodSig;
-  forgedComment.trustedComment = "version:9.9.9 file:marvolt-0.1.15";
+  forgedComment.trustedComment = "version:9.9.9\tfile:marvolt-0.1.15";
   auto flippedSig = goodSig;
   flippedSig.signature[0] ^= 0x80;
   // Another key that happens to carry our key id still cannot sign for us.
@@ -98,14 +98,35 @@ TEST_F(Minisign, RefusesMalformedKeysAndSignatures) {
     EXPECT_THROW(parseMinisignSignature(bad), Error) << bad;
 }
 
-TEST(TrustedComment, SplitsFieldsOnTabsAndSpaces) {
-  auto f = trustedCommentFields("timestamp:1797331951\tfile:marvolt-0.1.15\thashed version:0.1.15");
-  EXPECT_EQ(f.size(), 3u);
-  EXPECT_EQ(f["timestamp"], "1797331951");
-  EXPECT_EQ(f["file"], "marvolt-0.1.15");
-  EXPECT_EQ(f["version"], "0.1.15");
-  EXPECT_TRUE(trustedCommentFields("").empty());
-  EXPECT_TRUE(trustedCommentFields(":x nothing").empty());
+TEST(TrustedComment, FieldsAreTabSeparatedAndReadWhole) {
+  struct Case {
+    const char* comment;
+    std::map<std::string, std::string> fields;
+  } cases[] = {
+      {"timestamp:1797331951\tfile:marvolt-0.1.15\tversion:0.1.15",
+       {{"timestamp", "1797331951"}, {"file", "marvolt-0.1.15"}, {"version", "0.1.15"}}},
+      // A value is everything up to the next tab: spaces and colons belong to it.
+      {"file:marvolt 0.1.15\tversion:0.1.15", {{"file", "marvolt 0.1.15"}, {"version", "0.1.15"}}},
+      {"file:marvolt-0.1.15 version:0.1.16", {{"file", "marvolt-0.1.15 version:0.1.16"}}},
+      {"note:a:b\tversion:", {{"note", "a:b"}, {"version", ""}}},
+      // Words without a key (minisign's own "hashed") carry nothing.
+      {"timestamp:1\tfile:x\thashed", {{"timestamp", "1"}, {"file", "x"}}},
+      {"", {}},
+      {":x\tnothing", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trustedCommentFields(c.comment), c.fields) << c.comment;
+}
+
+TEST(TrustedComment, AKeyNamedTwiceIsRefused) {
+  for (const char* comment : {"file:marvolt-0.1.15\tversion:0.1.15\tfile:marvolt-evil",
+                              "version:0.1.15\tversion:0.1.15", "file:a\tfile:a"}) {
+    try {
+      trustedCommentFields(comment);
+      ADD_FAILURE() << "read " << comment;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("more than once"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

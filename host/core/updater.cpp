@@ -23,9 +23,34 @@ Updater::Updater(UpdaterSettings settings, Transport& transport)
   checkUpdateUrl(settings_.manifestUrl, settings_.allowLoopbackHttp);
 }
 
+void Updater::fetch(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& onStart,
+                    const std::function<void(std::string_view)>& onChunk) {
+  TransferWatch watch(settings_.limits);
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) throw Error("the updater is shutting down");
+    transfers_.insert(&watch);
+  }
+  struct Forget {
+    Updater* u;
+    TransferWatch* w;
+    ~Forget() {
+      std::lock_guard lock(u->mutex_);
+      u->transfers_.erase(w);
+    }
+  } forget{this, &watch};
+  transport_.fetch(url, watch, onStart, onChunk);
+}
+
+void Updater::cancel() {
+  std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  for (auto* w : transfers_) w->cancel();
+}
+
 std::string Updater::fetchAll(const std::string& url, std::uint64_t limit) {
   std::string body;
-  transport_.fetch(
+  fetch(
       url,
       [&](std::optional<std::uint64_t> length) {
         if (length && *length > limit) throw Error("release manifest is too large");
@@ -80,7 +105,7 @@ void Updater::downloadAndInstall(const std::string& rid, const ProgressSink& pro
   std::string package;
   std::optional<std::uint64_t> announced;
   const std::uint64_t limit = settings_.maxPackageBytes;
-  transport_.fetch(
+  fetch(
       pending.package.url,
       [&](std::optional<std::uint64_t> length) {
         if (length && *length > limit)

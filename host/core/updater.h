@@ -5,23 +5,27 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "release_manifest.h"
+#include "transfer_watch.h"
 
 namespace mv::host {
 
 // Carries bytes from an address; the GTK backend supplies one over libsoup, tests a fake.
 // fetch() blocks (it runs on a worker thread), calls onStart once with the announced length
 // if any, then onChunk per piece; it throws mv::host::Error on failure. An exception thrown
-// by a callback must end the transfer and propagate.
+// by a callback must end the transfer and propagate. The watch keeps time: the transport
+// tells it the announced length (watch.started) and every read (watch.received, before
+// onChunk), never waits past watch.deadline(), and then fails with watch.check().
 class Transport {
  public:
   virtual ~Transport() = default;
-  virtual void fetch(const std::string& url,
+  virtual void fetch(const std::string& url, TransferWatch& watch,
                      const std::function<void(std::optional<std::uint64_t>)>& onStart,
                      const std::function<void(std::string_view)>& onChunk) = 0;
 };
@@ -34,6 +38,7 @@ struct UpdaterSettings {
   bool allowLoopbackHttp = false;
   std::uint64_t maxManifestBytes = 1u << 20;
   std::uint64_t maxPackageBytes = 512ull << 20;
+  TransferLimits limits;
   std::filesystem::path executable;
 };
 
@@ -56,6 +61,8 @@ class Updater {
   std::optional<UpdateOffer> check();
   // Downloads, verifies and installs the update that check() named; throws with the reason.
   void downloadAndInstall(const std::string& rid, const ProgressSink& progress);
+  // Ends every transfer in progress and refuses new ones: the process is going away.
+  void cancel();
 
   const UpdaterSettings& settings() const { return settings_; }
 
@@ -65,6 +72,8 @@ class Updater {
     PlatformPackage package;
   };
   std::string fetchAll(const std::string& url, std::uint64_t limit);
+  void fetch(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& onStart,
+             const std::function<void(std::string_view)>& onChunk);
 
   UpdaterSettings settings_;
   Transport& transport_;
@@ -72,6 +81,8 @@ class Updater {
   std::mutex mutex_;
   std::map<std::string, Pending> pending_;
   bool installing_ = false;
+  bool cancelled_ = false;
+  std::set<TransferWatch*> transfers_;
 };
 
 }  // namespace mv::host

@@ -10,26 +10,46 @@ namespace {
 
 using namespace mv::host::testing;
 
-// Serves bodies from memory in small chunks; can announce a wrong length on purpose.
+// Serves bodies from memory in small chunks; can announce a wrong length on purpose, and can
+// play a slow peer: `pace` gives, per chunk, the seconds that pass before it arrives. Time is
+// the watch's, moved on by hand, so nothing here sleeps.
 class FakeTransport : public Transport {
  public:
   struct Resource {
     std::string body;
     std::optional<std::uint64_t> announced{};
     bool announce = true;
+    std::vector<std::pair<double, std::size_t>> pace{};  // (seconds before, chunk size); then the rest at once
   };
   std::map<std::string, Resource> resources;
   std::vector<std::string> fetched;
 
-  void fetch(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& onStart,
+  void fetch(const std::string& url, TransferWatch& watch,
+             const std::function<void(std::optional<std::uint64_t>)>& onStart,
              const std::function<void(std::string_view)>& onChunk) override {
     fetched.push_back(url);
     auto it = resources.find(url);
     if (it == resources.end()) throw Error("HTTP 404 for " + url);
     const auto& r = it->second;
-    onStart(r.announce ? std::optional<std::uint64_t>(r.announced.value_or(r.body.size())) : std::nullopt);
-    for (std::size_t i = 0; i < r.body.size(); i += 7)
-      onChunk(std::string_view(r.body).substr(i, 7));
+    auto length = r.announce ? std::optional<std::uint64_t>(r.announced.value_or(r.body.size())) : std::nullopt;
+    watch.started(length);
+    onStart(length);
+    auto now = watch.start();
+    std::vector<std::pair<double, std::size_t>> pieces = r.pace;
+    std::size_t paced = 0;
+    for (auto& p : pieces) paced += p.second;
+    for (std::size_t i = paced; i < r.body.size(); i += 7) pieces.emplace_back(0.0, std::min<std::size_t>(7, r.body.size() - i));
+    std::size_t at = 0;
+    for (auto [seconds, size] : pieces) {
+      auto arrives = now + std::chrono::duration_cast<TransferWatch::Clock::duration>(std::chrono::duration<double>(seconds));
+      // A real transport stops waiting at the deadline.
+      if (arrives >= watch.deadline()) watch.check(watch.deadline());
+      now = arrives;
+      size = std::min(size, r.body.size() - at);
+      watch.received(size, now);
+      onChunk(std::string_view(r.body).substr(at, size));
+      at += size;
+    }
   }
 };
 
@@ -147,12 +167,17 @@ TEST_F(UpdaterTest, RefusesBadPackagesAndKeepsTheRunningExecutable) {
       {"tampered byte", goodSignature(), {tampered}, 1u << 20, "does not match the downloaded package"},
       {"other key", sign(package, comment, &other), {package}, 1u << 20, "made by another key"},
       {"legacy signature", sign(package, comment, nullptr, true), {package}, 1u << 20, "legacy"},
-      {"trusted comment names another version", sign(package, "file:marvolt-0.1.15 version:0.1.16"),
+      {"trusted comment names another version", sign(package, "file:marvolt-0.1.15\tversion:0.1.16"),
        {package}, 1u << 20, "another version"},
       {"trusted comment without version", sign(package, "timestamp:1\tfile:marvolt-0.1.15\thashed"),
        {package}, 1u << 20, "another version"},
-      {"trusted comment names another file", sign(package, "file:marvolt-evil version:0.1.15"),
+      {"trusted comment names another file", sign(package, "file:marvolt-evil\tversion:0.1.15"),
        {package}, 1u << 20, "another file"},
+      {"trusted comment names the file twice",
+       sign(package, "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15\tfile:marvolt-evil"), {package}, 1u << 20,
+       "more than once"},
+      {"trusted comment's file name goes on after a space",
+       sign(package, "file:marvolt-0.1.15 (evil)\tversion:0.1.15"), {package}, 1u << 20, "another file"},
       {"announced oversize", goodSignature(), {package}, 50, "larger than the allowed"},
       {"unannounced oversize", goodSignature(), {package, std::nullopt, false}, 50, "larger than the allowed"},
       {"more than announced", goodSignature(), {package, 40}, 1u << 20, "larger than its announced length"},
@@ -179,6 +204,71 @@ TEST_F(UpdaterTest, RefusesBadPackagesAndKeepsTheRunningExecutable) {
     EXPECT_EQ(readFile(exe), "\x7f" "ELF running 0.1.14");
     EXPECT_FALSE(std::filesystem::exists(dir / "bin/marvolt.previous"));
   }
+}
+
+TEST_F(UpdaterTest, SlowDownloadsAreGivenUpAndTheUpdateCanBeTriedAgain) {
+  std::string big = std::string("\x7f" "ELF") + std::string(5000, 'b');
+  auto signature = sign(big, "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15");
+  using Pace = std::vector<std::pair<double, std::size_t>>;
+  Pace drip(30, {5.0, 1});
+  Pace steady(5, {9.0, 1000});
+  steady.emplace_back(17.0, 4);  // in time for the floor, not for the whole transfer
+  struct Case {
+    const char* name;
+    FakeTransport::Resource resource;
+    const char* reason;
+  } cases[] = {
+      {"a byte every five seconds", {big, std::nullopt, true, drip}, "too slow: less than 100 bytes/s over 10 s"},
+      {"stalls after a fast start", {big, std::nullopt, true, {{0.0, 1500}, {25.0, 10}}}, "too slow"},
+      {"keeps the floor but not the deadline", {big, std::nullopt, true, steady},
+       "did not finish in time (56 s for 5004 bytes)"},
+      {"stalls without an announced length", {big, std::nullopt, false, {{0.0, 2000}, {30.0, 10}}}, "too slow"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("0.1.15", signature);
+    transport.resources[kPackageUrl] = c.resource;
+    auto s = settings();
+    s.limits = {100, std::chrono::seconds(10), std::chrono::seconds(5)};
+    Updater updater(s, transport);
+    auto offer = updater.check();
+    ASSERT_TRUE(offer);
+    try {
+      updater.downloadAndInstall(offer->rid, [](const nlohmann::json&) {});
+      ADD_FAILURE() << "installed";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFile(exe), "\x7f" "ELF running 0.1.14");
+    // The failure leaves nothing behind that refuses the next attempt.
+    transport.resources[kPackageUrl] = {big};
+    EXPECT_NO_THROW(updater.downloadAndInstall(offer->rid, [](const nlohmann::json&) {}));
+    EXPECT_EQ(readFile(exe), big);
+    writeFile(exe, "\x7f" "ELF running 0.1.14");
+    std::filesystem::remove(dir / "bin/marvolt.previous");
+  }
+}
+
+TEST_F(UpdaterTest, ADownloadAtTheFloorRateIsKept) {
+  std::string big = std::string("\x7f" "ELF") + std::string(5000, 'b');
+  publish("0.1.15", sign(big, "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15"));
+  std::vector<std::pair<double, std::size_t>> pace(5, {9.9, 1000});
+  transport.resources[kPackageUrl] = {big, std::nullopt, true, pace};
+  auto s = settings();
+  s.limits = {100, std::chrono::seconds(10), std::chrono::seconds(5)};
+  Updater updater(s, transport);
+  auto offer = updater.check();
+  ASSERT_TRUE(offer);
+  EXPECT_NO_THROW(updater.downloadAndInstall(offer->rid, [](const nlohmann::json&) {}));
+  EXPECT_EQ(readFile(exe), big);
+}
+
+TEST_F(UpdaterTest, CancelledUpdaterFetchesNothingMore) {
+  publish("0.1.15", goodSignature());
+  Updater updater(settings(), transport);
+  updater.cancel();
+  EXPECT_THROW(updater.check(), Error);
+  EXPECT_TRUE(transport.fetched.empty());
 }
 
 TEST_F(UpdaterTest, CheckFailuresAreErrors) {

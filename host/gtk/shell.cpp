@@ -34,22 +34,38 @@ struct Shell::Call {
 
 namespace {
 
-// Runs fn on the main thread.
-void onMain(std::function<void()> fn) {
-  auto* boxed = new std::function<void()>(std::move(fn));
+// Runs fn on the main thread later, unless the shell is gone by then. The reference is taken
+// on the main thread, where the shell drops it.
+void onMain(std::weak_ptr<Shell*> shell, std::function<void(Shell&)> fn) {
+  struct Job {
+    std::weak_ptr<Shell*> shell;
+    std::function<void(Shell&)> fn;
+  };
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
-        (*static_cast<std::function<void()>*>(p))();
+        auto* job = static_cast<Job*>(p);
+        if (auto shell = job->shell.lock()) job->fn(**shell);
         return G_SOURCE_REMOVE;
       },
-      boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+      new Job{std::move(shell), std::move(fn)}, [](gpointer p) { delete static_cast<Job*>(p); });
 }
 
-// Runs work on a worker thread and finishes the call with its answer on the main thread.
-void offMain(std::shared_ptr<void> keep, std::function<nlohmann::json()> work,
-             std::function<void(bool, nlohmann::json)> done) {
-  std::thread([keep, work = std::move(work), done = std::move(done)]() mutable {
+}  // namespace
+
+void Shell::offMain(std::shared_ptr<Call> call, std::function<nlohmann::json()> work) {
+  std::lock_guard lock(workersMutex_);
+  // Threads that are done are joined as new ones start, so the list stays short.
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (*it->done) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([shell = std::weak_ptr<Shell*>(self_), call, work = std::move(work), done]() mutable {
     bool ok = true;
     nlohmann::json result;
     try {
@@ -58,11 +74,11 @@ void offMain(std::shared_ptr<void> keep, std::function<nlohmann::json()> work,
       ok = false;
       result = e.what();
     }
-    onMain([keep, done = std::move(done), ok, result = std::move(result)] { done(ok, result); });
-  }).detach();
+    onMain(shell, [call, ok, result = std::move(result)](Shell&) { call->finish(ok, result); });
+    *done = true;
+  });
+  workers_.push_back({std::move(thread), done});
 }
-
-}  // namespace
 
 Shell::Shell(GtkApplication* app, ShellOptions options, ShellServices services)
     : options_(std::move(options)), services_(std::move(services)) {
@@ -130,6 +146,16 @@ Shell::Shell(GtkApplication* app, ShellOptions options, ShellServices services)
 }
 
 Shell::~Shell() {
+  // Nothing queued for the main loop reaches this shell any more; the workers are stopped
+  // (an update transfer is cancelled) and waited for.
+  self_.reset();
+  if (services_.updater) services_.updater->cancel();
+  std::list<Worker> workers;
+  {
+    std::lock_guard lock(workersMutex_);
+    workers.swap(workers_);
+  }
+  for (auto& w : workers) w.thread.join();
   g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
@@ -170,7 +196,7 @@ void Shell::emit(const std::string& event, const nlohmann::json& payload) {
 
 void Shell::openExternal(const std::string& url) {
   if (!isExternallyOpenable(url)) return;
-  if (services_.openExternal) services_.openExternal(url);
+  if (services_.openExternal) services_.openExternal(externalForm(url));
 }
 
 void Shell::onScheme(WebKitURISchemeRequest* request, gpointer self) {
@@ -284,19 +310,19 @@ void Shell::dispatch(const std::string& text, const std::shared_ptr<Call>& call)
       offMain(call, [updater]() -> nlohmann::json {
         auto offer = updater->check();
         return offer ? offer->toJson() : nlohmann::json(nullptr);
-      }, reply);
+      });
       return;
     }
     case Operation::UpdaterDownloadAndInstall: {
       if (!services_.updater) return reply(false, "updates are not available in this build");
       Updater* updater = services_.updater;
       std::string rid = args["rid"].get<std::string>();
-      offMain(call, [this, updater, rid]() -> nlohmann::json {
-        updater->downloadAndInstall(rid, [this](const nlohmann::json& e) {
-          onMain([this, e] { emit("updater.progress", e); });
+      offMain(call, [shell = std::weak_ptr<Shell*>(self_), updater, rid]() -> nlohmann::json {
+        updater->downloadAndInstall(rid, [shell](const nlohmann::json& e) {
+          onMain(shell, [e](Shell& s) { s.emit("updater.progress", e); });
         });
         return nullptr;
-      }, reply);
+      });
       return;
     }
     case Operation::SessionGet:
@@ -314,7 +340,7 @@ void Shell::dispatch(const std::string& text, const std::shared_ptr<Call>& call)
         if (op == Operation::SessionSet) store->set(token);
         else store->remove();
         return nullptr;
-      }, reply);
+      });
       return;
     }
   }

@@ -2,10 +2,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +35,9 @@ struct ShellOptions {
 struct ShellServices {
   std::function<void(const std::string& url)> openExternal;
   SessionStore* session = nullptr;
-  Updater* updater = nullptr;  // null: update operations fail with a clear error
+  // Null: update operations fail with a clear error. Its transfers are cancelled when the
+  // shell goes, so it must outlive the shell.
+  Updater* updater = nullptr;
   std::function<void()> relaunch;
 };
 
@@ -69,6 +75,18 @@ class Shell {
   void serve(WebKitURISchemeRequest* request);
   void dispatch(const std::string& text, const std::shared_ptr<Call>& call);
   void openExternal(const std::string& url);
+  // Runs work on a worker thread and finishes the call with its answer on the main thread.
+  void offMain(std::shared_ptr<Call> call, std::function<nlohmann::json()> work);
+
+  // Blocking page calls run on threads of their own; the shell waits for them when it goes.
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex workersMutex_;
+  std::list<Worker> workers_;
+  // Main-loop callbacks hold a weak reference: once the shell is gone they do nothing.
+  std::shared_ptr<Shell*> self_ = std::make_shared<Shell*>(this);
 
   ShellOptions options_;
   ShellServices services_;

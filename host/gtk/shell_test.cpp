@@ -109,6 +109,14 @@ TEST_F(ShellTest, HostModulesLoadOnDemandAndReachTheHost) {
   EXPECT_EQ(r[4], nullptr);
 }
 
+TEST_F(ShellTest, MailAddressesReachTheMailClientWithTheMessageFieldsOnly) {
+  runInPage(host.view(), R"JS(
+    await window.__MARVOLT_HOST__.invoke('opener.open', {url: 'mailto:gm@example.com?subject=Hi&attach=/etc/passwd'});
+    return null;
+  )JS");
+  EXPECT_EQ(host.opened, std::vector<std::string>{"mailto:gm@example.com?subject=Hi"});
+}
+
 TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
   // Clicks the opener leaves alone keep their default action: a "_blank" one then reaches the
   // new-window policy, which is checked separately, so only the cancellation is asserted.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,65 @@ namespace mv::host::gtk {
 
 namespace {
 constexpr gsize kMaxHandover = 64 * 1024;
+// How long the first instance gives a connection to deliver its hand-over: a silent or slow
+// peer must not hold one of its few handler threads.
+constexpr auto kReadWindow = std::chrono::seconds(2);
+
+using Clock = std::chrono::steady_clock;
+
+gint64 microsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+  return left > 0 ? left : 0;
+}
+
+// Waits for `condition` on the socket until the deadline; false when it passed or failed.
+bool waitFor(GSocket* socket, GIOCondition condition, Clock::time_point deadline) {
+  gint64 left = microsUntil(deadline);
+  if (left == 0) return false;
+  GError* error = nullptr;
+  bool ok = g_socket_condition_timed_wait(socket, condition, left, nullptr, &error);
+  g_clear_error(&error);
+  return ok;
+}
+
+// Reads one line (without its newline) before the deadline, stopping as soon as more than
+// `max` bytes arrived without one. Nullopt on timeout, overflow, a closed or failed connection.
+std::optional<std::string> readLine(GSocket* socket, Clock::time_point deadline, std::size_t max) {
+  std::string line;
+  char buffer[4096];
+  for (;;) {
+    if (!waitFor(socket, G_IO_IN, deadline)) return std::nullopt;
+    GError* error = nullptr;
+    gssize n = g_socket_receive_with_blocking(socket, buffer, sizeof buffer, FALSE, nullptr, &error);
+    if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+      g_clear_error(&error);
+      continue;
+    }
+    g_clear_error(&error);
+    if (n <= 0) return std::nullopt;
+    std::string_view got(buffer, static_cast<std::size_t>(n));
+    auto newline = got.find('\n');
+    line.append(got.substr(0, newline));
+    if (line.size() > max) return std::nullopt;
+    if (newline != std::string_view::npos) return line;
+  }
+}
+
+bool writeAll(GSocket* socket, std::string_view data, Clock::time_point deadline) {
+  while (!data.empty()) {
+    if (!waitFor(socket, G_IO_OUT, deadline)) return false;
+    GError* error = nullptr;
+    gssize n = g_socket_send_with_blocking(socket, data.data(), data.size(), FALSE, nullptr, &error);
+    if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+      g_clear_error(&error);
+      continue;
+    }
+    g_clear_error(&error);
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 struct Listener {
   std::function<void(const Handover&, bool)> handler;
@@ -115,17 +176,11 @@ bool RuntimeDirGuard::acquire(std::function<void(const Handover&)> onHandover) {
   g_signal_connect(service_, "run",
                    G_CALLBACK((+[](GThreadedSocketService*, GSocketConnection* conn, GObject*, gpointer self) -> gboolean {
                      auto* guard = static_cast<RuntimeDirGuard*>(self);
-                     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(conn));
-                     GDataInputStream* data = g_data_input_stream_new(in);
-                     gsize length = 0;
-                     gchar* line = g_data_input_stream_read_line(data, &length, nullptr, nullptr);
-                     g_object_unref(data);
-                     if (!line || length > kMaxHandover) {
-                       g_free(line);
-                       return TRUE;
-                     }
-                     auto j = nlohmann::json::parse(line, nullptr, false);
-                     g_free(line);
+                     GSocket* socket = g_socket_connection_get_socket(conn);
+                     auto deadline = Clock::now() + kReadWindow;
+                     auto line = readLine(socket, deadline, kMaxHandover);
+                     if (!line) return TRUE;
+                     auto j = nlohmann::json::parse(*line, nullptr, false);
                      Handover h;
                      if (j.is_object()) {
                        if (auto a = j.find("argv"); a != j.end() && a->is_array())
@@ -139,8 +194,7 @@ bool RuntimeDirGuard::acquire(std::function<void(const Handover&)> onHandover) {
                        if (b->first->onHandover_) b->first->onHandover_(b->second);
                        return G_SOURCE_REMOVE;
                      }, boxed, [](gpointer p) { delete static_cast<std::pair<RuntimeDirGuard*, Handover>*>(p); });
-                     GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(conn));
-                     g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
+                     writeAll(socket, "ok\n", deadline);
                      return TRUE;
                    })),
                    this);
@@ -155,17 +209,15 @@ bool RuntimeDirGuard::handOver(const Handover& handover, int timeoutMs) const {
   // The first instance may hold the lock a moment before its socket is up.
   while (std::chrono::steady_clock::now() < deadline) {
     GSocketClient* client = g_socket_client_new();
+    g_socket_client_set_timeout(client, static_cast<guint>(microsUntil(deadline) / 1000000 + 1));
     GSocketAddress* address = g_unix_socket_address_new(socket_.c_str());
     GSocketConnection* conn = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
     g_object_unref(address);
     g_object_unref(client);
     if (conn) {
-      GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(conn));
-      bool ok = g_output_stream_write_all(out, message.data(), message.size(), nullptr, nullptr, nullptr);
-      char ack[3] = {};
-      gsize got = 0;
-      if (ok) ok = g_input_stream_read_all(g_io_stream_get_input_stream(G_IO_STREAM(conn)), ack, 3, &got,
-                                           nullptr, nullptr) && got == 3;
+      // The first instance gets until the deadline to take the message and acknowledge it.
+      GSocket* socket = g_socket_connection_get_socket(conn);
+      bool ok = writeAll(socket, message, deadline) && readLine(socket, deadline, 16) == "ok";
       g_object_unref(conn);
       if (ok) return true;
     }

@@ -2,16 +2,23 @@
 #include "single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <marvolt/host_settings.h>
 
 #include "harness.h"
+
+#include <cstring>
 
 namespace mv::host::gtk {
 namespace {
@@ -55,6 +62,112 @@ TEST(SingleInstanceNoBus, HandOverGivesUpWhenTheLockHolderDoesNotAnswer) {
   EXPECT_FALSE(guard.handOver({{"x"}, "/"}, 300));
   ::close(fd);
   EXPECT_TRUE(guard.acquire([](const Handover&) {}));
+}
+
+int unixSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+sockaddr_un addressOf(const std::filesystem::path& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  return a;
+}
+
+int connectTo(const std::filesystem::path& path) {
+  int fd = unixSocket();
+  auto a = addressOf(path);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A hand-over on a thread of its own while this thread runs the main loop (the first instance
+// in these tests lives in this process). `unblock` runs if it has not returned in time, so a
+// hung hand-over fails the test instead of hanging it.
+struct HandOverRun {
+  std::atomic<bool> done{false};
+  bool result = false;
+  std::thread thread;
+  HandOverRun(const RuntimeDirGuard& guard, int timeoutMs)
+      : thread([this, &guard, timeoutMs] {
+          result = guard.handOver({{"marvolt"}, "/"}, timeoutMs);
+          done = true;
+        }) {}
+  bool finishes(int withinMs, const std::function<void()>& unblock) {
+    bool finished = pumpUntil([this] { return done.load(); }, withinMs);
+    if (!finished) {
+      unblock();
+      pumpUntil([this] { return done.load(); }, 10000);
+    }
+    thread.join();
+    return finished;
+  }
+};
+
+TEST(SingleInstanceNoBus, HandOverGivesUpWhenTheFirstNeverAcknowledges) {
+  RuntimeDirGuard guard("gg.marvolt.Mute");
+  // Something listens on the socket but never answers.
+  ::unlink(guard.socketPath().c_str());
+  int listener = unixSocket();
+  auto a = addressOf(guard.socketPath());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  HandOverRun run(guard, 500);
+  EXPECT_TRUE(run.finishes(15000, [&] {
+    ::close(listener);
+    listener = -1;
+  }));
+  EXPECT_FALSE(run.result);
+  if (listener >= 0) ::close(listener);
+  ::unlink(guard.socketPath().c_str());
+}
+
+TEST(SingleInstanceNoBus, IdleConnectionsDoNotStopTheHandOver) {
+  RuntimeDirGuard guard("gg.marvolt.Busy");
+  std::vector<Handover> handovers;
+  ASSERT_TRUE(guard.acquire([&](const Handover& h) { handovers.push_back(h); }));
+  // More silent connections than the first instance has threads for them.
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(connectTo(guard.socketPath()));
+  for (int fd : idle) ASSERT_GE(fd, 0);
+  HandOverRun run(guard, 10000);
+  EXPECT_TRUE(run.finishes(20000, [&] {
+    for (int fd : idle) ::shutdown(fd, SHUT_RDWR);
+  }));
+  EXPECT_TRUE(run.result);
+  EXPECT_TRUE(pumpUntil([&] { return !handovers.empty(); }, 2000));
+  for (int fd : idle) ::close(fd);
+}
+
+TEST(SingleInstanceNoBus, AnOversizedHandOverIsCutOffWhileItIsRead) {
+  RuntimeDirGuard guard("gg.marvolt.Flood");
+  std::vector<Handover> handovers;
+  ASSERT_TRUE(guard.acquire([&](const Handover& h) { handovers.push_back(h); }));
+  int fd = connectTo(guard.socketPath());
+  ASSERT_GE(fd, 0);
+  // A line that never ends: the first instance must stop reading long before it is all sent.
+  std::atomic<std::size_t> sent{0};
+  std::atomic<bool> refused{false}, finished{false};
+  std::thread writer([&] {
+    std::string chunk(64 * 1024, '[');
+    while (sent < (64u << 20)) {
+      ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      if (n <= 0) {
+        refused = true;
+        break;
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+    finished = true;
+  });
+  if (!pumpUntil([&] { return finished.load(); }, 20000)) ::shutdown(fd, SHUT_RDWR);
+  writer.join();
+  EXPECT_TRUE(refused) << sent << " bytes were taken";
+  ::close(fd);
+  pumpFor(100);
+  EXPECT_TRUE(handovers.empty());
 }
 
 TEST(SingleInstanceNoBus, RunningHostRaisesItselfForASecondStart) {

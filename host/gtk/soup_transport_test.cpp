@@ -32,13 +32,16 @@ class LoopbackServer {
     int status = 200;
     std::string body;
     bool sendLength = true;
+    int dripMs = 0;        // the body one byte at a time, this far apart
+    bool silent = false;   // take the request, never answer
+    std::vector<std::string> headers{};
   };
 
-  LoopbackServer() {
+  explicit LoopbackServer(const char* address = "127.0.0.1") : address_(address) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0)
       throw std::runtime_error("cannot listen on loopback");
     socklen_t len = sizeof a;
@@ -51,10 +54,14 @@ class LoopbackServer {
     thread_.join();
     ::close(fd_);
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return "http://" + address_ + ":" + std::to_string(port_) + path; }
   void route(const std::string& path, Route r) {
     std::lock_guard lock(mutex_);
     routes_[path] = std::move(r);
+  }
+  std::vector<std::string> requested() {
+    std::lock_guard lock(mutex_);
+    return requested_;
   }
 
  private:
@@ -76,25 +83,50 @@ class LoopbackServer {
       Route r{404, "not here"};
       {
         std::lock_guard lock(mutex_);
+        requested_.push_back(path);
         if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
+      }
+      if (r.silent) {
+        // Until the client gives up (or the server stops).
+        while (!stop_) {
+          pollfd p{c, POLLIN, 0};
+          if (::poll(&p, 1, 50) > 0 && ::read(c, buf, sizeof buf) <= 0) break;
+        }
+        ::close(c);
+        continue;
       }
       std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
       if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-      std::string out = head + "\r\n" + r.body;
-      for (std::size_t done = 0; done < out.size();) {
-        ssize_t n = ::write(c, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
+      for (auto& h : r.headers) head += h + "\r\n";
+      std::string out = head + "\r\n";
+      bool ok = send(c, out);
+      if (r.dripMs == 0) {
+        if (ok) send(c, r.body);
+      } else {
+        for (std::size_t i = 0; ok && i < r.body.size() && !stop_; ++i) {
+          ok = send(c, r.body.substr(i, 1));
+          std::this_thread::sleep_for(std::chrono::milliseconds(r.dripMs));
+        }
       }
       ::close(c);
     }
   }
+  static bool send(int c, const std::string& out) {
+    for (std::size_t done = 0; done < out.size();) {
+      ssize_t n = ::send(c, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  std::string address_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, Route> routes_;
+  std::vector<std::string> requested_;
 };
 
 struct Fetched {
@@ -103,9 +135,10 @@ struct Fetched {
   std::string body;
 };
 
-Fetched fetchAll(SoupTransport& t, const std::string& url) {
+Fetched fetchAll(SoupTransport& t, const std::string& url, TransferLimits limits = {}) {
   Fetched f;
-  t.fetch(url, [&](std::optional<std::uint64_t> l) { f.started = true; f.length = l; },
+  TransferWatch watch(limits);
+  t.fetch(url, watch, [&](std::optional<std::uint64_t> l) { f.started = true; f.length = l; },
           [&](std::string_view c) { f.body.append(c); });
   return f;
 }
@@ -152,12 +185,66 @@ TEST(SoupTransport, RefusalsAreClearErrors) {
   }
 }
 
+TEST(SoupTransport, GivesUpOnASlowOrSilentPeer) {
+  LoopbackServer server;
+  server.route("/drip", {200, std::string(10000, 'd'), true, 200});
+  server.route("/silent", {200, "", true, 0, true});
+  SoupTransport t(true);
+  for (const char* path : {"/drip", "/silent"}) {
+    SCOPED_TRACE(path);
+    try {
+      fetchAll(t, server.url(path), {100, std::chrono::seconds(1), std::chrono::seconds(1)});
+      ADD_FAILURE() << "fetched";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("too slow: less than 100 bytes/s over 1 s"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(SoupTransport, EveryRedirectHopIsCheckedBeforeItIsFollowed) {
+  LoopbackServer server;
+  LoopbackServer elsewhere("127.0.0.2");  // plain http to it breaks the update address rule
+  elsewhere.route("/package", {200, "from elsewhere"});
+  auto redirect = [](int status, const std::string& to) {
+    return LoopbackServer::Route{status, "", true, 0, false, {"Location: " + to}};
+  };
+  server.route("/away", redirect(302, elsewhere.url("/package")));
+  server.route("/twice", redirect(307, "/away"));
+  server.route("/near", redirect(301, "/hop"));
+  server.route("/hop", redirect(308, server.url("/final")));
+  server.route("/final", {200, "final body"});
+  server.route("/loop", redirect(302, "/loop"));
+  server.route("/nowhere", {302, ""});
+  SoupTransport t(true);
+  EXPECT_EQ(fetchAll(t, server.url("/near")).body, "final body");
+  struct Case {
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"/away", "only fetched over https"},
+      {"/twice", "only fetched over https"},
+      {"/loop", "too many redirects"},
+      {"/nowhere", "HTTP 302"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      fetchAll(t, server.url(c.path));
+      ADD_FAILURE() << "fetched";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(elsewhere.requested().empty()) << elsewhere.requested()[0];
+}
+
 TEST(SoupTransport, AnErrorFromTheConsumerEndsTheTransfer) {
   LoopbackServer server;
   server.route("/big", {200, std::string(1 << 20, 'z')});
   SoupTransport t(true);
   std::size_t received = 0;
-  EXPECT_THROW(t.fetch(server.url("/big"), [](auto) {},
+  TransferWatch watch(TransferLimits{});
+  EXPECT_THROW(t.fetch(server.url("/big"), watch, [](auto) {},
                        [&](std::string_view c) {
                          received += c.size();
                          if (received > 1000) throw Error("too large");
@@ -166,32 +253,51 @@ TEST(SoupTransport, AnErrorFromTheConsumerEndsTheTransfer) {
   EXPECT_LT(received, 1u << 20);
 }
 
-TEST(UpdaterEndToEnd, PageChecksDownloadsVerifiesAndInstalls) {
+// A release 0.1.15 on a loopback release host, signed by a key of the test's own, and an
+// updater for an installed 0.1.14 that the page reaches through the shared shell.
+class UpdaterEndToEnd : public ::testing::Test {
+ protected:
   TempDir dir;
-  auto key = makeMinisignKey(dir.path(), "release");
-  std::string package = std::string("\x7f" "ELF") + std::string(200 * 1024, 'p');
-  writeFile(dir / "marvolt-0.1.15", package);
-  std::string signature = minisignSign(key, dir / "marvolt-0.1.15", "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15");
+  MinisignKey key = makeMinisignKey(dir.path(), "release");
   LoopbackServer server;
-  nlohmann::json manifest = {
-      {"version", "0.1.15"}, {"notes", "Better queue"}, {"pub_date", "2026-12-01T10:00:00Z"},
-      {"platforms", {{"linux-x86_64", {{"url", server.url("/download/marvolt-0.1.15")}, {"signature", signature}}}}}};
-  server.route("/download/latest.json", {200, manifest.dump()});
+  SoupTransport transport{true};
+  std::filesystem::path exe = dir / "bin/marvolt";
+  TestHost& host = TestHost::get();
+
+  // Signs `package` and serves the manifest for it; the package itself is routed by the test.
+  void publish(const std::string& package, const nlohmann::json& extra = nlohmann::json::object()) {
+    writeFile(dir / "marvolt-0.1.15", package);
+    std::string signature =
+        minisignSign(key, dir / "marvolt-0.1.15", "timestamp:1\tfile:marvolt-0.1.15\tversion:0.1.15");
+    nlohmann::json manifest = {
+        {"version", "0.1.15"},
+        {"platforms", {{"linux-x86_64", {{"url", server.url("/download/marvolt-0.1.15")}, {"signature", signature}}}}}};
+    manifest.update(extra);
+    server.route("/download/latest.json", {200, manifest.dump()});
+    writeFile(exe, "\x7f" "ELF 0.1.14");
+  }
+  UpdaterSettings settings() {
+    UpdaterSettings s;
+    s.manifestUrl = server.url("/download/latest.json");
+    s.publicKey = key.publicKeyBase64();
+    s.currentVersion = "0.1.14";
+    s.allowLoopbackHttp = true;
+    s.executable = exe;
+    return s;
+  }
+  void attach(Updater& updater) {
+    host.shell->services().updater = &updater;
+    host.reload();
+  }
+  void TearDown() override { host.shell->services().updater = nullptr; }
+};
+
+TEST_F(UpdaterEndToEnd, PageChecksDownloadsVerifiesAndInstalls) {
+  std::string package = std::string("\x7f" "ELF") + std::string(200 * 1024, 'p');
+  publish(package, {{"notes", "Better queue"}, {"pub_date", "2026-12-01T10:00:00Z"}});
   server.route("/download/marvolt-0.1.15", {200, package});
-  writeFile(dir / "bin/marvolt", "\x7f" "ELF 0.1.14");
-
-  SoupTransport transport(true);
-  UpdaterSettings s;
-  s.manifestUrl = server.url("/download/latest.json");
-  s.publicKey = key.publicKeyBase64();
-  s.currentVersion = "0.1.14";
-  s.allowLoopbackHttp = true;
-  s.executable = dir / "bin/marvolt";
-  Updater updater(s, transport);
-
-  auto& host = TestHost::get();
-  host.shell->services().updater = &updater;
-  host.reload();
+  Updater updater(settings(), transport);
+  attach(updater);
   auto r = runInPage(host.view(), R"JS(
     const updater = await import(window.__MARVOLT_HOST__.modules.updater);
     const update = await updater.check();
@@ -202,7 +308,6 @@ TEST(UpdaterEndToEnd, PageChecksDownloadsVerifiesAndInstalls) {
     return [update, done, events[0], events[events.length - 1],
             events.filter((e) => e.event === 'Progress').reduce((n, e) => n + e.chunkLength, 0), again];
   )JS");
-  host.shell->services().updater = nullptr;
   EXPECT_EQ(r[0]["version"], "0.1.15");
   EXPECT_EQ(r[0]["body"], "Better queue");
   EXPECT_EQ(r[0]["date"], "2026-12-01T10:00:00Z");
@@ -211,45 +316,50 @@ TEST(UpdaterEndToEnd, PageChecksDownloadsVerifiesAndInstalls) {
   EXPECT_EQ(r[3], (nlohmann::json{{"event", "Finished"}}));
   EXPECT_EQ(r[4], package.size());
   EXPECT_NE(r[5].get<std::string>().find("check for updates again"), std::string::npos);
-  EXPECT_EQ(readFile(dir / "bin/marvolt"), package);
+  EXPECT_EQ(readFile(exe), package);
   EXPECT_EQ(readFile(dir / "bin/marvolt.previous"), "\x7f" "ELF 0.1.14");
 }
 
-TEST(UpdaterEndToEnd, PageSeesATamperedPackageRefused) {
-  TempDir dir;
-  auto key = makeMinisignKey(dir.path(), "release");
+TEST_F(UpdaterEndToEnd, PageCanTryAgainAfterADownloadStalled) {
   std::string package = std::string("\x7f" "ELF") + std::string(4096, 'p');
-  writeFile(dir / "marvolt-0.1.15", package);
-  std::string signature = minisignSign(key, dir / "marvolt-0.1.15", "file:marvolt-0.1.15 version:0.1.15");
-  package[100] = 'X';
-  LoopbackServer server;
-  nlohmann::json manifest = {
-      {"version", "0.1.15"},
-      {"platforms", {{"linux-x86_64", {{"url", server.url("/marvolt-0.1.15")}, {"signature", signature}}}}}};
-  server.route("/latest.json", {200, manifest.dump()});
-  server.route("/marvolt-0.1.15", {200, package});
-  writeFile(dir / "bin/marvolt", "\x7f" "ELF 0.1.14");
-  SoupTransport transport(true);
-  UpdaterSettings s;
-  s.manifestUrl = server.url("/latest.json");
-  s.publicKey = key.publicKeyBase64();
-  s.currentVersion = "0.1.14";
-  s.allowLoopbackHttp = true;
-  s.executable = dir / "bin/marvolt";
+  publish(package);
+  server.route("/download/marvolt-0.1.15", {200, package, true, 0, /*silent=*/true});
+  auto s = settings();
+  s.limits = {100, std::chrono::seconds(1), std::chrono::seconds(1)};
   Updater updater(s, transport);
-  auto& host = TestHost::get();
-  host.shell->services().updater = &updater;
-  host.reload();
+  attach(updater);
+  auto first = runInPage(host.view(), R"JS(
+    const updater = await import(window.__MARVOLT_HOST__.modules.updater);
+    window.__update = await updater.check();
+    try { await updater.downloadAndInstall(window.__update, () => {}); return 'installed'; }
+    catch (e) { return e.message; }
+  )JS");
+  server.route("/download/marvolt-0.1.15", {200, package});
+  auto second = runInPage(host.view(), R"JS(
+    const updater = await import(window.__MARVOLT_HOST__.modules.updater);
+    try { return await updater.downloadAndInstall(window.__update, () => {}); } catch (e) { return e.message; }
+  )JS");
+  EXPECT_NE(first.get<std::string>().find("too slow"), std::string::npos) << first;
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(readFile(exe), package);
+}
+
+TEST_F(UpdaterEndToEnd, PageSeesATamperedPackageRefused) {
+  std::string package = std::string("\x7f" "ELF") + std::string(4096, 'p');
+  publish(package);
+  package[100] = 'X';
+  server.route("/download/marvolt-0.1.15", {200, package});
+  Updater updater(settings(), transport);
+  attach(updater);
   auto r = runInPage(host.view(), R"JS(
     const updater = await import(window.__MARVOLT_HOST__.modules.updater);
     const update = await updater.check();
     try { await updater.downloadAndInstall(update, () => {}); return [update.body, 'installed']; }
     catch (e) { return [update.body, e.message]; }
   )JS");
-  host.shell->services().updater = nullptr;
   EXPECT_EQ(r[0], nullptr);
   EXPECT_NE(r[1].get<std::string>().find("does not match the downloaded package"), std::string::npos) << r[1];
-  EXPECT_EQ(readFile(dir / "bin/marvolt"), "\x7f" "ELF 0.1.14");
+  EXPECT_EQ(readFile(exe), "\x7f" "ELF 0.1.14");
 }
 
 }  // namespace
