@@ -4,6 +4,7 @@
 // updated component together once per frame.
 #include <concepts>
 #include <exception>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ class Component {
   // Return true to take it (and show something else); false passes it on towards the root.
   virtual bool onFailure(std::exception_ptr failure) { return false; }
 
+  // What its parent placed in its node's call: comp<Panel>(props)(a, b). Render it where it
+  // belongs, as often as needed: div()(children()).
+  const Children& children() const { return children_; }
+
   // Work that lasts as long as the component is mounted.
   Scope& life() { return life_; }
   mv::Platform& platform() const;
@@ -81,6 +86,7 @@ class Component {
   bool svg_ = false;
   bool vacant_ = false;  // stands in for a component whose constructor threw
   Node tree_;
+  Children children_;
   Scope life_{*this};
   std::vector<Provided> provided_;
 };
@@ -122,6 +128,12 @@ struct SlotFor final : ComponentSlot {
     w.onProps(previous);
     return true;
   }
+  std::unique_ptr<ComponentSlot> clone() const override {
+    if constexpr (std::copy_constructible<P>)
+      return std::make_unique<SlotFor>(props);
+    else
+      throw std::logic_error("a component node whose props cannot be copied was copied");
+  }
   P props;
 };
 
@@ -130,6 +142,7 @@ struct PlainSlot final : ComponentSlot {
   const void* type() const override { return &typeKey<C>; }
   std::unique_ptr<Component> create() override { return std::make_unique<C>(); }
   bool assign(Component&) override { return false; }
+  std::unique_ptr<ComponentSlot> clone() const override { return std::make_unique<PlainSlot>(); }
 };
 
 // A child component in a tree: comp<Avatar>(AvatarProps{...}).key(id), or comp<Clock>().

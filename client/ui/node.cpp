@@ -11,6 +11,47 @@ namespace ui {
 
 ComponentSlot::~ComponentSlot() = default;
 
+Node Node::clone() const {
+  Node n;
+  n.kind_ = kind_;
+  n.hasKey_ = hasKey_;
+  n.hasText_ = hasText_;
+  n.hasValue_ = hasValue_;
+  n.checked_ = checked_;
+  n.hasChecked_ = hasChecked_;
+  n.autofocus_ = autofocus_;
+  n.tag_ = tag_;
+  n.key_ = key_;
+  n.text_ = text_;
+  n.cls_ = cls_;
+  n.style_ = style_;
+  n.value_ = value_;
+  n.attrs_ = attrs_;
+  n.listeners_ = listeners_;
+  n.children_.reserve(children_.size());
+  for (auto& c : children_) n.children_.push_back(c.clone());
+  if (slot_) n.slot_ = slot_->clone();
+  n.ref_ = ref_;
+  return n;
+}
+
+Children::Children(Node node) { nodes_.push_back(std::move(node)); }
+
+Children::Children(const Children& other) {
+  nodes_.reserve(other.nodes_.size());
+  for (auto& n : other.nodes_) nodes_.push_back(n.clone());
+}
+
+Children& Children::operator=(const Children& other) {
+  if (this != &other) *this = Children(other);
+  return *this;
+}
+
+Children Children::of(Node&& holder) {
+  holder.spillText();
+  return Children(std::move(holder.children_));
+}
+
 Node::~Node() = default;
 
 Node& Node::operator=(Node&& other) noexcept {
@@ -190,5 +231,13 @@ void Node::add(std::vector<Node>&& list) {
 
 // An absent node still holds its place, so the siblings after it keep theirs.
 void Node::add(std::optional<Node>&& maybe) { add(maybe ? std::move(*maybe) : Node()); }
+
+void Node::add(const Children& content) {
+  spillText();
+  children_.reserve(children_.size() + content.nodes_.size());
+  for (auto& n : content.nodes_) children_.push_back(n.clone());
+}
+
+void Node::add(Children&& content) { add(std::move(content.nodes_)); }
 
 }  // namespace ui

@@ -64,8 +64,12 @@ struct ComponentSlot {
   virtual std::unique_ptr<Component> create() = 0;
   // Hands this slot's props to a live instance of the same type; true when they changed.
   virtual bool assign(Component& instance) = 0;
+  // The same slot with a copy of its props, for a copied node (no instance).
+  virtual std::unique_ptr<ComponentSlot> clone() const = 0;
   std::unique_ptr<Component> instance;
 };
+
+class Children;
 
 class Node {
  public:
@@ -80,6 +84,9 @@ class Node {
   static Node element(Atom tag);
   static Node text(std::string text);
   static Node component(std::unique_ptr<ComponentSlot> slot);
+
+  // A deep copy, not mounted: handlers are shared, child components get copies of their props.
+  Node clone() const;
 
   NodeKind kind() const { return kind_; }
   Atom tag() const { return tag_; }
@@ -133,7 +140,9 @@ class Node {
   Node&& onInput(std::function<void(const std::string&)> fn) &&;
   Node&& onKeyDown(Handler fn) && { return std::move(*this).on("keydown", std::move(fn)); }
 
-  // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its place).
+  // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its
+  // place), a widget's Children. On a component node (comp<Panel>(props)(a, b)) they become
+  // the component's children().
   template <class... Children>
   Node&& operator()(Children&&... children) && {
     (add(std::forward<Children>(children)), ...);
@@ -155,12 +164,15 @@ class Node {
 
  private:
   friend class Runtime;
+  friend class Children;
   void add(Node&& child);
   void add(std::string text);
   void add(const char* text) { add(std::string(text)); }
   void add(std::string_view text) { add(std::string(text)); }
   void add(std::vector<Node>&& list);
   void add(std::optional<Node>&& maybe);
+  void add(const Children& content);
+  void add(Children&& content);
   void spillText();
   void swap(Node& other) noexcept;
 
@@ -227,6 +239,40 @@ MV_UI_TAG(line)
 MV_UI_TAG(polyline)
 MV_UI_TAG(rect)
 #undef MV_UI_TAG
+
+// Content handed to a widget to place in its render, as often as it renders: what a component
+// node's call collects (comp<Panel>(props)(a, b), read with children()), or a props field
+// (PanelProps::header). Copies are deep. Widgets that hold children render again with their
+// parent, so two Children compare equal only when both are empty.
+class Children {
+ public:
+  Children() = default;
+  Children(Node node);
+  Children(std::vector<Node> nodes) : nodes_(std::move(nodes)) {}
+  Children(const Children& other);
+  Children& operator=(const Children& other);
+  Children(Children&&) noexcept = default;
+  Children& operator=(Children&&) noexcept = default;
+
+  bool empty() const { return nodes_.empty(); }
+  size_t size() const { return nodes_.size(); }
+  const std::vector<Node>& nodes() const { return nodes_; }
+  bool operator==(const Children& other) const { return empty() && other.empty(); }
+  // The children of a holder element (its lone text as a text node).
+  static Children of(Node&& holder);
+
+ private:
+  friend class Node;
+  std::vector<Node> nodes_;
+};
+
+// Children made of what an element takes: content(icon("x"), "Close"), content(each(...)).
+template <class... C>
+Children content(C&&... items) {
+  Node holder = Node::element(Atom());
+  std::move(holder)(std::forward<C>(items)...);
+  return Children::of(std::move(holder));
+}
 
 inline Node text(std::string t) { return Node::text(std::move(t)); }
 // Renders nothing; keeps its place among siblings.

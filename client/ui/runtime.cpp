@@ -1,5 +1,7 @@
 #include "ui/runtime.h"
 
+#include "ui/layer.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -104,6 +106,9 @@ Runtime::~Runtime() { unmount(); }
 
 Component& Runtime::mountRoot(Node root) {
   unmount();
+  // Where the focus is, for layers that give it back.
+  listen(Atom::of("focusin"));
+  listen(Atom::of("focusout"));
   root_ = std::move(root);
   try {
     create(root_, nullptr, 0, false);
@@ -224,12 +229,16 @@ bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
   for (size_t k = 0; k < length; ++k) {
     int32_t id = path[k];
     if (id <= 0 || id >= static_cast<int32_t>(byId_.size())) continue;
-    auto [node, owner] = byId_[id];
+    Node* node = byId_[id].node;
+    Component* owner = byId_[id].owner;
     if (!node) {
       if (k == 0) break;  // the target has left the document: the event is for nothing now
       continue;
     }
     if (k == 0) {
+      static const Atom focusin = Atom::of("focusin"), focusout = Atom::of("focusout");
+      if (event.type == focusin) focus_ = {id, byId_[id].generation};
+      if (event.type == focusout && focus_.dom == id) focus_ = {};
       // Keep the record of a controlled field in step with what the user did, and after an
       // edit it handles render its owner again whatever the handler does, so the field shows
       // what the state accepted. (An edit it does not handle, like the input event before a
@@ -273,10 +282,11 @@ int32_t Runtime::newId(Node& n, Component* owner) {
   if (!freeIds_.empty()) {
     id = freeIds_.back();
     freeIds_.pop_back();
-    byId_[id] = {&n, owner};
+    byId_[id].node = &n;
+    byId_[id].owner = owner;
   } else {
     id = static_cast<int32_t>(byId_.size());
-    byId_.push_back({&n, owner});
+    byId_.push_back({&n, owner, 0});
   }
   n.dom_ = id;
   if (n.ref_) n.ref_->dom = id;
@@ -284,7 +294,10 @@ int32_t Runtime::newId(Node& n, Component* owner) {
 }
 
 void Runtime::releaseId(int32_t id) {
-  byId_[id] = {};
+  byId_[id].node = nullptr;
+  byId_[id].owner = nullptr;
+  ++byId_[id].generation;
+  if (focus_.dom == id) focus_ = {};
   (flushing_ ? released_ : freeIds_).push_back(id);
   patch_.op(Op::Release);
   patch_.word(id);
@@ -396,6 +409,7 @@ void Runtime::mountComponent(Node& n, Component* owner, int32_t parentDom, bool 
     n.slot_->instance->vacant_ = true;
   }
   Component& c = *n.slot_->instance;
+  c.children_ = Children(std::move(n.children_));
   c.runtime_ = this;
   c.parent_ = owner;
   c.depth_ = owner ? owner->depth_ + 1 : 0;
@@ -465,6 +479,102 @@ void Runtime::reportDuplicateKey(const std::string& key) {
   if (reportedKeys_.size() >= 64 || !reportedKeys_.insert(key).second) return;
   platform_.page.log(mv::LogLevel::Warn, "duplicate key \"" + key +
                                              "\" among siblings: keys must be unique, the repeated nodes are rebuilt");
+}
+
+// ---- focus and layers --------------------------------------------------------------------
+
+namespace {
+bool takesTab(const Node& n) {
+  static const Atom tabindex = Atom::of("tabindex"), disabled = Atom::of("disabled"), href = Atom::of("href"),
+                    type = Atom::of("type");
+  static const Atom button = Atom::of("button"), input = Atom::of("input"), select = Atom::of("select"),
+                    textarea = Atom::of("textarea"), a = Atom::of("a");
+  bool hasHref = false, off = false, hiddenInput = false;
+  for (auto& at : n.attrs()) {
+    if (at.name == tabindex) return !at.value.starts_with('-');
+    if (at.name == disabled) off = true;
+    if (at.name == href) hasHref = true;
+    if (at.name == type && at.value == "hidden") hiddenInput = true;
+  }
+  const Atom t = n.tag();
+  if (t == button || t == select || t == textarea) return !off;
+  if (t == input) return !off && !hiddenInput;
+  return t == a && hasHref;
+}
+}  // namespace
+
+void Runtime::collect(const Node& n, std::vector<int32_t>& out, bool focusableOnly) const {
+  switch (n.kind_) {
+    case NodeKind::Component:
+      if (n.slot_->instance) collect(n.slot_->instance->tree_, out, focusableOnly);
+      return;
+    case NodeKind::Element:
+      if (n.dom_ >= 0 && (!focusableOnly || takesTab(n))) out.push_back(n.dom_);
+      for (auto& c : n.children_) collect(c, out, focusableOnly);
+      return;
+    case NodeKind::Empty:
+    case NodeKind::Text:
+      if (!focusableOnly && n.dom_ >= 0) out.push_back(n.dom_);
+      return;
+  }
+}
+
+bool Runtime::stillThere(FocusMark mark) const {
+  return mark.dom > 0 && mark.dom < static_cast<int32_t>(byId_.size()) && byId_[mark.dom].node &&
+         byId_[mark.dom].generation == mark.generation;
+}
+
+bool Runtime::holdsFocus(const Component& c) const {
+  if (!stillThere(focus_)) return false;
+  std::vector<int32_t> all;
+  collect(c.tree_, all, false);
+  return std::find(all.begin(), all.end(), focus_.dom) != all.end();
+}
+
+std::vector<int32_t> Runtime::focusablesIn(const Component& c) const {
+  std::vector<int32_t> out;
+  collect(c.tree_, out, true);
+  return out;
+}
+
+void Runtime::focusDom(int32_t dom) {
+  static const Atom focus = Atom::of("focus");
+  if (dom < 0) return;
+  invocations_.emplace_back(dom, focus);
+  requestFrame();
+}
+
+void Runtime::openLayer(Layer& layer) {
+  layers_.push_back(&layer);
+  if (escapeKey_) return;
+  escapeKey_ = platform_.page.onKeyDown([this, alive = std::weak_ptr(alive_)](const mv::KeyPress& k) {
+    return !alive.expired() && k.key == "Escape" && escape();
+  });
+}
+
+void Runtime::closeLayer(Layer& layer) {
+  std::erase(layers_, &layer);
+  if (layers_.empty() && escapeKey_) std::exchange(escapeKey_, nullptr)();
+}
+
+bool Runtime::escape() {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+    Layer& layer = **it;
+    const auto& p = layer.props();
+    if (p.dismissible) {
+      if (p.onDismiss) {
+        try {
+          auto dismiss = p.onDismiss;  // it may replace the props it lives in
+          dismiss();
+        } catch (...) {
+          fail(&layer, std::current_exception());
+        }
+      }
+      return true;
+    }
+    if (p.modal) return false;  // what lies under a modal layer takes no keys
+  }
+  return false;
 }
 
 // ---- removing ----------------------------------------------------------------------------
@@ -571,6 +681,11 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
       } catch (...) {
         fail(owner, std::current_exception());
         changed = false;
+      }
+      // Children placed in its node may differ each time: a component holding some renders.
+      if (!neu.children_.empty() || !c.children_.empty()) {
+        c.children_ = Children(std::move(neu.children_));
+        changed = true;
       }
       if (changed || c.dirty_) render(c);
       return;

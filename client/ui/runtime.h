@@ -15,6 +15,8 @@
 
 namespace ui {
 
+class Layer;
+
 class Runtime {
  public:
   // The tree renders into the backend's container, DOM node 0.
@@ -58,6 +60,21 @@ class Runtime {
   void invoke(const Ref& ref, std::string_view method);
   void scrollToEnd(const Ref& ref);
 
+  // Focus, as the document reports it through focusin and focusout: which DOM node has it.
+  struct FocusMark {
+    int32_t dom = -1;  // none
+    uint32_t generation = 0;
+  };
+  FocusMark focusMark() const { return focus_; }
+  // Whether the node a mark names is still the same one in the document.
+  bool stillThere(FocusMark mark) const;
+  // Whether the focus is inside what a component renders.
+  bool holdsFocus(const Component& c) const;
+  // The DOM nodes inside what a component renders that take the focus with Tab, in order.
+  std::vector<int32_t> focusablesIn(const Component& c) const;
+  // Focuses a DOM node after the next patch (see invoke).
+  void focusDom(int32_t dom);
+
   mv::Platform& platform() const { return platform_; }
   bool flushing() const { return flushing_; }
 
@@ -67,9 +84,11 @@ class Runtime {
  private:
   friend class Component;
   friend class Scope;
+  friend class Layer;
   struct Mounted {
     Node* node = nullptr;
     Component* owner = nullptr;
+    uint32_t generation = 0;  // moves on when the id is released
   };
 
   Component& mountRoot(Node root);
@@ -97,6 +116,10 @@ class Runtime {
   Node renderSafely(Component& c);
   void fail(Component* from, std::exception_ptr failure);
   void reportDuplicateKey(const std::string& key);
+  void collect(const Node& n, std::vector<int32_t>& out, bool focusableOnly) const;
+  void openLayer(Layer& layer);
+  void closeLayer(Layer& layer);
+  bool escape();
 
   mv::Platform& platform_;
   DomBackend& backend_;
@@ -117,6 +140,9 @@ class Runtime {
   bool flushing_ = false;
   uint32_t frame_ = 0;
   std::unordered_set<std::string> reportedKeys_;  // duplicate keys already logged
+  FocusMark focus_;
+  std::vector<Layer*> layers_;  // bottom to top
+  mv::Unsubscribe escapeKey_;
   bool frameRequested_ = false;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
