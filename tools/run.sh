@@ -14,7 +14,8 @@ if [ ! -x "$SERVICE" ]; then
   exit 1
 fi
 
-"$SERVICE" --port "$PORT" --web --web-port "$WEB_PORT" --web-root "$BUILD/web" "$@" &
+# Sessions are kept across restarts of the service, as a real one keeps them.
+"$SERVICE" --port "$PORT" --web --web-port "$WEB_PORT" --web-root "$BUILD/web" --state-file "$BUILD/sandbox-sessions.json" "$@" &
 SERVICE_PID=$!
 cleanup() {
   kill "$SERVICE_PID" 2>/dev/null || true

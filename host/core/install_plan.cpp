@@ -29,7 +29,11 @@ void syncDirectory(const fs::path& dir) {
 }
 
 void writeDurably(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  // A fresh file of our own: whatever has the name already (a leftover, or a link someone put
+  // there to have the package written elsewhere) is removed, and the open follows no link and
+  // fails if anything took the name in between.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("cannot remove the old " + path.string());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0755);
   if (fd < 0) fail("cannot create " + path.string());
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -59,7 +63,7 @@ void writeDurably(const fs::path& path, std::string_view bytes) {
 InstallPlan planInstall(const fs::path& executable) {
   fs::path dir = executable.parent_path();
   std::string name = executable.filename().string();
-  return {executable, dir / ("." + name + ".update"), dir / (name + ".previous")};
+  return {executable, dir / ("." + name + ".update"), dir / (name + ".previous"), dir / (name + ".rollback.json")};
 }
 
 void installExecutable(const InstallPlan& plan, std::string_view package) {

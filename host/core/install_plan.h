@@ -6,10 +6,12 @@ namespace mv::host {
 
 // Where a verified package goes: staged beside the running executable (same file system, so
 // the final rename is atomic), then renamed over it; the old one stays as "<exe>.previous".
+// After a rollback, a note for the restored executable says why.
 struct InstallPlan {
   std::filesystem::path target;
   std::filesystem::path staged;
   std::filesystem::path previous;
+  std::filesystem::path note;
 };
 
 InstallPlan planInstall(const std::filesystem::path& executable);

@@ -17,6 +17,7 @@ TEST(InstallPlan, StagesBesideTheExecutable) {
   EXPECT_EQ(p.target, "/opt/marvolt/marvolt");
   EXPECT_EQ(p.staged, "/opt/marvolt/.marvolt.update");
   EXPECT_EQ(p.previous, "/opt/marvolt/marvolt.previous");
+  EXPECT_EQ(p.note, "/opt/marvolt/marvolt.rollback.json");
 }
 
 TEST(InstallPlan, ReplacesAndKeepsThePreviousForRollBack) {
@@ -49,6 +50,24 @@ TEST(InstallPlan, RefusesAnythingButAnExecutableAndLeavesTheOldOne) {
   EXPECT_EQ(readFile(exe), "\x7f" "ELF old");
   EXPECT_FALSE(std::filesystem::exists(plan.previous));
   EXPECT_FALSE(std::filesystem::exists(plan.staged));
+}
+
+TEST(InstallPlan, StagingNeverWritesThroughWhatIsAlreadyThere) {
+  TempDir dir;
+  auto exe = dir / "marvolt";
+  writeFile(exe, "\x7f" "ELF old");
+  auto plan = planInstall(exe);
+  // Someone who can write the folder points the staging name at a file of the user's.
+  writeFile(dir / "victim", "keep me");
+  std::filesystem::create_symlink(dir / "victim", plan.staged);
+  installExecutable(plan, "\x7f" "ELF new");
+  EXPECT_EQ(readFile(dir / "victim"), "keep me");
+  EXPECT_EQ(readFile(exe), "\x7f" "ELF new");
+  EXPECT_FALSE(std::filesystem::is_symlink(exe));
+  // A leftover from an interrupted update is replaced, not appended to or reused.
+  writeFile(plan.staged, "\x7f" "ELF half-written leftover that is longer");
+  installExecutable(plan, "\x7f" "ELF newer");
+  EXPECT_EQ(readFile(exe), "\x7f" "ELF newer");
 }
 
 TEST(InstallPlan, FailsCleanlyWhenTheExecutableIsMissing) {

@@ -102,7 +102,7 @@ std::string externalForm(std::string_view url) {
 }
 
 NavigationVerdict decideNavigation(std::string_view url, std::string_view appOrigin,
-                                   NavigationKind kind) {
+                                   NavigationKind kind, bool userGesture) {
   bool ownOrigin = !appOrigin.empty() && originOf(url) == lower(appOrigin);
   switch (kind) {
     case NavigationKind::TopLevel:
@@ -116,7 +116,8 @@ NavigationVerdict decideNavigation(std::string_view url, std::string_view appOri
     case NavigationKind::NewWindow:
       break;
   }
-  return isExternallyOpenable(url) ? NavigationVerdict::OpenExternally : NavigationVerdict::Drop;
+  // Scripts and frames do not get to start the system browser on their own.
+  return userGesture && isExternallyOpenable(url) ? NavigationVerdict::OpenExternally : NavigationVerdict::Drop;
 }
 
 }  // namespace mv::host

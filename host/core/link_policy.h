@@ -21,9 +21,10 @@ std::string externalForm(std::string_view url);
 enum class NavigationKind { TopLevel, SubFrame, NewWindow };
 enum class NavigationVerdict { Allow, OpenExternally, Drop };
 
-// The window only ever shows the app's own origin; everything else leaves for the system
-// browser when that is safe, and is dropped otherwise.
+// The window only ever shows the app's own origin. Anything else leaves for the system browser
+// only when a user gesture asked for it and the address is safe to hand on; a frame never sends
+// anything there, and shows only the app's own pages or an empty one.
 NavigationVerdict decideNavigation(std::string_view url, std::string_view appOrigin,
-                                   NavigationKind kind);
+                                   NavigationKind kind, bool userGesture);
 
 }  // namespace mv::host

@@ -57,26 +57,39 @@ TEST(LinkPolicy, WindowNeverLeavesItsOrigin) {
   struct Case {
     const char* url;
     K kind;
+    bool gesture;
     V verdict;
   } cases[] = {
-      {"marvolt://app/index.html", K::TopLevel, V::Allow},
-      {"marvolt://app/matches/3?x=1", K::TopLevel, V::Allow},
-      {"marvolt://app.attacker/index.html", K::TopLevel, V::Drop},
-      {"marvolt://other/", K::TopLevel, V::Drop},
-      {"https://discord.com/login", K::TopLevel, V::OpenExternally},
-      {"mailto:a@b.c", K::TopLevel, V::OpenExternally},
-      {"javascript:alert(1)", K::TopLevel, V::Drop},
-      {"file:///etc/passwd", K::TopLevel, V::Drop},
-      {"about:blank", K::TopLevel, V::Drop},
-      {"https://example.com/", K::NewWindow, V::OpenExternally},
-      {"tel:123", K::NewWindow, V::OpenExternally},
-      {"marvolt://app/index.html", K::NewWindow, V::Drop},
-      {"data:text/html,x", K::NewWindow, V::Drop},
-      {"https://example.com/ad", K::SubFrame, V::Drop},
-      {"marvolt://app/frame.html", K::SubFrame, V::Allow},
-      {"about:blank", K::SubFrame, V::Allow},
+      {"marvolt://app/index.html", K::TopLevel, false, V::Allow},
+      {"marvolt://app/matches/3?x=1", K::TopLevel, true, V::Allow},
+      {"marvolt://app.attacker/index.html", K::TopLevel, true, V::Drop},
+      {"marvolt://other/", K::TopLevel, true, V::Drop},
+      {"https://discord.com/login", K::TopLevel, true, V::OpenExternally},
+      {"mailto:a@b.c", K::TopLevel, true, V::OpenExternally},
+      {"javascript:alert(1)", K::TopLevel, true, V::Drop},
+      {"file:///etc/passwd", K::TopLevel, true, V::Drop},
+      {"about:blank", K::TopLevel, true, V::Drop},
+      {"data:text/html,x", K::TopLevel, true, V::Drop},
+      {"blob:marvolt://app/1b2c", K::TopLevel, true, V::Drop},
+      {"https://example.com/", K::NewWindow, true, V::OpenExternally},
+      {"tel:123", K::NewWindow, true, V::OpenExternally},
+      {"marvolt://app/index.html", K::NewWindow, true, V::Drop},
+      {"data:text/html,x", K::NewWindow, true, V::Drop},
+      // Without a user gesture nothing leaves, whatever started it.
+      {"https://discord.com/login", K::TopLevel, false, V::Drop},
+      {"mailto:a@b.c", K::TopLevel, false, V::Drop},
+      {"https://example.com/", K::NewWindow, false, V::Drop},
+      // Frames show the app's own pages or empty ones, and send nothing anywhere.
+      {"https://example.com/ad", K::SubFrame, false, V::Drop},
+      {"https://example.com/ad", K::SubFrame, true, V::Drop},
+      {"mailto:a@b.c", K::SubFrame, true, V::Drop},
+      {"data:text/html,x", K::SubFrame, false, V::Drop},
+      {"marvolt://app/frame.html", K::SubFrame, false, V::Allow},
+      {"about:blank", K::SubFrame, false, V::Allow},
+      {"about:srcdoc", K::SubFrame, true, V::Allow},
   };
-  for (const auto& c : cases) EXPECT_EQ(decideNavigation(c.url, app, c.kind), c.verdict) << c.url;
+  for (const auto& c : cases)
+    EXPECT_EQ(decideNavigation(c.url, app, c.kind, c.gesture), c.verdict) << c.url << (c.gesture ? " (click)" : "");
 }
 
 TEST(LinkPolicy, MailAddressesKeepOnlyTheFieldsOfAMessage) {
@@ -105,11 +118,11 @@ TEST(LinkPolicy, MailAddressesKeepOnlyTheFieldsOfAMessage) {
 }
 
 TEST(LinkPolicy, DevelopmentServerOriginIsTheAppOrigin) {
-  EXPECT_EQ(decideNavigation("http://localhost:1420/x", "http://localhost:1420", NavigationKind::TopLevel),
+  EXPECT_EQ(decideNavigation("http://localhost:1420/x", "http://localhost:1420", NavigationKind::TopLevel, false),
             NavigationVerdict::Allow);
-  EXPECT_EQ(decideNavigation("http://localhost:1421/x", "http://localhost:1420", NavigationKind::TopLevel),
+  EXPECT_EQ(decideNavigation("http://localhost:1421/x", "http://localhost:1420", NavigationKind::TopLevel, true),
             NavigationVerdict::OpenExternally);
-  EXPECT_EQ(decideNavigation("marvolt://app/", "", NavigationKind::TopLevel), NavigationVerdict::Drop);
+  EXPECT_EQ(decideNavigation("marvolt://app/", "", NavigationKind::TopLevel, true), NavigationVerdict::Drop);
 }
 
 }  // namespace

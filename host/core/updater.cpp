@@ -21,6 +21,12 @@ Updater::Updater(UpdaterSettings settings, Transport& transport)
   current_ = *current;
   parseMinisignPublicKey(settings_.publicKey);  // fail at start, not at the first update
   checkUpdateUrl(settings_.manifestUrl, settings_.allowLoopbackHttp);
+  if (!settings_.executable.empty()) rollback_ = takeRollbackNote(planInstall(settings_.executable));
+}
+
+std::optional<std::string> Updater::installedVersion() {
+  std::lock_guard lock(mutex_);
+  return installed_;
 }
 
 void Updater::fetch(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& onStart,
@@ -82,6 +88,14 @@ void Updater::downloadAndInstall(const std::string& rid, const ProgressSink& pro
     auto it = pending_.find(rid);
     if (it == pending_.end()) throw Error("no checked update with this id; check for updates again");
     if (installing_) throw Error("an update is already being installed");
+    // The first attempt at a release that did not start here reports that; a deliberate
+    // second one goes ahead.
+    if (rollback_ && !rollbackReported_ && rollback_->failedVersion == it->second.version) {
+      rollbackReported_ = true;
+      throw Error("version " + rollback_->failedVersion + " did not start on this computer (exit status " +
+                  std::to_string(rollback_->exitStatus) + "), so version " + settings_.currentVersion +
+                  " was put back; try again to install it once more");
+    }
     installing_ = true;
     pending = it->second;
   }
@@ -140,6 +154,7 @@ void Updater::downloadAndInstall(const std::string& rid, const ProgressSink& pro
   installExecutable(planInstall(settings_.executable), package);
   std::lock_guard lock(mutex_);
   pending_.erase(rid);
+  installed_ = pending.version;
 }
 
 }  // namespace mv::host

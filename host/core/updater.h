@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "relaunch.h"
 #include "release_manifest.h"
 #include "transfer_watch.h"
 
@@ -63,6 +64,10 @@ class Updater {
   void downloadAndInstall(const std::string& rid, const ProgressSink& progress);
   // Ends every transfer in progress and refuses new ones: the process is going away.
   void cancel();
+  // The version this updater installed, if it did; a relaunch then watches it start.
+  std::optional<std::string> installedVersion();
+  // Why this executable runs again after an update, if it does (read once at construction).
+  const std::optional<RollbackNote>& rollbackNote() const { return rollback_; }
 
   const UpdaterSettings& settings() const { return settings_; }
 
@@ -82,6 +87,9 @@ class Updater {
   std::map<std::string, Pending> pending_;
   bool installing_ = false;
   bool cancelled_ = false;
+  std::optional<std::string> installed_;
+  std::optional<RollbackNote> rollback_;
+  bool rollbackReported_ = false;
   std::set<TransferWatch*> transfers_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "error.h"
+#include "install_plan.h"
 #include "test_support.h"
 
 namespace mv::host {
@@ -269,6 +270,32 @@ TEST_F(UpdaterTest, CancelledUpdaterFetchesNothingMore) {
   updater.cancel();
   EXPECT_THROW(updater.check(), Error);
   EXPECT_TRUE(transport.fetched.empty());
+}
+
+TEST_F(UpdaterTest, AReleaseThatDidNotStartIsReportedOnceAndInstalledWhenAskedAgain) {
+  writeFile(planInstall(exe).note, R"({"failedVersion":"0.1.15","exitStatus":3})");
+  publish("0.1.15", goodSignature());
+  transport.resources[kPackageUrl] = {package};
+  Updater updater(settings(), transport);
+  ASSERT_TRUE(updater.rollbackNote());
+  EXPECT_EQ(updater.rollbackNote()->failedVersion, "0.1.15");
+  EXPECT_FALSE(std::filesystem::exists(planInstall(exe).note));
+  auto offer = updater.check();
+  ASSERT_TRUE(offer);
+  try {
+    updater.downloadAndInstall(offer->rid, [](const nlohmann::json&) {});
+    ADD_FAILURE() << "installed without a word";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  "version 0.1.15 did not start on this computer (exit status 3), so version 0.1.14 was put back"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(readFile(exe), "\x7f" "ELF running 0.1.14");
+  EXPECT_EQ(updater.installedVersion(), std::nullopt);
+  EXPECT_NO_THROW(updater.downloadAndInstall(offer->rid, [](const nlohmann::json&) {}));
+  EXPECT_EQ(readFile(exe), package);
+  EXPECT_EQ(updater.installedVersion(), "0.1.15");
 }
 
 TEST_F(UpdaterTest, CheckFailuresAreErrors) {

@@ -2,9 +2,12 @@
 // the window with the embedded client.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <marvolt/host_settings.h>
@@ -12,7 +15,9 @@
 
 #include "embedded_assets.h"
 #include "error.h"
+#include "install_plan.h"
 #include "link_policy.h"
+#include "relaunch.h"
 #include "session_store.h"
 #include "shell.h"
 #include "single_instance.h"
@@ -34,6 +39,26 @@ std::string executablePath() {
   if (n <= 0) throw Error("cannot find the running executable");
   return std::string(buf.data(), static_cast<std::size_t>(n));
 }
+
+// What --help and --version print: answered before anything needs a display or a running
+// instance. Nullopt for every other command line (its arguments go to the running instance).
+std::optional<std::string> terminalAnswer(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--") break;
+    if (a == "--version") return std::string(mv::identity::kProductName) + " " + mv::identity::kVersion + "\n";
+    if (a == "--help" || a == "-h")
+      return std::string("Usage: marvolt [--help | --version]\n\n") + mv::identity::kProductName +
+             " is the desktop client of the matchmaking service. Started while it already runs,\n"
+             "it brings the running window forward instead of opening a second one.\n\n"
+             "  -h, --help     show this help and exit\n"
+             "      --version  show the version and exit\n";
+  }
+  return std::nullopt;
+}
+
+// How long a freshly installed executable has to show its window before it counts as failed.
+constexpr auto kStartWindow = std::chrono::seconds(5);
 
 void openInBrowser(const std::string& url) {
   g_app_info_launch_default_for_uri_async(
@@ -60,7 +85,9 @@ struct Host {
   std::unique_ptr<Shell> shell;
   bool failed = false;
 
-  // Replaces this process with the (possibly just updated) executable.
+  // Replaces this process with the (possibly just updated) executable. A just installed one
+  // is watched while it starts: if it fails before its window shows, the previous executable
+  // is put back and started in its place, and it tells the user.
   void relaunch() {
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app))) {
       // Give the unique name back before the new process asks for it.
@@ -68,6 +95,15 @@ struct Host {
       g_dbus_connection_close_sync(bus, nullptr, nullptr);
     }
     guard.reset();
+    if (auto installed = updater ? updater->installedVersion() : std::nullopt) {
+      if (shell) gtk_widget_hide(GTK_WIDGET(shell->window()));
+      gdk_display_flush(gdk_display_get_default());
+      if (!startInstalled(planInstall(exe), args, *installed, kStartWindow)) {
+        std::fflush(nullptr);
+        ::_exit(0);  // the new version runs on
+      }
+      std::fprintf(stderr, "marvolt: version %s did not start; the previous version is back\n", installed->c_str());
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -85,6 +121,9 @@ struct Host {
     us.executable = exe;
     transport = std::make_unique<SoupTransport>(us.allowLoopbackHttp);
     updater = std::make_unique<Updater>(us, *transport);
+    if (const auto& note = updater->rollbackNote())
+      std::fprintf(stderr, "marvolt: version %s did not start (exit status %d); running %s again\n",
+                   note->failedVersion.c_str(), note->exitStatus, mv::identity::kVersion);
     session = std::make_unique<SecretServiceStore>(appId);
 
     static const AssetTable table(embedded::assets());
@@ -105,7 +144,18 @@ struct Host {
     services.session = session.get();
     services.updater = updater.get();
     services.relaunch = [this] { relaunch(); };
+    // The window's class is the application identifier, as the launcher entry says
+    // (StartupWMClass), so that the desktop groups the window under its icon. Set once the
+    // display is open: opening it sets a class of its own.
+    gdk_set_program_class(appId.c_str());
     shell = std::make_unique<Shell>(app, options, services);
+    // A relaunch after an update waits for this to keep the new version.
+    g_signal_connect(shell->window(), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       announceReady();
+                       return FALSE;
+                     }),
+                     nullptr);
+    if (gtk_widget_get_mapped(GTK_WIDGET(shell->window()))) announceReady();
     shell->load();
   }
 };
@@ -113,6 +163,11 @@ struct Host {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answer = terminalAnswer(argc, argv)) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
+  takeReadyChannel();
   Host host;
   try {
     host.exe = executablePath();

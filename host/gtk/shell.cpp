@@ -347,6 +347,22 @@ void Shell::dispatch(const std::string& text, const std::shared_ptr<Call>& call)
   reply(false, "operation not permitted");
 }
 
+namespace {
+
+// True when the page's focus is inside a frame, so that a click there is the frame's.
+constexpr const char* kFocusInFrame = R"JS((() => {
+  let e = document.activeElement;
+  while (e && e.shadowRoot && e.shadowRoot.activeElement) e = e.shadowRoot.activeElement;
+  return !!e && ['IFRAME', 'FRAME', 'OBJECT', 'EMBED'].includes(e.tagName);
+})())JS";
+
+void apply(WebKitPolicyDecision* decision, NavigationVerdict verdict) {
+  if (verdict == NavigationVerdict::Allow) webkit_policy_decision_use(decision);
+  else webkit_policy_decision_ignore(decision);
+}
+
+}  // namespace
+
 gboolean Shell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                gpointer self) {
   auto* shell = static_cast<Shell*>(self);
@@ -355,20 +371,42 @@ gboolean Shell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, W
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string url = uri ? uri : "";
-  // WebKitGTK does not tell frames apart here; every navigation is held to the top-level rule.
+  bool gesture = webkit_navigation_action_is_user_gesture(action);
   auto kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationKind::NewWindow : NavigationKind::TopLevel;
-  switch (decideNavigation(url, shell->options_.appOrigin, kind)) {
-    case NavigationVerdict::Allow:
-      webkit_policy_decision_use(decision);
-      break;
-    case NavigationVerdict::OpenExternally:
-      webkit_policy_decision_ignore(decision);
-      shell->openExternal(url);
-      break;
-    case NavigationVerdict::Drop:
-      webkit_policy_decision_ignore(decision);
-      break;
+  auto verdict = decideNavigation(url, shell->options_.appOrigin, kind, gesture);
+  if (verdict != NavigationVerdict::OpenExternally || kind == NavigationKind::NewWindow) {
+    apply(decision, verdict);
+    if (verdict == NavigationVerdict::OpenExternally) shell->openExternal(url);
+    return TRUE;
   }
+  // WebKitGTK does not say which frame navigates, and a click in a frame looks like one in the
+  // window. The page knows: a click inside a frame moves its focus there. Ask before handing
+  // the address on; the navigation waits for the answer.
+  struct Pending {
+    std::weak_ptr<Shell*> shell;
+    WebKitPolicyDecision* decision;
+    std::string url;
+  };
+  auto* pending = new Pending{shell->self_, WEBKIT_POLICY_DECISION(g_object_ref(decision)), url};
+  webkit_web_view_evaluate_javascript(
+      shell->view_, kFocusInFrame, -1, kBridgeWorld, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer p) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(p));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        // No answer counts as a frame: nothing leaves on a guess.
+        bool inFrame = !value || !jsc_value_is_boolean(value) || jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        g_clear_error(&error);
+        auto shell = pending->shell.lock();
+        auto verdict = shell ? decideNavigation(pending->url, (*shell)->options_.appOrigin,
+                                                inFrame ? NavigationKind::SubFrame : NavigationKind::TopLevel, true)
+                             : NavigationVerdict::Drop;
+        apply(pending->decision, verdict);
+        if (verdict == NavigationVerdict::OpenExternally) (*shell)->openExternal(pending->url);
+        g_object_unref(pending->decision);
+      },
+      pending);
   return TRUE;
 }
 
@@ -376,8 +414,8 @@ GtkWidget* Shell::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpoin
   // window.open: never a second window; the address may go to the system browser.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   auto* shell = static_cast<Shell*>(self);
-  if (uri && decideNavigation(uri, shell->options_.appOrigin, NavigationKind::NewWindow) ==
-                 NavigationVerdict::OpenExternally)
+  if (uri && decideNavigation(uri, shell->options_.appOrigin, NavigationKind::NewWindow,
+                              webkit_navigation_action_is_user_gesture(action)) == NavigationVerdict::OpenExternally)
     shell->openExternal(uri);
   return nullptr;
 }

@@ -163,17 +163,116 @@ TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
   EXPECT_EQ(uri(), "marvolt://app/index.html");
 }
 
-TEST_F(ShellTest, WindowNeverNavigatesAwayFromItsOrigin) {
-  runInPage(host.view(), "location.href = 'https://example.com/away'; return null;");
-  testing::pumpUntil([&] { return !host.opened.empty(); }, 5000);
-  runInPage(host.view(), "window.open('https://example.com/popup'); return null;");
-  testing::pumpUntil([&] { return host.opened.size() >= 2; }, 5000);
-  runInPage(host.view(), "location.href = 'file:///etc/passwd'; return null;");
-  runInPage(host.view(), "window.open('marvolt://app/index.html'); return null;");
-  testing::pumpFor(300);
-  EXPECT_EQ(host.opened, (std::vector<std::string>{"https://example.com/away", "https://example.com/popup"}));
+// Puts an element for a test on the page, at a known place, and clicks it as a user would.
+void clickNew(WebKitWebView* view, const std::string& html) {
+  auto at = runInPage(view, "const box = document.createElement('div'); box.id = 'under-test';"
+                            "box.style.cssText = 'position:fixed;left:0;top:0;z-index:9'; box.innerHTML = " +
+                                nlohmann::json(html).dump() + "; document.body.append(box);"
+                            "const r = box.firstElementChild.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];");
+  testing::clickAt(view, at[0].get<double>(), at[1].get<double>());
+}
+
+TEST_F(ShellTest, ScriptsAndFramesNeverReachTheSystemBrowserWithoutAClick) {
+  for (const char* script : {
+           "location.href = 'https://example.com/away';",
+           "setTimeout(() => { location.href = 'https://example.com/later'; }, 10);",
+           "Promise.resolve().then(() => { location.href = 'https://example.com/microtask'; });",
+           "window.open('https://example.com/popup');",
+           "location.href = 'mailto:gm@example.com';",
+           "const f = document.createElement('form'); f.action = 'https://example.com/form'; document.body.append(f); f.submit();",
+           "const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=https://example.com/refresh'; document.head.append(m);",
+           "const f = document.createElement('iframe'); f.src = 'https://example.com/frame'; document.body.append(f);",
+           "const f = document.createElement('iframe'); f.src = 'mailto:gm@example.com'; document.body.append(f);",
+           "const a = document.createElement('a'); a.href = 'https://example.com/scripted-click'; document.body.append(a); a.click();",
+       }) {
+    SCOPED_TRACE(script);
+    host.reload();
+    // Scripts the test runs count as a user's (WebKit's rule for scripts from the embedder),
+    // and so do timers they set for up to a second: the page's own code runs later than that.
+    runInPage(host.view(), std::string("setTimeout(() => { ") + script + " }, 1100); return null;");
+    testing::pumpFor(1500);
+    EXPECT_TRUE(host.opened.empty()) << host.opened[0];
+    EXPECT_EQ(uri(), "marvolt://app/index.html");
+  }
+}
+
+TEST_F(ShellTest, AClickSendsWebAddressesToTheSystemBrowser) {
+  struct Case {
+    const char* html;
+    const char* opened;  // nullptr: nothing
+  } cases[] = {
+      {"<a href='https://example.com/link'>link</a>", "https://example.com/link"},
+      {"<a href='mailto:gm@example.com?subject=Hi&attach=/etc/passwd'>mail</a>", "mailto:gm@example.com?subject=Hi"},
+      {"<a href='https://example.com/blank' target='_blank'>new</a>", "https://example.com/blank"},
+      {"<button onclick=\"window.open('https://example.com/opened')\">open</button>", "https://example.com/opened"},
+      {"<button onclick=\"location.href = 'https://example.com/assigned'\">go</button>", "https://example.com/assigned"},
+      {"<button onclick=\"window.open('file:///etc/passwd')\">file</button>", nullptr},
+      {"<a href='ftp://example.com/x'>ftp</a>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    host.reload();
+    clickNew(host.view(), c.html);
+    if (c.opened) EXPECT_TRUE(testing::pumpUntil([&] { return !host.opened.empty(); }, 5000));
+    testing::pumpFor(200);
+    if (c.opened) EXPECT_EQ(host.opened, std::vector<std::string>{c.opened});
+    else EXPECT_TRUE(host.opened.empty()) << host.opened[0];
+    EXPECT_EQ(uri(), "marvolt://app/index.html");
+  }
+}
+
+TEST_F(ShellTest, AClickInsideAFrameStaysThere) {
+  // A frame of the app's own origin is the only kind that loads; a link clicked in it goes nowhere.
+  runInPage(host.view(), R"JS(
+    const f = document.createElement('iframe');
+    f.src = '/index.html';
+    f.style.cssText = 'position:fixed;left:0;top:0;width:400px;height:300px;border:0;z-index:9';
+    document.body.append(f);
+    await new Promise((resolve) => f.addEventListener('load', resolve, {once: true}));
+    const a = f.contentDocument.createElement('a');
+    a.href = 'https://example.com/from-frame';
+    a.textContent = 'from the frame';
+    a.style.cssText = 'position:fixed;left:10px;top:10px;width:200px;height:40px;display:block';
+    f.contentDocument.body.append(a);
+    return null;
+  )JS");
+  testing::clickAt(host.view(), 50, 25);
+  testing::pumpFor(500);
+  EXPECT_TRUE(host.opened.empty()) << host.opened[0];
   EXPECT_EQ(uri(), "marvolt://app/index.html");
-  EXPECT_EQ(runInPage(host.view(), "return typeof window.__MARVOLT_HOST__;"), "object");
+  EXPECT_EQ(runInPage(host.view(), "return document.querySelector('iframe').contentWindow.location.href;"),
+            "marvolt://app/index.html");
+}
+
+TEST_F(ShellTest, WindowAndFramesKeepToTheAppsOwnPages) {
+  // By script and by a user's click alike: none of these is shown, nor handed on.
+  for (const char* target : {"data:text/html,<p>hi</p>", "about:blank", "file:///etc/passwd", "javascript:void(document.title = 'ran')",
+                             "marvolt://evil/index.html", "marvolt://app@evil/index.html", "BLOB"}) {
+    SCOPED_TRACE(target);
+    host.reload();
+    std::string make = std::string(target) == "BLOB"
+                           ? "URL.createObjectURL(new Blob(['<p>made here</p>'], {type: 'text/html'}))"
+                           : nlohmann::json(target).dump();
+    runInPage(host.view(), "window.__target = " + make + "; return null;");
+    runInPage(host.view(), "location.href = window.__target; return null;");
+    testing::pumpFor(200);
+    runInPage(host.view(), R"JS(
+      const f = document.createElement('iframe'); f.id = 'foreign'; f.src = window.__target; document.body.append(f);
+      const a = document.createElement('a'); a.href = window.__target; a.textContent = 'go';
+      a.style.cssText = 'position:fixed;left:500px;top:400px;width:100px;height:40px;display:block;z-index:9';
+      document.body.append(a);
+      return null;
+    )JS");
+    testing::clickAt(host.view(), 550, 420);
+    testing::pumpFor(300);
+    EXPECT_TRUE(host.opened.empty()) << host.opened[0];
+    EXPECT_EQ(uri(), "marvolt://app/index.html");
+    // A file: frame is refused by WebKit itself, with a page of no origin that cannot be read.
+    if (std::string(target).rfind("file:", 0) != 0)
+      EXPECT_EQ(runInPage(host.view(), R"JS(
+        try { return document.getElementById('foreign').contentWindow.location.href; } catch (e) { return 'loaded elsewhere'; }
+      )JS"), "about:blank");
+  }
 }
 
 TEST_F(ShellTest, DeniesEveryPermissionRequest) {

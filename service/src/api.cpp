@@ -57,9 +57,9 @@ void Api::add(const char* method, const char* pattern, Access access, std::funct
   routes_.push_back({method, splitPath(pattern), access, std::move(fn)});
 }
 
-std::string Api::tokenOf(const HttpRequest& req) const {
+Api::Credential Api::credentialOf(const HttpRequest& req) const {
   auto it = req.headers.find("authorization");
-  if (it != req.headers.end() && it->second.rfind("Bearer ", 0) == 0) return trim(it->second.substr(7));
+  if (it != req.headers.end() && it->second.rfind("Bearer ", 0) == 0) return {trim(it->second.substr(7)), false};
   it = req.headers.find("cookie");
   if (it != req.headers.end()) {
     // The web session cookie; other cookies on this host are none of our business.
@@ -68,7 +68,7 @@ std::string Api::tokenOf(const HttpRequest& req) const {
     while (pos < c.size()) {
       auto semi = c.find(';', pos);
       auto part = trim(c.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos));
-      if (part.rfind("mv_session=", 0) == 0) return part.substr(11);
+      if (part.rfind("mv_session=", 0) == 0) return {part.substr(11), true};
       if (semi == std::string::npos) break;
       pos = semi + 1;
     }
@@ -76,16 +76,48 @@ std::string Api::tokenOf(const HttpRequest& req) const {
   return {};
 }
 
-std::optional<std::string> Api::socketUser(const std::string& token) const {
+bool Api::originAllowed(const std::string& origin) const {
+  return !origin.empty() && std::find(opts_.origins.begin(), opts_.origins.end(), origin) != opts_.origins.end();
+}
+
+Api::SocketAuth Api::socketAuth(const HttpRequest& upgrade) const {
+  SocketAuth out;
+  auto q = upgrade.target.find('?');
+  auto query = parseQuery(q == std::string::npos ? "" : upgrade.target.substr(q + 1));
+  out.tooOld = query.count("v") && !versionAccepted(query["v"]);
+  std::string token;
+  if (query.count("token")) {
+    token = query["token"];
+  } else {
+    // A browser cannot set headers on a socket, so web mode comes with its cookie; any page can
+    // make a browser send that cookie, hence only the client's own origins count.
+    auto cred = credentialOf(upgrade);
+    auto origin = upgrade.headers.find("origin");
+    if (cred.cookie && origin != upgrade.headers.end() && originAllowed(origin->second)) token = cred.token;
+  }
   auto uid = world_.userForToken(token);
-  if (!uid || world_.isBanned(*uid)) return std::nullopt;
-  return uid;
+  if (uid && !world_.isBanned(*uid)) {
+    out.uid = uid;
+    out.session = World::sessionKey(token);
+  }
+  return out;
+}
+
+void Api::checkCookieRequest(const HttpRequest& req) const {
+  // A browser attaches the cookie to requests that any page sends, so a change made with it must
+  // come from the client's own pages, as JSON (which a plain form or a simple request cannot send).
+  auto origin = req.headers.find("origin");
+  if (origin == req.headers.end() || !originAllowed(origin->second))
+    fail(403, "BAD_ORIGIN", "Changes signed in by cookie are accepted only from the client's own pages");
+  if (req.body.empty()) return;
+  auto type = req.headers.find("content-type");
+  std::string mime = type == req.headers.end() ? "" : lower(trim(type->second.substr(0, type->second.find(';'))));
+  if (mime != "application/json") fail(415, "UNSUPPORTED_MEDIA_TYPE", "The request body must be sent as application/json");
 }
 
 void Api::corsHeaders(const HttpRequest& req, HttpResponse& res) const {
   auto it = req.headers.find("origin");
-  if (it == req.headers.end()) return;
-  if (std::find(opts_.origins.begin(), opts_.origins.end(), it->second) == opts_.origins.end()) return;
+  if (it == req.headers.end() || !originAllowed(it->second)) return;
   res.headers.emplace_back("Access-Control-Allow-Origin", it->second);
   res.headers.emplace_back("Access-Control-Allow-Credentials", "true");
   res.headers.emplace_back("Vary", "Origin");
@@ -138,8 +170,10 @@ HttpResponse Api::handle(const HttpRequest& req) {
                      {{"minimum", opts_.minimumVersion}});
     Ctx ctx{req, "", std::move(params), parseQuery(query), nullptr, &res};
     if (route->access == Access::User || route->access == Access::GameMaster) {
-      auto uid = world_.userForToken(tokenOf(req));
+      auto cred = credentialOf(req);
+      auto uid = world_.userForToken(cred.token);
       if (!uid) fail(401, "UNAUTHORIZED", "Sign in first");
+      if (cred.cookie && req.method != "GET") checkCookieRequest(req);
       world_.checkNotBanned(*uid);
       if (route->access == Access::GameMaster) world_.requireGameMaster(*uid);
       ctx.uid = *uid;
@@ -165,7 +199,53 @@ HttpResponse Api::handle(const HttpRequest& req) {
 
 // ---------------------------------------------------------------- sign-in pages
 
-HttpResponse Api::signInPage(const std::string& field, const std::string& value, const std::string& message) {
+namespace {
+// scheme://authority of an absolute address, or "" when it has none.
+std::string originOf(const std::string& address) {
+  auto sep = address.find("://");
+  if (sep == std::string::npos || sep == 0) return {};
+  auto end = address.find_first_of("/?#", sep + 3);
+  if (end == sep + 3) return {};
+  return address.substr(0, end);
+}
+
+HttpResponse textPage(int status, const std::string& text) {
+  HttpResponse r;
+  r.status = status;
+  r.contentType = "text/html; charset=utf-8";
+  r.body = "<!doctype html><meta charset=utf-8><title>Marvolt sandbox</title><body style='font-family:system-ui;background:#0b0f14;color:#e6edf3;"
+           "max-width:560px;margin:40px auto'><h2>" + htmlEscape(text) + "</h2></body>";
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+  return r;
+}
+}  // namespace
+
+std::string Api::returnAddress(const std::string& requested) const {
+  // Back only to one of the client's own web origins, compared whole (scheme, host and port), and
+  // only as plain visible characters: the address goes into a Location header as it is.
+  if (requested.empty()) return opts_.webReturn;
+  for (unsigned char c : requested)
+    if (c <= 0x20 || c >= 0x7f || c == '\\') return opts_.webReturn;
+  auto origin = originOf(requested);
+  bool web = origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0;
+  return web && originAllowed(origin) ? requested : opts_.webReturn;
+}
+
+HttpResponse Api::backToClient(const std::string& address, const std::string& error) const {
+  HttpResponse r;
+  r.status = 302;
+  r.contentType.clear();
+  auto cut = address.find('#');
+  std::string base = address.substr(0, cut);
+  if (!error.empty()) base += (base.find('?') == std::string::npos ? "?" : "&") + std::string("error=") + urlEncode(error);
+  r.headers.emplace_back("Location", base);
+  r.headers.emplace_back("Cache-Control", "no-store");
+  return r;
+}
+
+HttpResponse Api::signInPage(const std::string& field, const std::string& value, const std::string& message,
+                             const std::string& returnOrigin) {
   std::ostringstream h;
   h << "<!doctype html><html><head><meta charset=utf-8><title>Sign in to Marvolt (sandbox)</title>"
        "<meta name=viewport content='width=device-width'>"
@@ -193,45 +273,57 @@ HttpResponse Api::signInPage(const std::string& field, const std::string& value,
   r.contentType = "text/html; charset=utf-8";
   r.body = h.str();
   r.headers.emplace_back("Cache-Control", "no-store");
-  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  // The browser follows the form's answer back to the client, and form-action governs that
+  // redirect too: the client's origin is named beside our own.
+  std::string formAction = "'self'" + (returnOrigin.empty() ? std::string() : " " + returnOrigin);
+  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action " + formAction);
   return r;
 }
 
 HttpResponse Api::confirmPage(const HttpRequest& req) {
+  // Only our own sign-in page posts here; a page elsewhere must not sign a browser in as someone.
+  auto origin = req.headers.find("origin");
+  auto host = req.headers.find("host");
+  if (origin != req.headers.end() && (host == req.headers.end() || origin->second != "http://" + host->second))
+    fail(403, "BAD_ORIGIN", "The sign-in form is accepted only from this service's own page");
   auto form = parseQuery(req.body);
-  auto text = [](const std::string& t) {
-    HttpResponse r;
-    r.contentType = "text/html; charset=utf-8";
-    r.body = "<!doctype html><meta charset=utf-8><title>Marvolt sandbox</title><body style='font-family:system-ui;background:#0b0f14;color:#e6edf3;"
-             "max-width:560px;margin:40px auto'><h2>" + htmlEscape(t) + "</h2></body>";
-    return r;
-  };
+  auto field = [&](const char* k) { return form.count(k) ? form[k] : std::string(); };
+
+  if (form.count("page")) {  // the desktop hand-off: the browser only confirms; the app collects the token
+    auto pageId = field("page");
+    try {
+      world_.checkHandoffPage(pageId);
+    } catch (const ApiError& e) {
+      return textPage(e.status, e.what());
+    }
+    std::string uid;
+    try {
+      uid = world_.signInAccount(field("userId"), field("newName"));
+    } catch (const ApiError& e) {
+      return signInPage("page", pageId, e.what());
+    }
+    world_.confirmHandoff(pageId, uid);
+    return textPage(200, world_.isBanned(uid) ? "This account is suspended." : "Signed in. You can go back to Marvolt now.");
+  }
+
+  auto it = webForms_.find(field("web"));
+  if (it == webForms_.end() || it->second.first < world_.now()) {
+    if (it != webForms_.end()) webForms_.erase(it);
+    return backToClient(opts_.webReturn, "FORM_EXPIRED");
+  }
+  std::string back = it->second.second;
   std::string uid;
   try {
-    uid = world_.signInAccount(form.count("userId") ? form["userId"] : "", form.count("newName") ? form["newName"] : "");
+    uid = world_.signInAccount(field("userId"), field("newName"));
   } catch (const ApiError& e) {
-    if (form.count("handoff")) return signInPage("handoff", form["handoff"], e.what());
-    if (form.count("web")) return signInPage("web", form["web"], e.what());
-    throw;
+    return signInPage("web", it->first, e.what(), originOf(back));
   }
-  if (form.count("handoff")) {
-    world_.confirmHandoff(form["handoff"], uid);
-    return text(world_.isBanned(uid) ? "This account is suspended." : "Signed in. You can go back to Marvolt now.");
-  }
-  auto it = webForms_.find(form.count("web") ? form["web"] : "");
-  if (it == webForms_.end() || it->second.first < world_.now()) fail(410, "FORM_EXPIRED", "This sign-in page has expired; start again");
-  std::string back = it->second.second;
   webForms_.erase(it);
-  HttpResponse r;
-  r.status = 302;
-  r.contentType.clear();
-  if (world_.isBanned(uid)) {
-    r.headers.emplace_back("Location", back + (back.find('?') == std::string::npos ? "?" : "&") + "error=BANNED");
-    return r;
-  }
+  if (world_.isBanned(uid)) return backToClient(back, "BANNED");
   auto token = world_.issueToken(uid);
-  r.headers.emplace_back("Set-Cookie", "mv_session=" + token + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=2592000");
-  r.headers.emplace_back("Location", back);
+  auto r = backToClient(back, "");
+  r.headers.emplace_back("Set-Cookie", "mv_session=" + token + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" +
+                                           std::to_string(world_.options().sessionSeconds));
   return r;
 }
 
@@ -264,25 +356,25 @@ void Api::addRoutes() {
   // Sign-in
   add("POST", "/auth/desktop/start", A::Open, [&w, this](Ctx&) { return w.startHandoff(opts_.publicBase); });
   add("GET", "/auth/desktop/poll/{}", A::Open, [&w, P](Ctx& c) { return w.pollHandoff(P(c, 0)); });
-  add("GET", "/auth/page", A::Open, [&w, this](Ctx& c) {
-    auto id = c.query.count("handoff") ? c.query["handoff"] : "";
-    *c.res = signInPage("handoff", id, "");
+  add("GET", "/auth/page", A::Open, [this](Ctx& c) {
+    auto id = c.query.count("page") ? c.query["page"] : "";
+    try {
+      world_.checkHandoffPage(id);
+    } catch (const ApiError& e) {
+      *c.res = textPage(e.status, e.what());
+      return json();
+    }
+    *c.res = signInPage("page", id, "");
     return json();
   });
   add("GET", "/auth/discord/start", A::Open, [this](Ctx& c) {
-    std::string back = opts_.webReturn;
-    if (c.query.count("return")) {
-      // Only back to one of our own client origins, never to an arbitrary address.
-      auto r = c.query["return"];
-      for (auto& o : opts_.origins)
-        if (r == o || r.rfind(o + "/", 0) == 0) back = r;
-    }
+    std::string back = returnAddress(c.query.count("return") ? c.query["return"] : "");
     for (auto it = webForms_.begin(); it != webForms_.end();)
       it = it->second.first < world_.now() ? webForms_.erase(it) : std::next(it);
     if (webForms_.size() > 10000) fail(503, "BUSY", "Too many sign-ins in progress; try again shortly");
     auto nonce = randomHex(16);
     webForms_[nonce] = {world_.now() + 600000, back};
-    *c.res = signInPage("web", nonce, "");
+    *c.res = signInPage("web", nonce, "", originOf(back));
     return json();
   });
   add("POST", "/auth/page", A::Open, [this](Ctx& c) {
@@ -290,6 +382,8 @@ void Api::addRoutes() {
     return json();
   });
   add("POST", "/auth/logout", A::User, [this](Ctx& c) {
+    // The session ends on the service, not only in this browser.
+    world_.endSessionOf(credentialOf(c.req).token);
     c.res->headers.emplace_back("Set-Cookie", "mv_session=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
     return kOk;
   });

@@ -40,9 +40,16 @@ class Api {
  public:
   Api(World& world, ApiOptions opts);
   HttpResponse handle(const HttpRequest& req);
-  // The user behind a socket's token, when the session is valid and the account not suspended.
-  std::optional<std::string> socketUser(const std::string& token) const;
+  // Who opens a socket: the `token` query parameter, or else the session cookie when the
+  // handshake comes from one of the client's origins (a browser in web mode).
+  struct SocketAuth {
+    std::optional<std::string> uid;  // none: the session is not valid (close 4401)
+    std::string session;             // the session's key, so that signing out can close the socket
+    bool tooOld = false;             // the `v` parameter names a version below the minimum
+  };
+  SocketAuth socketAuth(const HttpRequest& upgrade) const;
   bool versionAccepted(const std::string& version) const;
+  bool originAllowed(const std::string& origin) const;
   const ApiOptions& options() const { return opts_; }
   void setPublicBase(std::string base) { opts_.publicBase = std::move(base); }
   static HttpResponse error(int status, const std::string& code, const std::string& message, const json& extra = json::object());
@@ -66,9 +73,17 @@ class Api {
  private:
   void addRoutes();
   void add(const char* method, const char* pattern, Access access, std::function<json(Ctx&)> fn);
-  std::string tokenOf(const HttpRequest& req) const;
-  HttpResponse signInPage(const std::string& formField, const std::string& formValue, const std::string& message);
+  struct Credential {
+    std::string token;
+    bool cookie = false;  // from the browser's session cookie rather than a bearer header
+  };
+  Credential credentialOf(const HttpRequest& req) const;
+  void checkCookieRequest(const HttpRequest& req) const;
+  std::string returnAddress(const std::string& requested) const;
+  HttpResponse signInPage(const std::string& formField, const std::string& formValue, const std::string& message,
+                          const std::string& returnOrigin = "");
   HttpResponse confirmPage(const HttpRequest& req);
+  HttpResponse backToClient(const std::string& address, const std::string& error) const;
   HttpResponse download(const std::string& name);
   void corsHeaders(const HttpRequest& req, HttpResponse& res) const;
 

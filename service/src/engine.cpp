@@ -120,21 +120,24 @@ void World::tryFormMatches() {
         chosen.pop_back();
         continue;
       }
-      std::vector<std::string> t1, t2, ids;
+      std::vector<std::string> t1, t2;
+      std::vector<Ticket> used;
       for (int i = 0; i < k; ++i) {
-        ids.push_back(chosen[i]->id);
+        used.push_back(*chosen[i]);
         auto& dst = (bestMask >> i & 1) ? t1 : t2;
         dst.insert(dst.end(), chosen[i]->users.begin(), chosen[i]->users.end());
       }
-      for (auto& id : ids) removeTicket(id, "");  // match.found tells the players
-      formMatch(t1, t2, r, "PUG");
+      for (auto& t : used) removeTicket(t.id, "");  // match.found tells the players
+      auto id = formMatch(t1, t2, r, "PUG");
+      matches_.at(id).fromTickets = std::move(used);
       return tryFormMatches();  // the candidate list is stale now
     }
   }
 }
 
 std::string World::formMatch(const std::vector<std::string>& team1, const std::vector<std::string>& team2,
-                             const std::string& region, const std::string& type, const std::string& scrimRequestId) {
+                             const std::string& region, const std::string& type, const std::string& scrimRequestId,
+                             const std::pair<std::string, std::string>& captains) {
   Match m;
   m.id = newId("m");
   m.type = type;
@@ -146,8 +149,9 @@ std::string World::formMatch(const std::vector<std::string>& team1, const std::v
   auto captainOf = [&](const std::vector<std::string>& ids) {
     return *std::max_element(ids.begin(), ids.end(), [&](auto& a, auto& b) { return player(a)->rating < player(b)->rating; });
   };
-  m.captain1 = captainOf(team1);
-  m.captain2 = captainOf(team2);
+  // Given captains (a scrim's team captains) lead from the start: "match.found" names them.
+  m.captain1 = captains.first.empty() ? captainOf(team1) : captains.first;
+  m.captain2 = captains.second.empty() ? captainOf(team2) : captains.second;
   m.createdAt = now();
   m.acceptDeadline = now() + opts_.acceptSeconds * 1000LL;
   for (auto& uid : m.players()) {
@@ -262,18 +266,15 @@ void World::cancelMatch(Match& m, const std::set<std::string>& atFault) {
     }
     push(uid, ev);
   }
-  // Those who did accept go back to the queue, parties together.
-  std::set<std::string> done;
-  for (auto& uid : m.players()) {
-    if (done.count(uid) || atFault.count(uid)) continue;
-    auto group = partyOrSelf(uid);
+  // Those who did accept go back to the queue as they were queued (parties together, the same
+  // regions, their old join time, so at the front). A scrim was never queued for.
+  for (auto& t : m.fromTickets) {
     bool ok = true;
-    for (auto& g : group) {
-      done.insert(g);
-      auto p = player(g);
-      ok = ok && !atFault.count(g) && p && p->matchId.empty() && p->ticketId.empty() && m.sideOf(g);
+    for (auto& u : t.users) {
+      auto p = player(u);
+      ok = ok && !atFault.count(u) && p && p->matchId.empty() && p->ticketId.empty();
     }
-    if (ok) joinQueueAs(group, {m.region});
+    if (ok) joinQueueAs(t.users, t.regions, t.joinedAt);
   }
   if (!m.scrimRequestId.empty()) {
     auto it = scrimRequests_.find(m.scrimRequestId);
@@ -376,9 +377,11 @@ void World::closeStep(Match& m) {
   }
   m.mapId = m.mapsLeft.empty() ? std::string() : m.mapsLeft.front();
   m.stepNo = -1;
+  // The finished veto goes out before the lobby starts: a veto event after it would put the
+  // room back into its veto face and hide the lobby host's code entry.
+  pushMatch(m, {{"type", "match.veto"}, {"matchId", m.id}, {"veto", vetoJson(m)}});
   auto all = m.players();
   startLobby(m, all[rndInt(0, static_cast<int>(all.size()) - 1)]);
-  pushMatch(m, {{"type", "match.veto"}, {"matchId", m.id}, {"veto", vetoJson(m)}});
 }
 
 // ---------------------------------------------------------------- lobby

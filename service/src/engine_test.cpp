@@ -16,7 +16,10 @@ class Engine : public WorldTest {
     std::size_t i = 0;
     while (t1.size() < 5) t1.push_back(bots[i++]);
     while (t2.size() < 5) t2.push_back(bots[i++]);
-    return world.formMatch(t1, t2, "na", "PUG");
+    auto id = world.formMatch(t1, t2, "na", "PUG");
+    // As if each had queued alone a minute ago: what a cancelled match puts back.
+    for (auto& u : world.match(id)->players()) world.match(id)->fromTickets.push_back({"q-" + u, {u}, {"na"}, world.now() - 60000});
+    return id;
   }
 
   // Plays the people's part until the match is live: accept, post a code when hosting.

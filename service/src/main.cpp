@@ -14,8 +14,13 @@ const char* kUsage = R"(mv_service: the Marvolt sandbox service on loopback
   --web                    also serve the web client (web mode)
   --web-port N             web client port (default 5173)
   --web-root DIR           built web files (default build/web)
-  --origins A,B            CORS origins allowed with credentials
-                           (default http://127.0.0.1:5173,marvolt://app)
+  --origins A,B            the client's origins: CORS with credentials, cookie sessions
+                           and where web sign-in may return
+                           (default http://127.0.0.1:<web port>,marvolt://app)
+  --web-return URL         where web sign-in returns by default
+                           (default the first http origin, with the path /)
+  --state-file FILE        keep sessions (hashed) here, so they outlive a restart
+  --max-connections N      open connections at most (default 512)
   --min-version V          lowest X-Client-Version accepted (default 0.1.0)
   --release-dir DIR        serve /download/latest.json and packages from DIR
   --data FILE              world seed file (default: the one beside the sources)
@@ -44,7 +49,8 @@ int main(int argc, char** argv) {
   mv::ApiOptions api;
   mv::ServerOptions server;
   double scale = 1.0;
-  bool manual = false;
+  bool manual = false, originsGiven = false;
+  std::string webReturn;
   try {
     for (int i = 1; i < argc; ++i) {
       std::string a = argv[i];
@@ -56,7 +62,12 @@ int main(int argc, char** argv) {
       else if (a == "--web") server.webEnabled = true;
       else if (a == "--web-port") server.webPort = static_cast<unsigned short>(std::stoi(val()));
       else if (a == "--web-root") server.webRoot = val();
-      else if (a == "--origins") api.origins = split(val());
+      else if (a == "--origins") {
+        api.origins = split(val());
+        originsGiven = true;
+      } else if (a == "--web-return") webReturn = val();
+      else if (a == "--state-file") world.sessionFile = val();
+      else if (a == "--max-connections") server.maxConnections = static_cast<std::size_t>(std::stoul(val()));
       else if (a == "--min-version") api.minimumVersion = val();
       else if (a == "--release-dir") api.releaseDir = val();
       else if (a == "--data") world.dataFile = val();
@@ -74,6 +85,16 @@ int main(int argc, char** argv) {
       } else throw std::runtime_error("unknown flag " + a);
     }
     if (scale <= 0 || scale > 10000) throw std::runtime_error("--time-scale must be above 0 and at most 10000");
+    if (server.maxConnections < 1) throw std::runtime_error("--max-connections must be at least 1");
+    // The web client's origin follows its port unless the origins are named outright.
+    if (!originsGiven) api.origins = {"http://127.0.0.1:" + std::to_string(server.webPort), "marvolt://app"};
+    if (webReturn.empty())
+      for (auto& o : api.origins)
+        if (o.rfind("http://", 0) == 0 || o.rfind("https://", 0) == 0) {
+          webReturn = o + "/";
+          break;
+        }
+    if (!webReturn.empty()) api.webReturn = webReturn;
   } catch (const std::exception& e) {
     std::cerr << "mv_service: " << e.what() << "\n" << kUsage;
     return 2;

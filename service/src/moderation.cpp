@@ -49,7 +49,7 @@ void World::resolveDispute(const std::string& uid, const std::string& matchId, c
   if (m.state != "DISPUTED") fail(409, "NOT_DISPUTED", "This match is not in dispute");
   m.resolutionNote = note;
   completeMatch(m, winner);
-  audit(uid, "", "dispute.resolved", {{"matchId", m.id}, {"winner", winner}, {"note", note}});
+  audit(uid, {}, "dispute.resolved", {{"matchId", m.id}, {"winner", winner}, {"note", note}});
 }
 
 json World::findPlayers(const std::string& q) const {
@@ -73,7 +73,6 @@ json World::findPlayers(const std::string& q) const {
                      {"banReason", p.bannedUntil > now() && !p.banReason.empty() ? json(p.banReason) : json(nullptr)},
                      {"queueCooldownUntil", p.cooldownUntil > now() ? json(isoTime(p.cooldownUntil)) : json(nullptr)},
                      {"recentMissedAccepts", p.recentMissedAccepts}});
-    if (users.size() >= 100) break;
   }
   return {{"users", users}};
 }
@@ -91,7 +90,7 @@ json World::moderationHistory(const std::string& target) const {
   if (!player(target)) fail(404, "NOT_FOUND", "No such player");
   json entries = json::array();
   for (auto& e : modLog_)
-    if (e.subject == target)
+    if (std::find(e.subjects.begin(), e.subjects.end(), target) != e.subjects.end())
       entries.push_back({{"id", e.id}, {"eventType", e.eventType}, {"actorName", e.actorName.empty() ? json(nullptr) : json(e.actorName)},
                          {"createdAt", isoTime(e.createdAt)}, {"payload", e.payload}});
   return {{"entries", entries}};
@@ -113,7 +112,7 @@ json World::suspend(const std::string& uid, const std::string& target, const jso
   for (auto& b : bans_)
     if (b.userId == target) b.active = false;
   bans_.insert(bans_.begin(), BanEntry{newId("ban"), target, reason, shownName(me), now(), static_cast<int>(hours), true});
-  audit(uid, target, "user.suspended", {{"hours", hours}, {"reason", reason}, {"userId", target}});
+  audit(uid, {target}, "user.suspended", {{"hours", hours}, {"reason", reason}, {"userId", target}});
   revokeSessions(target);
   json out = findPlayers(target)["users"];
   for (auto& u : out)
@@ -130,21 +129,21 @@ void World::reinstate(const std::string& uid, const std::string& target, const j
   p.bannedUntil = 0;
   for (auto& b : bans_)
     if (b.userId == target) b.active = false;
-  audit(uid, target, "user.reinstated", {{"note", note ? json(*note) : json("")}, {"userId", target}});
+  audit(uid, {target}, "user.reinstated", {{"note", note ? json(*note) : json("")}, {"userId", target}});
 }
 
 void World::clearCooldown(const std::string& uid, const std::string& target) {
   auto& p = need(target);
   p.cooldownUntil = 0;
   p.recentMissedAccepts = 0;
-  audit(uid, target, "cooldown.cleared", {{"userId", target}});
+  audit(uid, {target}, "cooldown.cleared", {{"userId", target}});
 }
 
 void World::clearInGameName(const std::string& uid, const std::string& target) {
   auto& p = need(target);
   auto old = p.inGameName;
   p.inGameName.reset();
-  audit(uid, target, "ingamename.cleared", {{"previous", optJson(old)}, {"userId", target}});
+  audit(uid, {target}, "ingamename.cleared", {{"previous", optJson(old)}, {"userId", target}});
   push(target, {{"type", "notification"}, {"text", "A Game Master cleared your in-game name; please set a new one"}});
 }
 
@@ -155,14 +154,14 @@ void World::adjustRating(const std::string& uid, const std::string& target, cons
   auto& p = need(target);
   p.rating = std::max(0, p.rating + static_cast<int>(delta));
   p.peakRating = std::max(p.peakRating, p.rating);
-  audit(uid, target, "rating.adjusted", {{"delta", delta}, {"reason", reason}, {"rating", p.rating}, {"userId", target}});
+  audit(uid, {target}, "rating.adjusted", {{"delta", delta}, {"reason", reason}, {"rating", p.rating}, {"userId", target}});
 }
 
 void World::removeFromQueue(const std::string& uid, const std::string& target) {
   auto& p = need(target);
   if (p.ticketId.empty()) fail(409, "NOT_QUEUED", "That player is not in the queue");
   removeTicket(p.ticketId, "REMOVED");
-  audit(uid, target, "queue.removed", {{"userId", target}});
+  audit(uid, {target}, "queue.removed", {{"userId", target}});
 }
 
 void World::renameTeam(const std::string& uid, const std::string& teamId, const json& body) {
@@ -180,7 +179,9 @@ void World::renameTeam(const std::string& uid, const std::string& teamId, const 
   json payload = {{"teamId", teamId}, {"from", {{"name", t.name}, {"tag", t.tag}}}, {"to", {{"name", name}, {"tag", tag}}}};
   t.name = name;
   t.tag = tag;
-  audit(uid, "", "team.renamed", payload);
+  std::vector<std::string> members;
+  for (auto& m : t.members) members.push_back(m.userId);
+  audit(uid, members, "team.renamed", payload);
   pushTeam(teamId, {{"type", "team.updated"}, {"teamId", teamId}});
 }
 
@@ -202,17 +203,25 @@ json World::voidMatch(const std::string& uid, const std::string& matchId, const 
       if (d != 0) ++reversed;
     }
     m.ratingDelta.clear();
-  } else {
-    for (auto& u : m.players())
-      if (auto p = player(u); p && p->matchId == m.id) {
-        p->matchId.clear();
-        push(u, {{"type", "match.cancelled"}, {"matchId", m.id}, {"atFault", false}});
-      }
   }
+  auto before = m.state;
   m.state = "VOIDED";
   m.result.clear();
   ++m.gen;
-  audit(uid, "", "match.voided", {{"matchId", m.id}, {"reason", reason}, {"reversed", reversed}});
+  // Players still in it are let go: one waiting to accept by the event that closes the accept
+  // prompt; one in the room by the state the room reads as over (it then offers "Back to lobby"
+  // and unlocks the tabs). The notice says why, so nobody takes it for a no-show or a dispute.
+  std::string notice = "A Game Master voided match " + m.id.substr(m.id.size() > 5 ? m.id.size() - 5 : 0) + " (" + reason +
+                       "). It does not count.";
+  for (auto& u : m.players()) {
+    auto p = player(u);
+    if (!p || p->matchId != m.id) continue;
+    p->matchId.clear();
+    if (before == "ACCEPT") push(u, {{"type", "match.cancelled"}, {"matchId", m.id}, {"atFault", false}});
+    else push(u, {{"type", "match.state"}, {"matchId", m.id}, {"state", "DISPUTED"}});
+    push(u, {{"type", "notification"}, {"text", notice}});
+  }
+  audit(uid, m.players(), "match.voided", {{"matchId", m.id}, {"reason", reason}, {"reversed", reversed}});
   return {{"matchId", m.id}, {"reversed", reversed}};
 }
 
@@ -257,7 +266,7 @@ void World::reviewReport(const std::string& uid, const std::string& reportId, co
   it->second.status = status;
   it->second.reviewNote = note;
   it->second.updatedAt = now();
-  audit(uid, it->second.reported, "report.reviewed", {{"reportId", reportId}, {"status", status}, {"note", note ? json(*note) : json(nullptr)}});
+  audit(uid, {it->second.reported}, "report.reviewed", {{"reportId", reportId}, {"status", status}, {"note", note ? json(*note) : json(nullptr)}});
 }
 
 json World::auditLog(int limit) const {

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "send_queue.hpp"
+
 namespace mv {
 
 namespace asio = boost::asio;
@@ -29,12 +31,15 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   ServerOptions opts;
   tcp::acceptor acceptor;
   tcp::acceptor webAcceptor;
+  asio::steady_timer acceptorRetry, webAcceptorRetry;
   asio::steady_timer ticker;
   std::map<std::string, std::set<WsSession*>> sockets;  // by user id
+  std::size_t connections = 0;
+  std::uint64_t acceptErrors = 0;
   bool stopped = false;
 
   Impl(asio::io_context& io, World& w, Api& a, ServerOptions o)
-      : ioc(io), world(w), api(a), opts(std::move(o)), acceptor(io), webAcceptor(io), ticker(io) {}
+      : ioc(io), world(w), api(a), opts(std::move(o)), acceptor(io), webAcceptor(io), acceptorRetry(io), webAcceptorRetry(io), ticker(io) {}
 
   void listen(tcp::acceptor& acc, unsigned short port) {
     tcp::endpoint ep(asio::ip::make_address(opts.host), port);
@@ -43,7 +48,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     acc.bind(ep);
     acc.listen(asio::socket_base::max_listen_connections);
   }
-  void accept(tcp::acceptor& acc, bool web);
+  void accept(tcp::acceptor& acc, asio::steady_timer& retry, bool web);
   void tick() {
     if (stopped) return;
     ticker.expires_after(std::chrono::milliseconds(100));
@@ -59,38 +64,62 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   }
   void pushTo(const std::string& uid, const json& ev);
   void closeUser(const std::string& uid, int code);
+  void closeSession(const std::string& session, int code);
+  void log(const std::string& line) {
+    if (!opts.log) return;
+    if (opts.logSink) opts.logSink(line);
+    else std::cerr << line << "\n";
+  }
   void logLine(const std::string& method, const std::string& target, int status, std::chrono::steady_clock::time_point t0) {
     if (!opts.log) return;
-    // Only the path: a query string may carry a session token.
+    // Only the path, and no secret in it: a query may carry a session token, and a hand-off's
+    // poll address is the hand-off's secret.
     auto path = target.substr(0, target.find('?'));
+    static const std::string poll = "/auth/desktop/poll/";
+    if (path.rfind(poll, 0) == 0) path = poll + "…";
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    std::cerr << method << " " << path << " " << status << " " << ms << "ms\n";
+    log(method + " " + path + " " + std::to_string(status) + " " + std::to_string(ms) + "ms");
   }
+};
+
+// One counted connection; the count drops when the connection's last owner lets it go.
+struct ConnectionSlot {
+  std::shared_ptr<Server::Impl> srv;
+  explicit ConnectionSlot(std::shared_ptr<Server::Impl> s) : srv(std::move(s)) { ++srv->connections; }
+  ~ConnectionSlot() { --srv->connections; }
+  ConnectionSlot(const ConnectionSlot&) = delete;
+  ConnectionSlot& operator=(const ConnectionSlot&) = delete;
 };
 
 // ---------------------------------------------------------------- WebSocket
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv) : ws_(std::move(s)), srv_(std::move(srv)) {}
+  WsSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv, std::unique_ptr<ConnectionSlot> slot)
+      : ws_(std::move(s)), srv_(std::move(srv)), slot_(std::move(slot)), chatTokens_(srv_->opts.chatBurst),
+        chatRefilled_(std::chrono::steady_clock::now()) {}
 
   void run(http::request<http::string_body> req) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(16 * 1024);
-    auto target = std::string(req.target());
-    auto q = target.find('?');
-    auto query = parseQuery(q == std::string::npos ? "" : target.substr(q + 1));
-    std::optional<std::string> uid;
-    if (query.count("token")) uid = srv_->api.socketUser(query["token"]);
-    bool tooOld = query.count("v") && !srv_->api.versionAccepted(query["v"]);
-    ws_.async_accept(req, [self = shared_from_this(), uid, tooOld](beast::error_code ec) {
+    HttpRequest upgrade;
+    upgrade.target = std::string(req.target());
+    for (auto& f : req) upgrade.headers[lower(std::string(f.name_string()))] = std::string(f.value());
+    auto auth = srv_->api.socketAuth(upgrade);
+    ws_.async_accept(req, [self = shared_from_this(), auth](beast::error_code ec) {
       if (ec) return;
-      if (tooOld) return self->closeWith(4426, "client too old");
-      if (!uid) return self->closeWith(4401, "session not valid");
-      self->uid_ = *uid;
-      self->srv_->sockets[*uid].insert(self.get());
+      if (auth.tooOld) {
+        // Told the way the client understands (as on a refused call); the socket stays open but
+        // carries nothing else, so the client neither counts as online nor reconnects in a loop.
+        self->send(json{{"type", "client.tooOld"}, {"minimum", self->srv_->api.options().minimumVersion}}.dump());
+        return self->read();
+      }
+      if (!auth.uid) return self->closeWith(4401, "session not valid");
+      self->uid_ = *auth.uid;
+      self->session_ = auth.session;
+      self->srv_->sockets[*auth.uid].insert(self.get());
       self->registered_ = true;
-      self->srv_->world.connected(*uid);
+      self->srv_->world.connected(*auth.uid);
       self->srv_->world.flush();
       self->sendCounts();
       self->read();
@@ -104,30 +133,46 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   void send(std::string text) {
-    if (closing_) return;
-    if (queue_.size() > 1000) return closeWith(1008, "too slow");  // a client that never reads is dropped
-    queue_.push_back(std::move(text));
-    if (queue_.size() == 1) write();
+    switch (queue_.push(std::move(text))) {
+      case SendQueue::Push::Start: return write();
+      case SendQueue::Push::Full: return drop();  // a client that never reads is cut off
+      default: return;
+    }
   }
 
   void closeWith(int code, const char* reason) {
     if (closing_) return;
     closing_ = true;
-    queue_.clear();
+    queue_.close();
     ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
                     [self = shared_from_this()](beast::error_code) { self->unregister(); });
   }
 
   const std::string& uid() const { return uid_; }
+  const std::string& session() const { return session_; }
 
  private:
   void write() {
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->unregister();
-      if (!self->queue_.empty()) self->queue_.pop_front();
-      if (!self->queue_.empty() && !self->closing_) self->write();
+      if (ec) {
+        self->queue_.close();
+        self->queue_.written();
+        return self->unregister();
+      }
+      if (self->queue_.written()) self->write();
     });
+  }
+
+  void drop() {
+    // Not a polite close: the peer reads nothing, so a close frame would wait behind the stuck
+    // write. Closing the socket ends that write; its frame is released when it reports back.
+    closing_ = true;
+    queue_.close();
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+    beast::get_lowest_layer(ws_).socket().close(ec);
+    unregister();
   }
 
   void read() {
@@ -135,9 +180,19 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       if (ec) return self->unregister();
       std::string text = beast::buffers_to_string(self->buf_.data());
       self->buf_.consume(self->buf_.size());
-      self->onMessage(text);
+      if (self->registered_) self->onMessage(text);
       self->read();
     });
+  }
+
+  bool chatAllowed() {
+    auto now = std::chrono::steady_clock::now();
+    double secs = std::chrono::duration<double>(now - chatRefilled_).count();
+    chatRefilled_ = now;
+    chatTokens_ = std::min(srv_->opts.chatBurst, chatTokens_ + secs * srv_->opts.chatPerSecond);
+    if (chatTokens_ < 1) return false;
+    chatTokens_ -= 1;
+    return true;
   }
 
   void onMessage(const std::string& text) {
@@ -146,6 +201,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     std::string type = msg["type"];
     if (type == "heartbeat") return;
     if (type == "chat.send") {
+      if (!chatAllowed()) {
+        send(json{{"type", "chat.error"}, {"error", "RATE_LIMITED"}, {"message", "You are sending messages too fast; wait a moment"}}.dump());
+        return;
+      }
       try {
         srv_->world.chatSend(uid_, msg);
       } catch (const ApiError& e) {
@@ -170,10 +229,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<Server::Impl> srv_;
+  std::unique_ptr<ConnectionSlot> slot_;
   beast::flat_buffer buf_;
-  std::deque<std::string> queue_;
-  std::string uid_;
+  SendQueue queue_;
+  std::string uid_, session_;
   bool registered_ = false, closing_ = false;
+  double chatTokens_;
+  std::chrono::steady_clock::time_point chatRefilled_;
 };
 
 void Server::Impl::pushTo(const std::string& uid, const json& ev) {
@@ -189,6 +251,14 @@ void Server::Impl::closeUser(const std::string& uid, int code) {
   if (it == sockets.end()) return;
   auto copy = it->second;
   for (auto s : copy) s->closeWith(code, "session revoked");
+}
+
+void Server::Impl::closeSession(const std::string& session, int code) {
+  std::vector<WsSession*> hit;
+  for (auto& [uid, set] : sockets)
+    for (auto s : set)
+      if (s->session() == session) hit.push_back(s);
+  for (auto s : hit) s->closeWith(code, "signed out");
 }
 
 // ---------------------------------------------------------------- HTTP
@@ -207,7 +277,8 @@ std::string mimeOf(const std::string& path) {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv, bool web) : stream_(std::move(s)), srv_(std::move(srv)), web_(web) {}
+  HttpSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv, bool web)
+      : stream_(std::move(s)), srv_(srv), slot_(std::make_unique<ConnectionSlot>(srv)), web_(web) {}
   void run() { read(); }
 
  private:
@@ -229,7 +300,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     auto req = parser_->release();
     if (!web_ && websocket::is_upgrade(req) && std::string(req.target()).substr(0, std::string(req.target()).find('?')) == "/ws") {
       srv_->logLine("GET", "/ws", 101, t0_);
-      std::make_shared<WsSession>(stream_.release_socket(), srv_)->run(std::move(req));
+      std::make_shared<WsSession>(stream_.release_socket(), srv_, std::move(slot_))->run(std::move(req));
       return;
     }
     if (web_) return serveFile(req);
@@ -283,7 +354,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     send(r, req.keep_alive(), req.version());
   }
 
-  void send(const HttpResponse& r, bool keep, unsigned version) {
+  void send(const HttpResponse& given, bool keep, unsigned version) {
+    // A line break in a header value would start a header of its own; nothing such goes out.
+    const HttpResponse* r0 = &given;
+    HttpResponse refused;
+    for (auto& [k, v] : given.headers)
+      if (v.find_first_of("\r\n") != std::string::npos || k.find_first_of("\r\n: ") != std::string::npos) {
+        refused = Api::error(500, "INTERNAL", "Something went wrong on the service");
+        r0 = &refused;
+      }
+    const HttpResponse& r = *r0;
     auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), version);
     res->set(http::field::server, "marvolt-sandbox");
     if (!r.contentType.empty()) res->set(http::field::content_type, r.contentType);
@@ -304,17 +384,35 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   beast::tcp_stream stream_;
   std::shared_ptr<Server::Impl> srv_;
+  std::unique_ptr<ConnectionSlot> slot_;
   bool web_;
   beast::flat_buffer buf_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::chrono::steady_clock::time_point t0_;
 };
 
-void Server::Impl::accept(tcp::acceptor& acc, bool web) {
-  acc.async_accept([self = shared_from_this(), &acc, web](beast::error_code ec, tcp::socket s) {
+void Server::Impl::accept(tcp::acceptor& acc, asio::steady_timer& retry, bool web) {
+  acc.async_accept([self = shared_from_this(), &acc, &retry, web](beast::error_code ec, tcp::socket s) {
     if (ec == asio::error::operation_aborted || self->stopped) return;
-    if (!ec) std::make_shared<HttpSession>(std::move(s), self, web)->run();
-    self->accept(acc, web);
+    if (ec) {
+      ++self->acceptErrors;
+      // Out of descriptors (or memory) the waiting connection stays queued and accept fails
+      // again at once: wait a little instead of spinning.
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+          ec.value() == ENFILE) {
+        retry.expires_after(std::chrono::milliseconds(100));
+        retry.async_wait([self, &acc, &retry, web](beast::error_code e) {
+          if (!e && !self->stopped) self->accept(acc, retry, web);
+        });
+        return;
+      }
+    } else if (self->connections >= self->opts.maxConnections) {
+      beast::error_code ignored;
+      s.close(ignored);
+    } else {
+      std::make_shared<HttpSession>(std::move(s), self, web)->run();
+    }
+    self->accept(acc, retry, web);
   });
 }
 
@@ -336,8 +434,11 @@ void Server::start() {
   impl->world.revoke = [weak](const std::string& uid) {
     if (auto s = weak.lock()) s->closeUser(uid, 4401);
   };
-  impl->accept(impl->acceptor, false);
-  if (impl->opts.webEnabled) impl->accept(impl->webAcceptor, true);
+  impl->world.endSession = [weak](const std::string& session) {
+    if (auto s = weak.lock()) s->closeSession(session, 4401);
+  };
+  impl->accept(impl->acceptor, impl->acceptorRetry, false);
+  if (impl->opts.webEnabled) impl->accept(impl->webAcceptor, impl->webAcceptorRetry, true);
   impl->tick();
 }
 
@@ -348,11 +449,15 @@ void Server::stop() {
   impl_->acceptor.close(ec);
   impl_->webAcceptor.close(ec);
   impl_->ticker.cancel();
+  impl_->acceptorRetry.cancel();
+  impl_->webAcceptorRetry.cancel();
   impl_->world.push = [](const std::string&, const json&) {};
   impl_->world.revoke = [](const std::string&) {};
+  impl_->world.endSession = [](const std::string&) {};
 }
 
 unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }
 unsigned short Server::webPort() const { return impl_->webAcceptor.local_endpoint().port(); }
+std::uint64_t Server::acceptErrors() const { return impl_->acceptErrors; }
 
 }  // namespace mv

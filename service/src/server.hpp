@@ -3,6 +3,8 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +19,10 @@ struct ServerOptions {
   unsigned short webPort = 5173;
   std::string webRoot = "build/web";
   bool log = true;
+  std::function<void(const std::string&)> logSink;  // one request line each; standard error when empty
   std::size_t bodyLimit = 64 * 1024;
+  std::size_t maxConnections = 512;  // beyond this, new connections are closed at once
+  double chatBurst = 10, chatPerSecond = 2;  // per socket: "chat.send" beyond this is refused
 };
 
 class Server {
@@ -28,6 +33,7 @@ class Server {
   void stop();
   unsigned short port() const;
   unsigned short webPort() const;
+  std::uint64_t acceptErrors() const;  // failed accepts so far (running out of descriptors, …)
 
   struct Impl;
 

@@ -311,8 +311,7 @@ json World::scrims(const std::string& uid, const std::string& region) const {
       out["incoming"].push_back({{"id", r.id}, {"teamId", from.id}, {"tag", from.tag}, {"name", from.name}, {"tier", optJson(avgTier(ids))}, {"at", isoTime(r.at)}});
     }
     bool involved = r.toTeam == myTeamId || r.fromTeam == myTeamId;
-    if (involved && r.status == "lineup" && !r.lineups.count(myTeamId) && (myRole == "captain" || myRole == "officer") &&
-        r.confirmDeadline > now()) {
+    if (involved && r.status == "lineup" && !r.lineups.count(myTeamId) && myRole == "captain" && r.confirmDeadline > now()) {
       auto& opp = teams_.at(r.toTeam == myTeamId ? r.fromTeam : r.toTeam);
       json roster = json::array();
       for (auto& m : mine.members) {
@@ -434,13 +433,16 @@ void World::decideScrimRequest(const std::string& uid, const std::string& reques
 void World::startLineup(ScrimRequest& r) {
   r.status = "lineup";
   r.confirmDeadline = now() + opts_.lineupSeconds * 1000LL;
-  // The listing is taken once a scrim is agreed.
+  // The listing is taken once a scrim is agreed; the scrim is still played in its region.
+  auto listing = listings_.find(r.listingId);
+  r.region = listing != listings_.end() ? listing->second.region : teams_.at(r.toTeam).region;
   listings_.erase(r.listingId);
   for (auto& tid : {r.fromTeam, r.toTeam}) {
     pushTeam(tid, {{"type", "scrim.request.accepted"}, {"requestId", r.id}});
-    for (auto& m : teams_.at(tid).members)
-      if (m.role == "captain" || m.role == "officer") push(m.userId, {{"type", "scrim.lineup.required"}, {"requestId", r.id}});
+    // Each team's captain confirms its lineup; nobody else is asked.
     auto cap = teams_.at(tid).captain();
+    r.lineupHolders[tid] = cap;
+    push(cap, {{"type", "scrim.lineup.required"}, {"requestId", r.id}});
     if (opts_.bots && player(cap) && player(cap)->bot) {
       after(rndInt(3, 8), [this, id = r.id, tid, cap] {
         auto it = scrimRequests_.find(id);
@@ -455,8 +457,18 @@ void World::startLineup(ScrimRequest& r) {
   at(r.confirmDeadline, [this, id] {
     auto it = scrimRequests_.find(id);
     if (it == scrimRequests_.end() || it->second.status != "lineup") return;
-    it->second.status = "expired";
-    for (auto& tid : {it->second.fromTeam, it->second.toTeam}) pushTeam(tid, {{"type", "scrim.lineup.expired"}, {"requestId", id}});
+    auto& req = it->second;
+    req.status = "expired";
+    for (auto& tid : {req.fromTeam, req.toTeam}) {
+      auto other = tid == req.fromTeam ? req.toTeam : req.fromTeam;
+      auto holder = req.lineupHolders[tid];
+      if (!req.lineups.count(tid)) {
+        push(holder, {{"type", "scrim.lineup.expired"}, {"requestId", id}});  // closes their lineup dialog
+      } else if (teams_.count(other)) {
+        push(holder, {{"type", "notification"}, {"text", "The scrim with " + teams_.at(other).tag + " was dropped — they did not confirm a lineup in time"}});
+      }
+      pushTeam(tid, {{"type", "scrim.request.expired"}, {"requestId", id}});  // the boards reload
+    }
   });
 }
 
@@ -480,7 +492,7 @@ void World::confirmLineup(const std::string& uid, const std::string& requestId, 
   }
   if (static_cast<int>(ids.size()) != kScrimSize) fail(400, "BAD_LINEUP", "A lineup has exactly 5 players");
   auto& t = myTeamOrFail(uid);
-  requireTeamRank(uid, t, true);
+  requireTeamRank(uid, t, false);
   auto rit = scrimRequests_.find(requestId);
   if (rit == scrimRequests_.end() || (rit->second.fromTeam != t.id && rit->second.toTeam != t.id)) fail(404, "NOT_FOUND", "No such scrim for your team");
   auto& r = rit->second;
@@ -511,15 +523,12 @@ void World::maybeStartScrim(ScrimRequest& r) {
     auto& p = need(u);
     if (!p.ticketId.empty()) removeTicket(p.ticketId, "MATCH_STARTING");
   }
-  auto mid = formMatch(a, b, listings_.count(r.listingId) ? listings_.at(r.listingId).region : host.region, "SCRIM", r.id);
   // In a scrim the team captains (or the first named) lead and report.
-  auto& m = matches_.at(mid);
   auto capOf = [&](const Team& t, const std::vector<std::string>& ids) {
     auto c = t.captain();
     return std::find(ids.begin(), ids.end(), c) != ids.end() ? c : ids.front();
   };
-  m.captain1 = capOf(host, a);
-  m.captain2 = capOf(teams_.at(r.fromTeam), b);
+  formMatch(a, b, r.region.empty() ? host.region : r.region, "SCRIM", r.id, {capOf(host, a), capOf(teams_.at(r.fromTeam), b)});
 }
 
 void World::scrimBotsTick() {

@@ -93,6 +93,7 @@ World::World(Options opts, Clock* clock) : opts_(std::move(opts)), clock_(clock)
              {"defaultRating", 1200},
              {"placementGames", 5}};
   seed();
+  loadSessions();
 }
 
 double World::rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); }
@@ -187,9 +188,9 @@ void World::pushAll(const std::vector<std::string>& users, const json& ev) {
   for (auto& u : users) push(u, ev);
 }
 
-void World::audit(const std::string& actor, const std::string& subject, const std::string& type, json payload) {
+void World::audit(const std::string& actor, std::vector<std::string> subjects, const std::string& type, json payload) {
   auto a = player(actor);
-  modLog_.insert(modLog_.begin(), ModEntry{newId("ev"), subject, type, a ? a->inGameName.value_or(a->discordName) : "system",
+  modLog_.insert(modLog_.begin(), ModEntry{newId("ev"), std::move(subjects), type, a ? a->inGameName.value_or(a->discordName) : "system",
                                            now(), std::move(payload)});
 }
 
@@ -244,6 +245,7 @@ void World::checkNotBanned(const std::string& uid) const {
 void World::reset() {
   players_.clear();
   tokens_.clear();
+  createdAccounts_.clear();
   handoffs_.clear();
   parties_.clear();
   invites_.clear();
@@ -264,6 +266,7 @@ void World::reset() {
   rng_.seed(opts_.seed);
   lastCounts_ = nullptr;
   seed();
+  saveSessions();
   // Sockets of the old world belong to users that no longer exist.
   for (auto& [uid, n] : connections_)
     if (n > 0) revoke(uid);
@@ -432,7 +435,7 @@ void World::seed() {
     reports_.emplace(r.id, r);
     ++ri;
   }
-  audit("", "", "service.started", {{"note", "World seeded"}});
+  audit("", {}, "service.started", {{"note", "World seeded"}});
 }
 
 void World::seedHistory(std::mt19937& rng, int count) {
@@ -476,113 +479,6 @@ void World::seedHistory(std::mt19937& rng, int count) {
       mm.resolvedAt = mm.createdAt + 1800000;
     }
   }
-}
-
-// ---------------------------------------------------------------- sessions and sign-in
-
-std::string World::issueToken(const std::string& uid) {
-  std::string token = randomHex(32);
-  tokens_[sha256Hex(token)] = uid;  // only the hash is kept
-  return token;
-}
-
-std::optional<std::string> World::userForToken(const std::string& token) const {
-  if (token.empty() || token.size() > 256) return std::nullopt;
-  auto it = tokens_.find(sha256Hex(token));
-  if (it == tokens_.end() || !player(it->second)) return std::nullopt;
-  return it->second;
-}
-
-void World::revokeSessions(const std::string& uid) {
-  for (auto it = tokens_.begin(); it != tokens_.end();) {
-    if (it->second == uid) it = tokens_.erase(it);
-    else ++it;
-  }
-  revoke(uid);
-}
-
-json World::startHandoff(const std::string& pageBase) {
-  // Old, finished hand-offs are dropped so the table cannot grow without bound.
-  for (auto it = handoffs_.begin(); it != handoffs_.end();) {
-    if (it->second.expiresAt + 600000 < now()) it = handoffs_.erase(it);
-    else ++it;
-  }
-  if (handoffs_.size() > 10000) fail(503, "BUSY", "Too many sign-ins in progress; try again shortly");
-  Handoff h;
-  h.id = randomHex(16);
-  int seconds = 300;
-  h.expiresAt = now() + seconds * 1000LL;
-  handoffs_[h.id] = h;
-  return {{"url", pageBase + "/auth/page?handoff=" + h.id}, {"expiresInSeconds", seconds}, {"handoffId", h.id}};
-}
-
-json World::pollHandoff(const std::string& id) {
-  auto it = handoffs_.find(id);
-  if (it == handoffs_.end()) fail(410, "HANDOFF_GONE", "This sign-in is unknown or already finished");
-  auto& h = it->second;
-  if (h.collected || h.expiresAt <= now()) fail(410, "HANDOFF_EXPIRED", "This sign-in has expired; start again");
-  if (!h.ready) return {{"status", "pending"}};
-  if (isBanned(h.userId)) {
-    h.collected = true;
-    fail(401, "BANNED", "This account is suspended.");
-  }
-  h.collected = true;
-  std::string token = std::move(h.token);
-  h.token.clear();
-  return {{"status", "ready"}, {"token", token}};
-}
-
-void World::confirmHandoff(const std::string& id, const std::string& uid) {
-  auto it = handoffs_.find(id);
-  if (it == handoffs_.end() || it->second.expiresAt <= now() || it->second.collected)
-    fail(410, "HANDOFF_EXPIRED", "This sign-in has expired; start again from the app");
-  if (it->second.ready) fail(409, "HANDOFF_USED", "This sign-in was already confirmed");
-  it->second.ready = true;
-  it->second.userId = uid;
-  it->second.token = isBanned(uid) ? std::string() : issueToken(uid);
-}
-
-std::string World::signInAccount(const std::string& uid, const std::string& newName) {
-  if (!uid.empty()) {
-    auto& p = need(uid);
-    p.bot = false;  // a person now plays this account; the simulation keeps its hands off
-    return p.id;
-  }
-  std::string name = trim(newName);
-  if (name.size() < 2 || name.size() > 32) fail(400, "BAD_REQUEST", "A new account name needs 2 to 32 characters");
-  for (unsigned char c : name)
-    if (!(std::isalnum(c) || c == '.' || c == '_' || c == '-')) fail(400, "BAD_REQUEST", "Use letters, digits, dots, dashes and underscores only");
-  for (auto& [id, p] : players_)
-    if (lower(p.discordName) == lower(name)) {
-      p.bot = false;
-      return id;
-    }
-  Player p;
-  p.id = "u" + std::to_string(1000 + players_.size());
-  while (players_.count(p.id)) p.id += "x";
-  p.discordName = name;
-  p.discordId = std::to_string(190000000000000000ULL + players_.size());
-  p.region = "na";
-  p.bot = false;
-  p.createdAt = now();
-  p.peakRating = p.rating;
-  auto id = p.id;
-  players_.emplace(id, std::move(p));
-  return id;
-}
-
-json World::featuredAccounts() const {
-  json out = json::array();
-  for (auto& f : seedData_.at("featured"))
-    for (auto& [id, p] : players_)
-      if (p.discordName == f.at("discordName").get<std::string>()) {
-        json j = playerFields(p);
-        j["role"] = p.role;
-        j["region"] = p.region;
-        j["suspended"] = p.bannedUntil > now();
-        out.push_back(j);
-      }
-  return out;
 }
 
 void World::connected(const std::string& uid) {
@@ -651,7 +547,8 @@ json World::playerHistory(const std::string& target, int limit) const {
     auto it = matches_.find(mid);
     if (it == matches_.end()) continue;
     auto& m = it->second;
-    if (m.state == "ACCEPT" || m.state == "CANCELLED") continue;
+    // History is what was played to the end: settled, or waiting for a moderator's ruling.
+    if (m.state != "COMPLETED" && m.state != "DISPUTED") continue;
     out.push_back(historyEntry(m, target));
     if (static_cast<int>(out.size()) >= limit) break;
   }
@@ -878,15 +775,24 @@ void World::joinQueue(const std::string& uid, const json& body) {
       fail(409, "COOLDOWN", (u == uid ? std::string("You are") : std::string("A party member is")) + " locked out of the queue for " +
                                 std::to_string(secs) + "s");
     }
-    if (!p.matchId.empty()) fail(409, "IN_MATCH", "Finish your match first");
+    if (heldByMatch(p)) fail(409, "IN_MATCH", "Finish your match first");
   }
   if (!me.ticketId.empty()) fail(409, "ALREADY_QUEUED", "You are already in the queue");
   joinQueueAs(users, regions);
   tryFormMatches();
 }
 
-void World::joinQueueAs(const std::vector<std::string>& users, const std::vector<std::string>& regions) {
-  Ticket t{newId("q"), users, regions, now()};
+bool World::heldByMatch(const Player& p) const {
+  if (p.matchId.empty()) return false;
+  auto it = matches_.find(p.matchId);
+  if (it == matches_.end()) return false;
+  // Once their side has reported, what is left (the other side's report) does not need them.
+  auto& m = it->second;
+  return !(m.state == "REPORTED" && !m.report[m.sideOf(p.id)].empty());
+}
+
+void World::joinQueueAs(const std::vector<std::string>& users, const std::vector<std::string>& regions, std::optional<Millis> joinedAt) {
+  Ticket t{newId("q"), users, regions, joinedAt.value_or(now())};
   tickets_[t.id] = t;
   for (auto& u : users) need(u).ticketId = t.id;
   pushAll(users, {{"type", "queue.joined"}, {"joinedAt", isoTime(t.joinedAt)}, {"regions", regions}});

@@ -45,6 +45,8 @@ struct Options {
   int acceptSeconds = 20, vetoStepSeconds = 15, lobbySeconds = 180, partyUpSeconds = 120, reportSeconds = 900;
   int botMatchMinSeconds = 60, botMatchMaxSeconds = 150;
   int inviteSeconds = 60, inviteRepeatSeconds = 30, lineupSeconds = 90, disconnectGraceSeconds = 30;
+  int sessionSeconds = 30 * 86400;  // a session ends this long after sign-in, like its cookie
+  std::string sessionFile;  // where sessions outlive a restart; empty keeps them in memory only
 };
 
 struct Player {
@@ -105,6 +107,7 @@ struct Match {
   std::map<std::string, int> ratingDelta;
   std::map<std::string, json> outcome;  // per player: tierBefore, tierAfter, placementsRemaining
   std::string scrimRequestId, disputeId, resolutionNote;
+  std::vector<Ticket> fromTickets;  // the queue tickets the match was made from, as they were
   Millis disputeOpenedAt = 0;
   int gen = 0;  // bumped on each phase change; scheduled actions of an older phase do nothing
   int sideOf(const std::string& uid) const;
@@ -143,6 +146,8 @@ struct ScrimRequest {
   std::string id, listingId, fromTeam, toTeam, status = "pending";  // pending | lineup | played | declined | withdrawn | expired
   Millis at = 0, confirmDeadline = 0;
   std::map<std::string, std::vector<std::string>> lineups;  // by team id
+  std::map<std::string, std::string> lineupHolders;          // by team id: who was asked for the lineup
+  std::string region;                                         // the listing's, kept once the listing is taken
 };
 
 struct PlayerReport {
@@ -159,13 +164,16 @@ struct BanEntry {
 };
 
 struct ModEntry {
-  std::string id, subject, eventType, actorName;
+  std::string id;
+  std::vector<std::string> subjects;  // the players whose record shows the entry
+  std::string eventType, actorName;
   Millis createdAt = 0;
   json payload;
 };
 
 struct Handoff {
-  std::string id;
+  std::string id;      // the client polls with this; it never appears in a browser's address
+  std::string pageId;  // names the hand-off on the sign-in page instead
   Millis expiresAt = 0;
   std::string userId, token;  // token held only until the one poll that collects it
   bool ready = false, collected = false;
@@ -180,6 +188,7 @@ class World {
   // --- wiring to the transport ---
   Sink push = [](const std::string&, const json&) {};
   std::function<void(const std::string&)> revoke = [](const std::string&) {};  // close that user's sockets with 4401
+  std::function<void(const std::string&)> endSession = [](const std::string&) {};  // close the sockets of one session (its key)
   void connected(const std::string& uid);
   void disconnected(const std::string& uid);
   void tick();   // runs every due scheduled action; call often
@@ -188,13 +197,17 @@ class World {
   const Options& options() const { return opts_; }
   void reset();  // back to the seeded world
 
-  // --- sessions ---
+  // --- sessions (sessions.cpp) ---
   std::string issueToken(const std::string& uid);
   std::optional<std::string> userForToken(const std::string& token) const;
+  static std::string sessionKey(const std::string& token);  // what the table keeps instead of the token
   void revokeSessions(const std::string& uid);
+  void endSessionOf(const std::string& token);  // sign-out: that one session only
   json startHandoff(const std::string& pageBase);
   json pollHandoff(const std::string& id);
-  void confirmHandoff(const std::string& id, const std::string& uid);
+  // The sign-in page's own id: checked before the page's choice creates or claims an account.
+  void checkHandoffPage(const std::string& pageId) const;
+  void confirmHandoff(const std::string& pageId, const std::string& uid);
   std::string signInAccount(const std::string& uidOrEmpty, const std::string& newName);  // page choice -> user id
   json featuredAccounts() const;
   bool isBanned(const std::string& uid) const;
@@ -229,7 +242,8 @@ class World {
   json chatHistory(const std::string& uid, const std::string& channel) const;
   void chatSend(const std::string& uid, const json& msg);
   std::string formMatch(const std::vector<std::string>& team1, const std::vector<std::string>& team2,
-                        const std::string& region, const std::string& type, const std::string& scrimRequestId = "");
+                        const std::string& region, const std::string& type, const std::string& scrimRequestId = "",
+                        const std::pair<std::string, std::string>& captains = {});
   void tryFormMatches();
 
   // --- players, ladder, bans ---
@@ -321,10 +335,11 @@ class World {
   void pushParty(const std::string& partyId);
   void pushAll(const std::vector<std::string>& users, const json& ev);
   void pushTeam(const std::string& teamId, const json& ev);
-  void audit(const std::string& actor, const std::string& subject, const std::string& type, json payload);
+  void audit(const std::string& actor, std::vector<std::string> subjects, const std::string& type, json payload);
   void dropFromParty(const std::string& uid);
   void removeTicket(const std::string& ticketId, const std::string& reason);
-  void joinQueueAs(const std::vector<std::string>& users, const std::vector<std::string>& regions);
+  void joinQueueAs(const std::vector<std::string>& users, const std::vector<std::string>& regions, std::optional<Millis> joinedAt = {});
+  bool heldByMatch(const Player& p) const;  // in a match that still needs something from them
   std::vector<std::string> partyOrSelf(const std::string& uid) const;
   json vetoJson(const Match& m) const;
   json matchJson(const Match& m, const std::string& viewer) const;
@@ -370,7 +385,14 @@ class World {
   json seedData_;
   json config_;
   std::map<std::string, Player> players_;
-  std::map<std::string, std::string> tokens_;  // sha256(token) -> user id
+  struct Session {
+    std::string userId;
+    Millis expiresAt = 0;
+  };
+  std::map<std::string, Session> tokens_;  // sha256(token) -> session; the token itself is never kept
+  std::vector<std::string> createdAccounts_;  // made on the sign-in page; kept with the sessions
+  void loadSessions();
+  void saveSessions() const;
   std::map<std::string, Handoff> handoffs_;
   std::map<std::string, int> connections_;
   std::map<std::string, Party> parties_;

@@ -8,24 +8,33 @@ namespace mv::testing {
 class Rules : public WorldTest {};
 
 TEST_F(Rules, HandoffYieldsItsTokenOnceThenIsGone) {
+  // The browser is sent to the page by the page's own id; the app polls with the hand-off's.
+  auto pageOf = [](const json& start) {
+    std::string url = start["url"];
+    return url.substr(url.find("page=") + 5);
+  };
   auto start = world.startHandoff("http://127.0.0.1:8787");
   std::string id = start["handoffId"];
-  EXPECT_NE(start["url"].get<std::string>().find(id), std::string::npos);
+  EXPECT_EQ(start["url"].get<std::string>().rfind("http://127.0.0.1:8787/auth/page?page=", 0), 0u);
   EXPECT_EQ(world.pollHandoff(id)["status"], "pending");
-  world.confirmHandoff(id, "u1001");
+  EXPECT_EQ(code([&] { world.confirmHandoff(id, "u1001"); }), 410);
+  world.confirmHandoff(pageOf(start), "u1001");
+  EXPECT_EQ(code([&] { world.checkHandoffPage(pageOf(start)); }), 409);
   auto ready = world.pollHandoff(id);
   ASSERT_EQ(ready["status"], "ready");
   EXPECT_EQ(world.userForToken(ready["token"]), "u1001");
   EXPECT_EQ(code([&] { world.pollHandoff(id); }), 410);
   EXPECT_EQ(code([&] { world.pollHandoff("nope"); }), 410);
+  EXPECT_EQ(code([&] { world.checkHandoffPage(""); }), 410);
 
-  auto late = world.startHandoff("x")["handoffId"].get<std::string>();
+  auto late = world.startHandoff("x");
   world.testAdvance(301000);
-  EXPECT_EQ(code([&] { world.pollHandoff(late); }), 410);
+  EXPECT_EQ(code([&] { world.pollHandoff(late["handoffId"]); }), 410);
+  EXPECT_EQ(code([&] { world.checkHandoffPage(pageOf(late)); }), 410);
 
-  auto banned = world.startHandoff("x")["handoffId"].get<std::string>();
-  world.confirmHandoff(banned, "u1007");  // the seeded suspended account
-  EXPECT_EQ(code([&] { world.pollHandoff(banned); }), 401);
+  auto banned = world.startHandoff("x");
+  world.confirmHandoff(pageOf(banned), "u1007");  // the seeded suspended account
+  EXPECT_EQ(code([&] { world.pollHandoff(banned["handoffId"]); }), 401);
   EXPECT_EQ(lastError, "BANNED");
 }
 

@@ -1,180 +1,13 @@
-// The service on real loopback sockets, driven the way the client drives it: HTTP calls,
-// the WebSocket, the sign-in pages. The world runs on a manual clock moved by /test/advance.
-#include <gtest/gtest.h>
+// The screens' protocol: the flows the client's screens are built and tested against.
+#include "protocol_fixture.hpp"
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <regex>
-#include <thread>
-
-#include "server.hpp"
-
-namespace mv {
+namespace mv::loopback {
 namespace {
-
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
-
-struct Resp {
-  int status = 0;
-  std::map<std::string, std::string> headers;  // lower-case names
-  std::string body;
-  json j() const { return json::parse(body, nullptr, false); }
-};
-
-class Service {
- public:
-  Service() : clock_(1.0, true), world_(worldOptions(), &clock_), api_(world_, apiOptions()), server_(ioc_, world_, api_, serverOptions()) {
-    server_.start();
-    port_ = server_.port();
-    thread_ = std::thread([this] { ioc_.run(); });
-  }
-  ~Service() {
-    asio::post(ioc_, [this] {
-      server_.stop();
-      ioc_.stop();
-    });
-    thread_.join();
-  }
-  unsigned short port() const { return port_; }
-
- private:
-  static Options worldOptions() {
-    Options o;
-    o.botMissRate = 0;
-    o.botDisputeRate = 0;
-    return o;
-  }
-  static ApiOptions apiOptions() {
-    ApiOptions a;
-    a.testMode = true;
-    a.minimumVersion = "0.1.14";
-    return a;
-  }
-  static ServerOptions serverOptions() {
-    ServerOptions s;
-    s.port = 0;
-    s.log = false;
-    return s;
-  }
-  asio::io_context ioc_;
-  Clock clock_;
-  World world_;
-  Api api_;
-  Server server_;
-  unsigned short port_;
-  std::thread thread_;
-};
-
-class Protocol : public ::testing::Test {
- protected:
-  Service svc;
-
-  Resp call(const std::string& method, const std::string& target, const std::string& body = "",
-            std::map<std::string, std::string> headers = {}) {
-    asio::io_context ioc;
-    beast::tcp_stream s(ioc);
-    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), svc.port()));
-    s.expires_after(std::chrono::seconds(30));  // a guard against hanging, not a speed check
-    http::request<http::string_body> req(http::string_to_verb(method), target, 11);
-    req.set(http::field::host, "127.0.0.1");
-    if (!body.empty() && !headers.count("Content-Type")) req.set(http::field::content_type, "application/json");
-    for (auto& [k, v] : headers) req.set(k, v);
-    req.body() = body;
-    req.prepare_payload();
-    http::write(s, req);
-    beast::flat_buffer buf;
-    http::response_parser<http::string_body> p;
-    p.body_limit(8 * 1024 * 1024);
-    http::read(s, buf, p);
-    Resp r;
-    r.status = p.get().result_int();
-    for (auto& f : p.get()) r.headers[lower(std::string(f.name_string()))] = std::string(f.value());
-    r.body = p.get().body();
-    return r;
-  }
-  Resp authed(const std::string& method, const std::string& target, const std::string& token, const json& body = nullptr) {
-    return call(method, target, body.is_null() ? "" : body.dump(), {{"Authorization", "Bearer " + token}, {"X-Client-Version", "0.1.14"}});
-  }
-  std::string login(const std::string& uid) { return call("POST", "/test/login", json{{"userId", uid}}.dump()).j()["token"]; }
-  void advance(int seconds) { ASSERT_EQ(call("POST", "/test/advance", json{{"seconds", seconds}}.dump()).status, 200); }
-
-  struct Socket {
-    asio::io_context ioc;
-    websocket::stream<beast::tcp_stream> ws{ioc};
-    std::vector<json> seen;
-    Socket(unsigned short port, const std::string& query) {
-      beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-      ws.handshake("127.0.0.1", "/ws" + query);
-    }
-    // The next event of this type; everything read on the way is kept in `seen`.
-    json next(const std::string& type) {
-      for (;;) {
-        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-        beast::flat_buffer buf;
-        ws.read(buf);
-        auto ev = json::parse(beast::buffers_to_string(buf.data()));
-        seen.push_back(ev);
-        if (ev.value("type", "") == type) return ev;
-      }
-    }
-    bool saw(const std::string& type) const {
-      return std::any_of(seen.begin(), seen.end(), [&](auto& e) { return e.value("type", "") == type; });
-    }
-    int closeCode() {  // reads until the service closes the socket
-      try {
-        for (;;) {
-          beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-          beast::flat_buffer buf;
-          ws.read(buf);
-        }
-      } catch (const beast::system_error&) {
-        return ws.reason().code;
-      }
-    }
-  };
-
-  bool inMatch(const std::string& uid) {
-    json state = call("GET", "/test/state").j();
-    for (auto& m : state["matches"])
-      for (auto& t : {m["team1"], m["team2"]})
-        for (auto& u : t)
-          if (u == uid) return true;
-    return false;
-  }
-
-  // Queues the user, accepts, hosts the lobby when asked, and stops when the match is live.
-  std::string playToLive(Socket& sock, const std::string& me, const std::string& token,
-                         const std::function<void(const json&)>& onFound = nullptr) {
-    EXPECT_EQ(authed("POST", "/queue/join", token, {{"regions", {"na"}}}).status, 200);
-    sock.next("queue.joined");
-    for (int i = 0; i < 60 && !inMatch(me); ++i) advance(1);
-    auto found = sock.next("match.found");
-    std::string id = found["match"]["id"];
-    if (onFound) onFound(found["match"]);
-    auto acc = authed("POST", "/match/" + id + "/accept", token);
-    EXPECT_EQ(acc.status, 200) << acc.body << authed("GET", "/match/" + id, token).body;
-    for (int i = 0; i < 200; ++i) {
-      advance(3);
-      auto m = authed("GET", "/match/" + id, token).j();
-      if (m["state"] == "LIVE") return id;
-      if (m["state"] == "PARTY_UP" && m.value("lobbyHostId", "") == me && !m.contains("lobbyCode"))
-        EXPECT_EQ(authed("POST", "/match/" + id + "/lobby", token, {{"code", "SAZ-0001"}}).status, 200);
-    }
-    ADD_FAILURE() << "match " << id << " never went live";
-    return id;
-  }
-};
 
 TEST_F(Protocol, FullMatchFromQueueToResolution) {
   const std::string me = "u1000";
   auto token = login(me);
-  Socket sock(svc.port(), "?token=" + token + "&v=0.1.14");
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
   auto counts = sock.next("queue.counts");
   EXPECT_TRUE(counts.contains("online") && counts.contains("inQueue") && counts.contains("inMatch"));
 
@@ -208,7 +41,7 @@ TEST_F(Protocol, DisputeIsSettledByAGameMaster) {
   const std::string me = "u1000";
   auto token = login(me);
   auto gm = login("u1004");
-  Socket sock(svc.port(), "?token=" + token + "&v=0.1.14");
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
   auto id = playToLive(sock, me, token, [&](const json& match) {
     // Make the other side's simulated captain contradict whatever we report.
     bool mine1 = false;
@@ -249,34 +82,87 @@ TEST_F(Protocol, DesktopHandoffAndWebCookieSignIn) {
   auto page = call("GET", url.substr(url.find("/auth/")));
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("steady.eu"), std::string::npos);
-  EXPECT_EQ(call("POST", "/auth/page", "handoff=" + id + "&userId=u1001", {{"Content-Type", "application/x-www-form-urlencoded"}}).status, 200);
+  std::smatch mm;
+  ASSERT_TRUE(std::regex_search(page.body, mm, std::regex("name='page' value='([0-9a-f]+)'")));
+  EXPECT_EQ(call("POST", "/auth/page", "page=" + mm[1].str() + "&userId=u1001", {{"Content-Type", "application/x-www-form-urlencoded"}}).status, 200);
   auto ready = call("GET", "/auth/desktop/poll/" + id).j();
   ASSERT_EQ(ready["status"], "ready");
   EXPECT_EQ(ready["token"].get<std::string>().size(), 64u);
   EXPECT_EQ(call("GET", "/auth/desktop/poll/" + id).status, 410);
   EXPECT_EQ(authed("GET", "/me", ready["token"]).j()["discordName"], "steady.eu");
 
-  auto web = call("GET", "/auth/discord/start");
-  std::smatch mm;
-  ASSERT_TRUE(std::regex_search(web.body, mm, std::regex("name='web' value='([0-9a-f]+)'")));
-  auto back = call("POST", "/auth/page", "web=" + mm[1].str() + "&newName=fresh.player", {{"Content-Type", "application/x-www-form-urlencoded"}});
+  auto back = webSignIn("newName=fresh.player");
   ASSERT_EQ(back.status, 302);
   EXPECT_EQ(back.headers["location"], "http://127.0.0.1:5173/");
-  auto cookie = back.headers["set-cookie"];
-  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-  auto me = call("GET", "/me", "", {{"Cookie", cookie.substr(0, cookie.find(';'))}, {"Origin", "http://127.0.0.1:5173"}});
+  EXPECT_NE(back.headers["set-cookie"].find("HttpOnly"), std::string::npos);
+  auto me = call("GET", "/me", "", {{"Cookie", cookieOf(back)}, {"Origin", kClientOrigin}});
   ASSERT_EQ(me.status, 200);
   EXPECT_EQ(me.j()["discordName"], "fresh.player");
   EXPECT_TRUE(me.j()["inGameName"].is_null());
   EXPECT_EQ(me.headers["access-control-allow-credentials"], "true");
-  EXPECT_EQ(me.headers["access-control-allow-origin"], "http://127.0.0.1:5173");
+  EXPECT_EQ(me.headers["access-control-allow-origin"], kClientOrigin);
 
-  web = call("GET", "/auth/discord/start");
-  ASSERT_TRUE(std::regex_search(web.body, mm, std::regex("name='web' value='([0-9a-f]+)'")));
-  auto banned = call("POST", "/auth/page", "web=" + mm[1].str() + "&userId=u1007", {{"Content-Type", "application/x-www-form-urlencoded"}});
+  auto banned = webSignIn("userId=u1007");
   EXPECT_EQ(banned.status, 302);
   EXPECT_NE(banned.headers["location"].find("error=BANNED"), std::string::npos);
   EXPECT_EQ(banned.headers.count("set-cookie"), 0u);
+}
+
+TEST_F(Protocol, WebModeSocketOpensWithTheSessionCookieFromTheClientsOrigin) {
+  auto cookie = cookieOf(webSignIn("userId=u1001"));
+  ASSERT_FALSE(cookie.empty());
+  // No token: the browser's cookie is the session, as on every HTTP call of web mode.
+  Socket web(port(), "?v=0.1.14", {{"Cookie", cookie}, {"Origin", kClientOrigin}});
+  web.next("queue.counts");
+  auto other = login("u1000");
+  auto online = authed("GET", "/players/online", other).j()["players"];
+  EXPECT_TRUE(std::any_of(online.begin(), online.end(), [](auto& p) { return p["id"] == "u1001"; })) << "web user not counted online";
+  ASSERT_EQ(call("POST", "/test/push", json{{"userId", "u1001"}, {"event", {{"type", "notification"}, {"text", "to the browser"}}}}.dump()).status, 200);
+  EXPECT_EQ(web.next("notification")["text"], "to the browser");
+
+  // Any page can make the browser send the cookie, so only the client's origins count.
+  for (std::map<std::string, std::string> headers : {std::map<std::string, std::string>{{"Cookie", cookie}, {"Origin", "http://127.0.0.1:9999"}},
+                                                     std::map<std::string, std::string>{{"Cookie", cookie}},
+                                                     std::map<std::string, std::string>{{"Cookie", "mv_session=forged"}, {"Origin", kClientOrigin}}}) {
+    Socket refused(port(), "?v=0.1.14", headers);
+    EXPECT_EQ(refused.closeCode(), 4401) << headers["Cookie"] << " from " << headers["Origin"];
+  }
+}
+
+TEST_F(Protocol, SessionsOutliveARestartOfTheService) {
+  auto dir = std::filesystem::temp_directory_path() / ("mv-sessions-" + randomHex(6));
+  std::filesystem::create_directories(dir);
+  ServiceSetup setup;
+  setup.world.sessionFile = (dir / "sessions.json").string();
+  restart(setup);
+  auto token = login("u1001");
+  auto signedOut = login("u1002");
+  auto cookie = cookieOf(webSignIn("newName=made.here"));
+  ASSERT_EQ(authed("POST", "/auth/logout", signedOut).status, 200);
+
+  restart(setup);
+  EXPECT_EQ(authed("GET", "/me", token).j()["discordName"], "steady.eu");
+  auto me = cookied("GET", "/me", cookie);
+  ASSERT_EQ(me.status, 200) << "a session of an account made on the sign-in page";
+  EXPECT_EQ(me.j()["discordName"], "made.here");
+  EXPECT_EQ(authed("GET", "/me", signedOut).status, 401);
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
+  sock.next("queue.counts");
+
+  // Only hashes are kept, readable by the owner alone.
+  std::ifstream in(setup.world.sessionFile);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.find(token), std::string::npos);
+  EXPECT_EQ(text.find(cookie.substr(cookie.find('=') + 1)), std::string::npos);
+  auto perms = std::filesystem::status(setup.world.sessionFile).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+
+  // A damaged file costs the sessions, not the start.
+  std::ofstream(setup.world.sessionFile, std::ios::trunc) << "{\"sessions\": [{\"key\": 5}";
+  restart(setup);
+  EXPECT_EQ(authed("GET", "/me", token).status, 401);
+  EXPECT_EQ(call("GET", "/config").status, 200);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Protocol, OldClientsGet426WithTheMinimum) {
@@ -328,11 +214,11 @@ TEST_F(Protocol, BadInputGetsAClearJsonErrorAndNothingBreaks) {
                            std::string("POST /queue/join HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n{\"re")}) {
     asio::io_context ioc;
     tcp::socket s(ioc);
-    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), svc.port()));
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port()));
     asio::write(s, asio::buffer(junk));
     s.close();
   }
-  Socket half(svc.port(), "?token=" + token + "&v=0.1.14");
+  Socket half(port(), "?token=" + token + "&v=0.1.14");
   beast::get_lowest_layer(half.ws).close();
   auto cfg = call("GET", "/config");
   EXPECT_EQ(cfg.status, 200);
@@ -359,7 +245,7 @@ TEST_F(Protocol, SurvivesABoundedFuzzRunOverTheRequestParser) {
     }
     asio::io_context ioc;
     tcp::socket s(ioc);
-    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), svc.port()));
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port()));
     boost::system::error_code ec;
     asio::write(s, asio::buffer(req), ec);
     s.shutdown(tcp::socket::shutdown_send, ec);
@@ -372,14 +258,14 @@ TEST_F(Protocol, SurvivesABoundedFuzzRunOverTheRequestParser) {
 }
 
 TEST_F(Protocol, SocketsCloseWith4401ForBadOrRevokedSessions) {
-  Socket bad(svc.port(), "?token=nope&v=0.1.14");
+  Socket bad(port(), "?token=nope&v=0.1.14");
   EXPECT_EQ(bad.closeCode(), 4401);
-  Socket none(svc.port(), "?v=0.1.14");
+  Socket none(port(), "?v=0.1.14");
   EXPECT_EQ(none.closeCode(), 4401);
 
   auto token = login("u1001");
   auto gm = login("u1004");
-  Socket live(svc.port(), "?token=" + token + "&v=0.1.14");
+  Socket live(port(), "?token=" + token + "&v=0.1.14");
   live.next("queue.counts");
   auto r = authed("POST", "/mod/users/u1001/suspend", gm, {{"hours", 24}, {"reason", "Testing revocation"}});
   ASSERT_EQ(r.status, 200) << r.body;
@@ -393,7 +279,7 @@ TEST_F(Protocol, SocketsCloseWith4401ForBadOrRevokedSessions) {
 
 TEST_F(Protocol, PushedTestEventsAndChatReachTheSocket) {
   auto token = login("u1002");
-  Socket sock(svc.port(), "?token=" + token + "&v=0.1.14");
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
   sock.next("queue.counts");
   ASSERT_EQ(call("POST", "/test/push", json{{"userId", "u1002"}, {"event", {{"type", "notification"}, {"text", "hello"}}}}.dump()).status, 200);
   EXPECT_EQ(sock.next("notification")["text"], "hello");
@@ -404,5 +290,306 @@ TEST_F(Protocol, PushedTestEventsAndChatReachTheSocket) {
   EXPECT_EQ(sock.next("chat.error")["error"], "NOT_IN_CHANNEL");
 }
 
+TEST_F(Protocol, EveryModerationCallRefusesAPlayerWithoutTheGameMasterRole) {
+  auto player = login("u1000");
+  auto gm = login("u1004");
+  auto matchId = authed("GET", "/mod/disputes", gm).j()[0]["matchId"].get<std::string>();
+  const std::pair<std::string, std::string> calls[] = {
+      {"GET", "/mod/disputes"},
+      {"POST", "/mod/disputes/" + matchId + "/resolve"},
+      {"GET", "/mod/users?q="},
+      {"GET", "/mod/suspensions"},
+      {"GET", "/mod/users/u1001/history"},
+      {"POST", "/mod/users/u1001/suspend"},
+      {"POST", "/mod/users/u1007/reinstate"},
+      {"POST", "/mod/users/u1001/clear-cooldown"},
+      {"POST", "/mod/users/u1001/clear-name"},
+      {"POST", "/mod/users/u1001/rating"},
+      {"DELETE", "/mod/queue/u1001"},
+      {"PATCH", "/mod/teams/t1"},
+      {"POST", "/mod/matches/" + matchId + "/void"},
+      {"GET", "/mod/reports?all=true"},
+      {"POST", "/mod/reports/pr1/review"},
+      {"GET", "/mod/audit?limit=100"},
+  };
+  // Bodies a Game Master's call would carry, so nothing but the role is missing.
+  json body = {{"winner", "TEAM1"}, {"note", "x"}, {"hours", 24}, {"reason", "x"}, {"delta", 5},
+               {"name", "Renamed Team"}, {"tag", "RNM"}, {"status", "dismissed"}};
+  for (auto& [method, path] : calls) {
+    auto r = authed(method, path, player, method == "GET" ? json() : body);
+    EXPECT_EQ(r.status, 403) << method << " " << path;
+    EXPECT_EQ(r.j()["error"], "FORBIDDEN") << method << " " << path;
+  }
+  // None of it took effect.
+  EXPECT_EQ(authed("GET", "/me", login("u1001")).status, 200);
+  EXPECT_EQ(authed("GET", "/match/" + matchId, gm).j()["state"], "DISPUTED");
+  auto audit = authed("GET", "/mod/audit?limit=100", gm).j()["entries"];
+  EXPECT_TRUE(std::none_of(audit.begin(), audit.end(), [](auto& e) { return e["actorName"] == "rookie.na"; }));
+  EXPECT_EQ(authed("GET", "/mod/users?q=", gm).status, 200);
+}
+
+TEST_F(Protocol, TheFinishedVetoGoesOutBeforeTheLobbyStarts) {
+  const std::string me = "u1000";
+  auto token = login(me);
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
+  auto id = playToLive(sock, me, token);
+  for (;;) {
+    auto st = sock.next("match.state");
+    if (st["matchId"] == id && st["state"] == "LIVE") break;
+  }
+  int lastVeto = -1, firstLobby = -1;
+  for (int i = 0; i < static_cast<int>(sock.seen.size()); ++i) {
+    auto& ev = sock.seen[i];
+    if (ev.value("matchId", "") != id) continue;
+    if (ev["type"] == "match.veto") lastVeto = i;
+    if (ev["type"] == "match.lobby" && firstLobby < 0) firstLobby = i;
+  }
+  ASSERT_GE(lastVeto, 0);
+  ASSERT_GE(firstLobby, 0);
+  // A veto event after the lobby began would put the room back into its veto face.
+  EXPECT_LT(lastVeto, firstLobby);
+  EXPECT_TRUE(sock.seen[lastVeto]["veto"]["stepNo"].is_null());
+}
+
+// Two teams of the seed in North America: NOVA, led by a person (captain.na), and RVN.
+struct ScrimTeams {
+  std::string nova, rvn, rvnCaptain, novaOfficer;
+  json novaMembers, rvnMembers;
+};
+
+class Scrims : public Protocol {
+ protected:
+  ScrimTeams teams() {
+    ScrimTeams t;
+    auto cap = login("u1003");
+    auto mine = authed("GET", "/me/team", cap).j();
+    t.nova = mine["team"]["id"];
+    t.novaMembers = mine["team"]["members"];
+    for (auto& m : t.novaMembers)
+      if (m["role"] == "officer") t.novaOfficer = m["userId"];
+    auto na = authed("GET", "/teams?region=na", cap).j();
+    for (auto& team : na["teams"])
+      if (team["tag"] == "RVN") t.rvn = team["id"];
+    t.rvnMembers = authed("GET", "/teams/" + t.rvn, cap).j()["members"];
+    for (auto& m : t.rvnMembers)
+      if (m["role"] == "captain") t.rvnCaptain = m["userId"];
+    return t;
+  }
+  // The captain first, then whoever of the given ids is online, five in all.
+  static std::vector<std::string> lineupOf(const json& roster, const std::vector<std::string>& first) {
+    std::vector<std::string> ids = first;
+    for (auto& m : roster)
+      if (ids.size() < 5 && m["online"].get<bool>() && std::find(ids.begin(), ids.end(), m["userId"]) == ids.end())
+        ids.push_back(m["userId"]);
+    return ids;
+  }
+  std::string listingOf(const std::string& token, const std::string& tag) {
+    auto board = authed("GET", "/scrims", token).j();
+    for (auto& l : board["listings"])
+      if (l["tag"] == tag) return l["id"];
+    ADD_FAILURE() << "no listing of " << tag;
+    return "";
+  }
+};
+
+TEST_F(Scrims, AScrimIsPlayedInTheListingsRegionLedByTheTeamCaptains) {
+  auto t = teams();
+  auto [cap, capSock] = signIn("u1003");
+  auto [rvnCap, rvnSock] = signIn(t.rvnCaptain);
+  // A NOVA player rated far above its captain: captains chosen by rating would be someone else.
+  std::string ace;
+  for (auto& m : t.novaMembers)
+    if (m["role"] == "member") ace = m["userId"];
+  ASSERT_EQ(call("POST", "/test/users/" + ace, json{{"rating", 2400}}.dump()).status, 200);
+
+  // NOVA plays out of North America but lists in Europe.
+  ASSERT_EQ(authed("POST", "/scrims", cap, {{"region", "eu"}, {"note", nullptr}, {"mapId", nullptr}}).status, 200);
+  ASSERT_EQ(authed("POST", "/scrims/" + listingOf(rvnCap, "NOVA") + "/request", rvnCap).status, 200);
+  std::string requestId;
+  auto board = authed("GET", "/scrims", cap).j();
+  for (auto& r : board["incoming"])
+    if (r["tag"] == "RVN") requestId = r["id"];
+  ASSERT_EQ(authed("POST", "/scrims/requests/" + requestId + "/decide", cap, {{"accept", true}}).status, 200);
+  capSock->next("scrim.lineup.required");
+  rvnSock->next("scrim.lineup.required");
+  auto novaRoster = authed("GET", "/scrims", cap).j()["pendingLineup"]["roster"];
+  auto rvnRoster = authed("GET", "/scrims", rvnCap).j()["pendingLineup"]["roster"];
+  auto r1 = authed("POST", "/scrims/requests/" + requestId + "/lineup", cap, {{"userIds", lineupOf(novaRoster, {"u1003", ace})}});
+  ASSERT_EQ(r1.status, 200) << r1.body;
+  auto r2 = authed("POST", "/scrims/requests/" + requestId + "/lineup", rvnCap, {{"userIds", lineupOf(rvnRoster, {t.rvnCaptain})}});
+  ASSERT_EQ(r2.status, 200) << r2.body;
+
+  for (auto* sock : {capSock.get(), rvnSock.get()}) {
+    auto found = sock->next("match.found")["match"];
+    EXPECT_EQ(found["type"], "SCRIM");
+    EXPECT_EQ(found["region"], "eu");
+    EXPECT_EQ(found["captain1"], "u1003");  // the listing team is team 1
+    EXPECT_EQ(found["captain2"], t.rvnCaptain);
+    for (auto& p : found["team1"]) EXPECT_EQ(p["isCaptain"], p["id"] == "u1003") << p["id"];
+  }
+}
+
+TEST_F(Scrims, OnlyTheCaptainsHoldTheLineupAndHearWhenItLapses) {
+  auto t = teams();
+  auto [cap, capSock] = signIn("u1003");
+  auto [officer, officerSock] = signIn(t.novaOfficer);
+  ASSERT_EQ(authed("POST", "/scrims/" + listingOf(cap, "RVN") + "/request", cap).status, 200);
+  json pending;
+  for (int i = 0; i < 20 && pending.is_null(); ++i) {  // RVN's simulated captain accepts after a few seconds
+    advance(1);
+    pending = authed("GET", "/scrims", cap).j()["pendingLineup"];
+  }
+  ASSERT_FALSE(pending.is_null());
+  capSock->next("scrim.lineup.required");
+  EXPECT_TRUE(authed("GET", "/scrims", officer).j()["pendingLineup"].is_null());
+  auto byOfficer = authed("POST", "/scrims/requests/" + pending["requestId"].get<std::string>() + "/lineup", officer,
+                          {{"userIds", lineupOf(pending["roster"], {})}});
+  EXPECT_EQ(byOfficer.status, 403);
+  EXPECT_EQ(byOfficer.j()["error"], "NOT_CAPTAIN");
+
+  advance(95);  // RVN confirms; NOVA's captain lets the clock run out
+  capSock->next("scrim.lineup.expired");
+  ASSERT_EQ(call("POST", "/test/push", json{{"userId", t.novaOfficer}, {"event", {{"type", "marker"}}}}.dump()).status, 200);
+  officerSock->next("marker");
+  EXPECT_FALSE(officerSock->saw("scrim.lineup.required"));
+  EXPECT_FALSE(officerSock->saw("scrim.lineup.expired"));
+  EXPECT_TRUE(officerSock->saw("scrim.request.expired"));  // the officer's board still reloads
+}
+
+TEST_F(Protocol, AnOutdatedClientsSocketIsToldItIsTooOld) {
+  auto token = login("u1001");
+  Socket old(port(), "?token=" + token + "&v=0.1.13");
+  auto told = old.next("client.tooOld");
+  EXPECT_EQ(told["minimum"], "0.1.14");
+  EXPECT_EQ(old.seen.size(), 1u);
+  // It carries nothing else, so such a client does not count as online.
+  auto online = authed("GET", "/players/online", login("u1000")).j()["players"];
+  EXPECT_TRUE(std::none_of(online.begin(), online.end(), [](auto& p) { return p["id"] == "u1001"; }));
+}
+
+TEST_F(Protocol, HistoryHoldsOnlyFinishedMatches) {
+  const std::string me = "u1000";
+  auto token = login(me);
+  auto gm = login("u1004");
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
+  auto id = playToLive(sock, me, token);
+  auto listed = [&](const json& rows) { return std::any_of(rows.begin(), rows.end(), [&](auto& r) { return r["matchId"] == id; }); };
+  EXPECT_FALSE(listed(authed("GET", "/me/history?limit=25", token).j())) << "a match still being played";
+  EXPECT_FALSE(listed(authed("GET", "/players/" + me + "/history?limit=25", gm).j()));
+  ASSERT_EQ(authed("POST", "/mod/matches/" + id + "/void", gm, {{"reason", "Test match"}}).status, 200);
+  EXPECT_FALSE(listed(authed("GET", "/me/history?limit=25", token).j())) << "a voided match";
+  // Seeded players' histories: settled matches and those a moderator still has to rule on.
+  auto dispute = authed("GET", "/mod/disputes", gm).j()[0];
+  auto player = authed("GET", "/match/" + dispute["matchId"].get<std::string>(), gm).j()["team1"][0]["id"].get<std::string>();
+  auto rows = authed("GET", "/players/" + player + "/history?limit=100", gm).j();
+  ASSERT_FALSE(rows.empty());
+  for (auto& r : rows) EXPECT_TRUE(r["state"] == "COMPLETED" || r["state"] == "DISPUTED") << r.dump();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](auto& r) { return r["state"] == "DISPUTED"; }));
+}
+
+TEST_F(Protocol, VoidingARunningMatchEndsItsRoomWithANotice) {
+  const std::string me = "u1000";
+  auto token = login(me);
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
+  auto id = playToLive(sock, me, token);
+  ASSERT_EQ(authed("POST", "/mod/matches/" + id + "/void", login("u1004"), {{"reason", "Lobby was bugged"}}).status, 200);
+  for (;;) {  // the room reads this state as over: it unlocks the tabs and offers "Back to lobby"
+    auto st = sock.next("match.state");
+    if (st["matchId"] == id && st["state"] != "LIVE" && st["state"] != "PARTY_UP" && st["state"] != "VETO") {
+      EXPECT_EQ(st["state"], "DISPUTED");
+      break;
+    }
+  }
+  auto notice = sock.next("notification")["text"].get<std::string>();
+  EXPECT_NE(notice.find("voided"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("Lobby was bugged"), std::string::npos) << notice;
+  EXPECT_FALSE(sock.saw("match.cancelled")) << "read as a player who did not accept";
+  EXPECT_TRUE(authed("GET", "/me", token).j()["activeMatchId"].is_null());
+  EXPECT_EQ(authed("POST", "/queue/join", token, {{"regions", {"na"}}}).status, 200);
+}
+
+TEST_F(Protocol, TheSideThatReportedMayQueueAgain) {
+  const std::string me = "u1000";
+  auto token = login(me);
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
+  auto id = playToLive(sock, me, token);
+  auto m = authed("GET", "/match/" + id, token).j();
+  bool side1 = std::any_of(m["team1"].begin(), m["team1"].end(), [&](auto& p) { return p["id"] == me; });
+  ASSERT_EQ(authed("POST", "/match/" + id + "/report", token, {{"winner", side1 ? "TEAM1" : "TEAM2"}}).status, 200);
+  auto join = authed("POST", "/queue/join", token, {{"regions", {"na"}}});
+  EXPECT_EQ(join.status, 200) << join.body;
+  sock.next("queue.joined");
+  // The other side's report still settles the match.
+  advance(10);
+  for (;;) {
+    auto resolved = sock.next("match.resolved");
+    if (resolved["matchId"] == id) break;
+  }
+}
+
+TEST_F(Protocol, AfterACancelledMatchTheAcceptersKeepTheirPlaceAndRegions) {
+  const std::string me = "u1000", noShow = "u1001";
+  auto token = login(me);
+  Socket sock(port(), "?token=" + token + "&v=0.1.14");
+  ASSERT_EQ(authed("POST", "/queue/join", token, {{"regions", {"na", "eu"}}}).status, 200);
+  auto joined = sock.next("queue.joined");
+  advance(1);
+  ASSERT_EQ(authed("POST", "/queue/join", login(noShow), {{"regions", {"na"}}}).status, 200);
+  for (int i = 0; i < 60 && !inMatch(me); ++i) advance(1);
+  auto found = sock.next("match.found")["match"];
+  auto players = found["team1"];
+  players.insert(players.end(), found["team2"].begin(), found["team2"].end());
+  ASSERT_TRUE(std::any_of(players.begin(), players.end(), [&](auto& p) { return p["id"] == noShow; }));
+  ASSERT_EQ(authed("POST", "/match/" + found["id"].get<std::string>() + "/accept", token).status, 200);
+  advance(21);  // the no-show never accepts
+  auto cancelled = sock.next("match.cancelled");
+  EXPECT_FALSE(cancelled["atFault"].get<bool>());
+  auto again = sock.next("queue.joined");
+  EXPECT_EQ(again["joinedAt"], joined["joinedAt"]) << "back at the front, not the back";
+  EXPECT_EQ(again["regions"], json({"na", "eu"}));
+}
+
+TEST_F(Protocol, ModerationSearchWithoutTextListsEveryPlayer) {
+  auto users = authed("GET", "/mod/users?q=", login("u1004")).j()["users"];
+  EXPECT_EQ(users.size(), 320u);  // every account of the seed
+  EXPECT_TRUE(std::any_of(users.begin(), users.end(), [](auto& u) { return u["userId"] == "u1319"; }));
+}
+
+TEST_F(Protocol, VoidsAndRenamesShowInTheRecordOfEveryPlayerConcerned) {
+  auto gm = login("u1004");
+  auto dispute = authed("GET", "/mod/disputes", gm).j()[0];
+  std::string id = dispute["matchId"];
+  auto m = authed("GET", "/match/" + id, gm).j();
+  ASSERT_EQ(authed("POST", "/mod/matches/" + id + "/void", gm, {{"reason", "Wrong lineup"}}).status, 200);
+  auto novaCaptain = login("u1003");
+  std::string nova = authed("GET", "/me/team", novaCaptain).j()["team"]["id"];
+  ASSERT_EQ(authed("PATCH", "/mod/teams/" + nova, gm, {{"name", "Nova Prime"}, {"tag", "NVP"}}).status, 200);
+
+  auto recordHas = [&](const std::string& uid, const std::string& type) {
+    auto entries = authed("GET", "/mod/users/" + uid + "/history", gm).j()["entries"];
+    return std::any_of(entries.begin(), entries.end(), [&](auto& e) { return e["eventType"] == type; });
+  };
+  for (auto& team : {m["team1"], m["team2"]})
+    for (auto& p : team) EXPECT_TRUE(recordHas(p["id"], "match.voided")) << p["id"];
+  EXPECT_TRUE(recordHas("u1003", "team.renamed"));
+  EXPECT_FALSE(recordHas("u1000", "match.voided"));
+  // The audit log still shows each action once.
+  auto audit = authed("GET", "/mod/audit?limit=100", gm).j()["entries"];
+  EXPECT_EQ(std::count_if(audit.begin(), audit.end(), [](auto& e) { return e["eventType"] == "match.voided"; }), 1);
+}
+
+TEST_F(Protocol, AnExpiredWebSignInFormSendsTheBrowserBackWithAnError) {
+  auto page = call("GET", "/auth/discord/start");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(page.body, m, std::regex("name='web' value='([0-9a-f]+)'")));
+  advance(601);
+  for (auto form : {"web=" + m[1].str() + "&userId=u1001", std::string("web=0123456789abcdef&userId=u1001")}) {
+    auto r = call("POST", "/auth/page", form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    EXPECT_EQ(r.status, 302) << r.body;
+    EXPECT_EQ(r.headers["location"].rfind("http://127.0.0.1:5173/?error=", 0), 0u) << r.headers["location"];
+    EXPECT_EQ(r.headers.count("set-cookie"), 0u);
+  }
+}
+
 }  // namespace
-}  // namespace mv
+}  // namespace mv::loopback

@@ -24,6 +24,24 @@ void pumpFor(int ms) {
   pumpUntil([&] { return std::chrono::steady_clock::now() > until; }, ms + 1000);
 }
 
+void clickAt(WebKitWebView* view, double x, double y) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(window));
+    e->button.send_event = TRUE;
+    e->button.time = GDK_CURRENT_TIME;
+    e->button.x = x;
+    e->button.y = y;
+    e->button.button = 1;
+    gdk_event_set_device(e, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+    pumpFor(30);
+  }
+}
+
 nlohmann::json runInPage(WebKitWebView* view, const std::string& body) {
   struct Result {
     bool done = false;

@@ -15,6 +15,10 @@ namespace mv::host::gtk::testing {
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 void pumpFor(int ms);
 
+// Clicks with the primary button at a point of the web view, as a user would: WebKit sees
+// real input, so what it starts counts as a user gesture.
+void clickAt(WebKitWebView* view, double x, double y);
+
 // Runs an async function body in the page's main world and returns its JSON result;
 // throws std::runtime_error with the page's exception message.
 nlohmann::json runInPage(WebKitWebView* view, const std::string& body);
