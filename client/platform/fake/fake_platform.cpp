@@ -27,10 +27,6 @@ void ManualTime::clear(TimerId id) { timers_.erase(id); }
 void ManualTime::requestFrame(std::function<void()> fn) { frames_.push_back(std::move(fn)); }
 
 void ManualTime::advance(int64_t ms) {
-  delivery([&] { run(ms); });
-}
-
-void ManualTime::run(int64_t ms) {
   const int64_t end = now_ + ms;
   for (;;) {
     // The earliest due timer; ties go to the one created first.
@@ -75,13 +71,13 @@ void ScriptedHttp::route(std::string method, std::string urlSuffix, int status, 
 void ScriptedHttp::respond(int status, std::string body, std::string statusText) {
   auto p = std::move(pending_.at(0));
   pending_.pop_front();
-  delivery([&] { p.reply.resolve({status, std::move(statusText), std::move(body)}); });
+  p.reply.resolve({status, std::move(statusText), std::move(body)});
 }
 
 void ScriptedHttp::fail(std::string message) {
   auto p = std::move(pending_.at(0));
   pending_.pop_front();
-  delivery([&] { p.reply.reject({std::move(message)}); });
+  p.reply.reject({std::move(message)});
 }
 
 namespace {
@@ -102,7 +98,6 @@ class ScriptedConnection : public WebSocketConnection {
 
 std::unique_ptr<WebSocketConnection> ScriptedSockets::open(const std::string& url, SocketHandlers handlers) {
   auto s = std::make_shared<Socket>();
-  s->delivery = &delivery;
   s->url = url;
   s->handlers = std::move(handlers);
   sockets_.push_back(s);
@@ -185,9 +180,7 @@ void ScriptedBridge::emit(const std::string& event, const Json& payload) {
   std::vector<std::shared_ptr<std::function<void(const Json&)>>> targets;
   auto [b, end] = listeners_.equal_range(event);
   for (auto i = b; i != end; ++i) targets.push_back(i->second);
-  delivery([&] {
-    for (auto& t : targets) (*t)(payload);
-  });
+  for (auto& t : targets) (*t)(payload);
 }
 
 Unsubscribe FakePage::onVisibilityChange(std::function<void(bool)> fn) {
@@ -199,9 +192,7 @@ Unsubscribe FakePage::onVisibilityChange(std::function<void(bool)> fn) {
 void FakePage::setVisible(bool v) {
   isVisible = v;
   auto copy = visibilityListeners_;
-  delivery([&] {
-    for (auto& l : copy) (*l)(v);
-  });
+  for (auto& l : copy) (*l)(v);
 }
 
 Future<NotificationPermission, std::string> FakePage::requestNotificationPermission() {
@@ -237,9 +228,7 @@ Unsubscribe FakePage::onKeyDown(std::function<bool(const KeyPress&)> fn) {
 bool FakePage::pressKey(const KeyPress& k) {
   bool cancelled = false;
   auto copy = keyListeners_;
-  delivery([&] {
-    for (auto& l : copy) cancelled = (*l)(k) || cancelled;
-  });
+  for (auto& l : copy) cancelled = (*l)(k) || cancelled;
   return cancelled;
 }
 
