@@ -4,6 +4,7 @@
 // updated component together once per frame.
 #include <concepts>
 #include <exception>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class Runtime;
 
 template <class T>
 inline constexpr char typeKey = 0;
+
+class Component;
+// The class name of a component, for messages ("QueuePanel").
+std::string nameOf(const Component& component);
 
 class Component {
  public:
@@ -40,6 +45,10 @@ class Component {
   // Return true to take it (and show something else); false passes it on towards the root.
   virtual bool onFailure(std::exception_ptr failure) { return false; }
 
+  // What its parent placed in its node's call: comp<Panel>(props)(a, b). Render it where it
+  // belongs, as often as needed: div()(children()).
+  const Children& children() const { return children_; }
+
   // Work that lasts as long as the component is mounted.
   Scope& life() { return life_; }
   mv::Platform& platform() const;
@@ -56,7 +65,7 @@ class Component {
     for (const Component* c = parent_; c; c = c->parent_)
       for (auto& p : c->provided_)
         if (p.type == &typeKey<T>) return static_cast<T*>(p.value);
-    return nullptr;
+    return static_cast<T*>(providedAtRoot(&typeKey<T>));
   }
 
  private:
@@ -65,14 +74,20 @@ class Component {
     const void* type;
     void* value;
   };
+  friend class Scope;
+  void* providedAtRoot(const void* type) const;
   Runtime* runtime_ = nullptr;
   Component* parent_ = nullptr;
   int depth_ = 0;
   int32_t parentDom_ = -1;
+  uint32_t renderFrame_ = 0;  // the frame the count below is for
+  uint32_t rendersInFrame_ = 0;
   bool dirty_ = false;
   bool svg_ = false;
+  bool vacant_ = false;  // stands in for a component whose constructor threw
   Node tree_;
-  Scope life_;
+  Children children_;
+  Scope life_{*this};
   std::vector<Provided> provided_;
 };
 
@@ -113,6 +128,12 @@ struct SlotFor final : ComponentSlot {
     w.onProps(previous);
     return true;
   }
+  std::unique_ptr<ComponentSlot> clone() const override {
+    if constexpr (std::copy_constructible<P>)
+      return std::make_unique<SlotFor>(props);
+    else
+      throw std::logic_error("a component node whose props cannot be copied was copied");
+  }
   P props;
 };
 
@@ -121,6 +142,7 @@ struct PlainSlot final : ComponentSlot {
   const void* type() const override { return &typeKey<C>; }
   std::unique_ptr<Component> create() override { return std::make_unique<C>(); }
   bool assign(Component&) override { return false; }
+  std::unique_ptr<ComponentSlot> clone() const override { return std::make_unique<PlainSlot>(); }
 };
 
 // A child component in a tree: comp<Avatar>(AvatarProps{...}).key(id), or comp<Clock>().

@@ -1,5 +1,7 @@
 #include "ui/node.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -7,7 +9,81 @@
 
 namespace ui {
 
+ComponentSlot::~ComponentSlot() = default;
+
+Node Node::clone() const {
+  Node n;
+  n.kind_ = kind_;
+  n.hasKey_ = hasKey_;
+  n.hasText_ = hasText_;
+  n.hasValue_ = hasValue_;
+  n.checked_ = checked_;
+  n.hasChecked_ = hasChecked_;
+  n.autofocus_ = autofocus_;
+  n.tag_ = tag_;
+  n.key_ = key_;
+  n.text_ = text_;
+  n.cls_ = cls_;
+  n.style_ = style_;
+  n.value_ = value_;
+  n.attrs_ = attrs_;
+  n.listeners_ = listeners_;
+  n.children_.reserve(children_.size());
+  for (auto& c : children_) n.children_.push_back(c.clone());
+  if (slot_) n.slot_ = slot_->clone();
+  n.ref_ = ref_;
+  return n;
+}
+
+Children::Children(Node node) { nodes_.push_back(std::move(node)); }
+
+Children::Children(const Children& other) {
+  nodes_.reserve(other.nodes_.size());
+  for (auto& n : other.nodes_) nodes_.push_back(n.clone());
+}
+
+Children& Children::operator=(const Children& other) {
+  if (this != &other) *this = Children(other);
+  return *this;
+}
+
+Children Children::of(Node&& holder) {
+  holder.spillText();
+  return Children(std::move(holder.children_));
+}
+
 Node::~Node() = default;
+
+Node& Node::operator=(Node&& other) noexcept {
+  if (this == &other) return *this;
+  // Take the source out first: it may live inside this node's own children.
+  Node taken(std::move(other));
+  swap(taken);
+  return *this;
+}
+
+void Node::swap(Node& o) noexcept {
+  using std::swap;
+  swap(kind_, o.kind_);
+  swap(hasKey_, o.hasKey_);
+  swap(hasText_, o.hasText_);
+  swap(hasValue_, o.hasValue_);
+  swap(checked_, o.checked_);
+  swap(hasChecked_, o.hasChecked_);
+  swap(autofocus_, o.autofocus_);
+  swap(tag_, o.tag_);
+  swap(dom_, o.dom_);
+  swap(key_, o.key_);
+  swap(text_, o.text_);
+  swap(cls_, o.cls_);
+  swap(style_, o.style_);
+  swap(value_, o.value_);
+  swap(attrs_, o.attrs_);
+  swap(listeners_, o.listeners_);
+  swap(children_, o.children_);
+  swap(slot_, o.slot_);
+  swap(ref_, o.ref_);
+}
 
 Node Node::element(Atom tag) {
   Node n;
@@ -63,12 +139,34 @@ Node&& Node::style(std::string_view property, std::string_view value) && {
   return std::move(*this);
 }
 
-Node&& Node::style(std::string_view property, double px) && {
-  char buf[32];
-  if (px == std::floor(px) && std::fabs(px) < 1e9)
-    std::snprintf(buf, sizeof buf, "%lldpx", static_cast<long long>(px));
+namespace {
+// Properties whose numbers have no unit, sorted for the search.
+constexpr std::array<std::string_view, 44> kUnitless{
+    "animation-iteration-count", "aspect-ratio", "border-image-outset", "border-image-slice",
+    "border-image-width", "box-flex", "box-flex-group", "box-ordinal-group", "column-count", "columns",
+    "fill-opacity", "flex", "flex-grow", "flex-negative", "flex-order", "flex-positive", "flex-shrink",
+    "flood-opacity", "font-weight", "grid-area", "grid-column", "grid-column-end", "grid-column-span",
+    "grid-column-start", "grid-row", "grid-row-end", "grid-row-span", "grid-row-start", "line-clamp",
+    "line-height", "opacity", "order", "orphans", "scale", "stop-opacity", "stroke-dasharray",
+    "stroke-dashoffset", "stroke-miterlimit", "stroke-opacity", "stroke-width", "tab-size", "widows",
+    "z-index", "zoom"};
+
+bool unitless(std::string_view property) {
+  if (property.starts_with("--")) return true;  // a custom property keeps what it is given
+  for (std::string_view prefix : {"-webkit-", "-moz-", "-ms-"})
+    if (property.starts_with(prefix)) property.remove_prefix(prefix.size());
+  return std::binary_search(kUnitless.begin(), kUnitless.end(), property);
+}
+}  // namespace
+
+Node&& Node::style(std::string_view property, double number) && {
+  if (!std::isfinite(number)) return std::move(*this);  // no declaration rather than an invalid one
+  const char* unit = unitless(property) ? "" : "px";
+  char buf[40];
+  if (number == std::floor(number) && std::fabs(number) < 1e15)
+    std::snprintf(buf, sizeof buf, "%lld%s", static_cast<long long>(number), unit);
   else
-    std::snprintf(buf, sizeof buf, "%gpx", px);
+    std::snprintf(buf, sizeof buf, "%g%s", number, unit);
   return std::move(*this).style(property, std::string_view(buf));
 }
 
@@ -133,5 +231,13 @@ void Node::add(std::vector<Node>&& list) {
 
 // An absent node still holds its place, so the siblings after it keep theirs.
 void Node::add(std::optional<Node>&& maybe) { add(maybe ? std::move(*maybe) : Node()); }
+
+void Node::add(const Children& content) {
+  spillText();
+  children_.reserve(children_.size() + content.nodes_.size());
+  for (auto& n : content.nodes_) children_.push_back(n.clone());
+}
+
+void Node::add(Children&& content) { add(std::move(content.nodes_)); }
 
 }  // namespace ui

@@ -59,19 +59,24 @@ struct Listener {
 
 // How a child component node creates, updates and identifies its instance.
 struct ComponentSlot {
-  virtual ~ComponentSlot() = default;
+  virtual ~ComponentSlot();
   virtual const void* type() const = 0;
   virtual std::unique_ptr<Component> create() = 0;
   // Hands this slot's props to a live instance of the same type; true when they changed.
   virtual bool assign(Component& instance) = 0;
+  // The same slot with a copy of its props, for a copied node (no instance).
+  virtual std::unique_ptr<ComponentSlot> clone() const = 0;
   std::unique_ptr<Component> instance;
 };
+
+class Children;
 
 class Node {
  public:
   Node() = default;
   Node(Node&&) noexcept = default;
-  Node& operator=(Node&&) noexcept = default;
+  // Safe for a self-move (b = std::move(b).style(...)) and for taking a node's own child.
+  Node& operator=(Node&& other) noexcept;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node();
@@ -79,6 +84,9 @@ class Node {
   static Node element(Atom tag);
   static Node text(std::string text);
   static Node component(std::unique_ptr<ComponentSlot> slot);
+
+  // A deep copy, not mounted: handlers are shared, child components get copies of their props.
+  Node clone() const;
 
   NodeKind kind() const { return kind_; }
   Atom tag() const { return tag_; }
@@ -90,11 +98,18 @@ class Node {
   // A boolean attribute: present when on.
   Node&& attr(std::string_view name, bool on) &&;
   Node&& cls(std::string classes) &&;
-  // One inline declaration; a number is taken as pixels.
+  // One inline declaration. A number is taken as pixels, except for properties that take plain
+  // numbers (z-index, opacity, flex, font-weight, line-height, …) and custom properties.
   Node&& style(std::string_view property, std::string_view value) &&;
   Node&& style(std::string_view property, const char* value) && { return std::move(*this).style(property, std::string_view(value)); }
   Node&& style(std::string_view property, const std::string& value) && { return std::move(*this).style(property, std::string_view(value)); }
-  Node&& style(std::string_view property, double px) &&;
+  Node&& style(std::string_view property, double number) &&;
+  // Any other number (style("margin", 0) would otherwise be ambiguous with the text forms).
+  template <class N>
+    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, double>)
+  Node&& style(std::string_view property, N number) && {
+    return std::move(*this).style(property, static_cast<double>(number));
+  }
   // Several declarations at once, written as CSS: css("display:flex;gap:8px").
   Node&& css(std::string_view declarations) &&;
 
@@ -107,6 +122,11 @@ class Node {
   Node&& href(std::string v) && { return std::move(*this).attr("href", std::move(v)); }
   Node&& placeholder(std::string v) && { return std::move(*this).attr("placeholder", std::move(v)); }
   Node&& disabled(bool on) && { return std::move(*this).attr("disabled", on); }
+  // Takes the focus once, right after the element is created (a dialog's first field).
+  Node&& autofocus(bool on = true) && {
+    autofocus_ = on;
+    return std::move(*this);
+  }
   // The live value of an input, textarea or select (a property, not an attribute).
   Node&& value(std::string v) &&;
   Node&& checked(bool on) &&;
@@ -120,7 +140,9 @@ class Node {
   Node&& onInput(std::function<void(const std::string&)> fn) &&;
   Node&& onKeyDown(Handler fn) && { return std::move(*this).on("keydown", std::move(fn)); }
 
-  // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its place).
+  // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its
+  // place), a widget's Children. On a component node (comp<Panel>(props)(a, b)) they become
+  // the component's children().
   template <class... Children>
   Node&& operator()(Children&&... children) && {
     (add(std::forward<Children>(children)), ...);
@@ -142,13 +164,17 @@ class Node {
 
  private:
   friend class Runtime;
+  friend class Children;
   void add(Node&& child);
   void add(std::string text);
   void add(const char* text) { add(std::string(text)); }
   void add(std::string_view text) { add(std::string(text)); }
   void add(std::vector<Node>&& list);
   void add(std::optional<Node>&& maybe);
+  void add(const Children& content);
+  void add(Children&& content);
   void spillText();
+  void swap(Node& other) noexcept;
 
   NodeKind kind_ = NodeKind::Empty;
   bool hasKey_ = false;
@@ -156,6 +182,7 @@ class Node {
   bool hasValue_ = false;
   bool checked_ = false;
   bool hasChecked_ = false;
+  bool autofocus_ = false;
   Atom tag_;
   int32_t dom_ = -1;      // the DOM node once mounted
   std::string key_;
@@ -212,6 +239,40 @@ MV_UI_TAG(line)
 MV_UI_TAG(polyline)
 MV_UI_TAG(rect)
 #undef MV_UI_TAG
+
+// Content handed to a widget to place in its render, as often as it renders: what a component
+// node's call collects (comp<Panel>(props)(a, b), read with children()), or a props field
+// (PanelProps::header). Copies are deep. Widgets that hold children render again with their
+// parent, so two Children compare equal only when both are empty.
+class Children {
+ public:
+  Children() = default;
+  Children(Node node);
+  Children(std::vector<Node> nodes) : nodes_(std::move(nodes)) {}
+  Children(const Children& other);
+  Children& operator=(const Children& other);
+  Children(Children&&) noexcept = default;
+  Children& operator=(Children&&) noexcept = default;
+
+  bool empty() const { return nodes_.empty(); }
+  size_t size() const { return nodes_.size(); }
+  const std::vector<Node>& nodes() const { return nodes_; }
+  bool operator==(const Children& other) const { return empty() && other.empty(); }
+  // The children of a holder element (its lone text as a text node).
+  static Children of(Node&& holder);
+
+ private:
+  friend class Node;
+  std::vector<Node> nodes_;
+};
+
+// Children made of what an element takes: content(icon("x"), "Close"), content(each(...)).
+template <class... C>
+Children content(C&&... items) {
+  Node holder = Node::element(Atom());
+  std::move(holder)(std::forward<C>(items)...);
+  return Children::of(std::move(holder));
+}
 
 inline Node text(std::string t) { return Node::text(std::move(t)); }
 // Renders nothing; keeps its place among siblings.

@@ -1,7 +1,11 @@
 #include "ui/runtime.h"
 
+#include "ui/layer.h"
+
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace ui {
@@ -53,15 +57,46 @@ std::vector<std::string> identities(const std::vector<Node>& list) {
   for (auto& n : list) ids.push_back(n.hasKey() ? n.keyText() : std::string(1, '\x01') + std::to_string(unkeyed++));
   return ids;
 }
+
+// Stands in for a child component whose constructor threw; it renders nothing, and the next
+// render of its parent tries to make the real one again.
+struct Vacant final : Component {
+  Node render() override { return Node(); }
+};
 }  // namespace
 
 // ---- components --------------------------------------------------------------------------
+
+std::string nameOf(const Component& component) {
+  // The last name at the outer level of the mangled type ("N2mv3app7AppRootE" → "AppRoot");
+  // small enough for the WebAssembly build, which has no demangler.
+  const char* m = typeid(component).name();
+  std::string last;
+  int depth = 0;
+  for (const char* p = m; *p;) {
+    if (*p >= '0' && *p <= '9') {
+      size_t n = 0;
+      while (*p >= '0' && *p <= '9') n = n * 10 + static_cast<size_t>(*p++ - '0');
+      std::string id;
+      for (size_t k = 0; k < n && *p; ++k) id += *p++;
+      if (depth == 0) last = std::move(id);
+    } else {
+      if (*p == 'I') ++depth;
+      if (*p == 'E' && depth > 0) --depth;
+      ++p;
+    }
+  }
+  return last.empty() ? std::string(m) : last;
+}
+
 
 void Component::update() {
   if (runtime_) runtime_->schedule(*this);
 }
 
 mv::Platform& Component::platform() const { return runtime_->platform(); }
+
+void* Component::providedAtRoot(const void* type) const { return runtime_ ? runtime_->provided(type) : nullptr; }
 
 // ---- runtime -----------------------------------------------------------------------------
 
@@ -71,13 +106,41 @@ Runtime::~Runtime() { unmount(); }
 
 Component& Runtime::mountRoot(Node root) {
   unmount();
+  // Where the focus is, for layers that give it back.
+  listen(Atom::of("focusin"));
+  listen(Atom::of("focusout"));
   root_ = std::move(root);
-  create(root_, nullptr, 0, false);
+  try {
+    create(root_, nullptr, 0, false);
+  } catch (...) {
+    root_ = Node();  // a root that cannot be made fails the mount itself
+    throw;
+  }
   patch_.op(Op::Append);
   patch_.word(0);
   patch_.word(domOf(root_));
   flush();
   return *root_.slot()->instance;
+}
+
+void Runtime::setRoot(Node root) {
+  if (root_.kind() != NodeKind::Component || !root_.slot()->instance || root_.slot()->type() != root.slot()->type())
+    throw std::logic_error("new root props for a root of another type");
+  Component& c = *root_.slot()->instance;
+  bool changed;
+  try {
+    changed = root.slot()->assign(c);
+  } catch (...) {
+    fail(&c, std::current_exception());
+    return;
+  }
+  if (changed) schedule(c);
+}
+
+void* Runtime::provided(const void* type) const {
+  for (auto& p : provided_)
+    if (p.type == type) return p.value;
+  return nullptr;
 }
 
 void Runtime::unmount() {
@@ -108,14 +171,29 @@ void Runtime::requestFrame() {
 void Runtime::flush() {
   if (flushing_) return;
   flushing_ = true;
+  // Whatever leaves this frame, by return or by throw, the next one runs.
+  struct Done {
+    Runtime& r;
+    ~Done() {
+      r.flushing_ = false;
+      r.batch_.clear();
+    }
+  } done{*this};
+  ++frame_;
+  // Ids released in earlier frames are free again; this frame's stay held until the next.
+  freeIds_.insert(freeIds_.end(), released_.begin(), released_.end());
+  released_.clear();
   // Mount hooks may update state again; settle that within the same frame, within reason.
   for (int round = 0; round < 8; ++round) {
     while (!dirty_.empty()) {
-      auto batch = std::exchange(dirty_, {});
-      // Parents first: their render may update or drop their children.
-      std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->depth_ < b->depth_; });
-      for (auto* c : batch)
-        if (c->dirty_ && c->runtime_) render(*c);
+      batch_ = std::exchange(dirty_, {});
+      // Parents first: their render may update or drop their children (an unmounted one is
+      // taken out of the batch).
+      std::stable_sort(batch_.begin(), batch_.end(),
+                       [](Component* a, Component* b) { return a->depth_ < b->depth_; });
+      for (size_t i = 0; i < batch_.size(); ++i)
+        if (Component* c = batch_[i]; c && c->dirty_ && c->runtime_) render(*c);
+      batch_.clear();
     }
     for (auto [dom, method] : std::exchange(invocations_, {})) {
       if (dom < 0 || dom >= static_cast<int32_t>(byId_.size()) || !byId_[dom].node) continue;
@@ -142,21 +220,35 @@ void Runtime::flush() {
     if (dirty_.empty() && invocations_.empty()) break;
   }
   flushing_ = false;
-  if (!dirty_.empty()) requestFrame();
+  if (!dirty_.empty() || !invocations_.empty()) requestFrame();
 }
 
 bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
+  static const Atom input = Atom::of("input"), change = Atom::of("change");
   const bool bubbling = bubbles(event.type);
   for (size_t k = 0; k < length; ++k) {
     int32_t id = path[k];
     if (id <= 0 || id >= static_cast<int32_t>(byId_.size())) continue;
-    auto [node, owner] = byId_[id];
-    if (!node) continue;
+    Node* node = byId_[id].node;
+    Component* owner = byId_[id].owner;
+    if (!node) {
+      if (k == 0) break;  // the target has left the document: the event is for nothing now
+      continue;
+    }
     if (k == 0) {
-      // Keep the record of a controlled input in step with what the user typed, so the next
-      // render restores the value if the state refused the change.
+      static const Atom focusin = Atom::of("focusin"), focusout = Atom::of("focusout");
+      if (event.type == focusin) focus_ = {id, byId_[id].generation};
+      if (event.type == focusout && focus_.dom == id) focus_ = {};
+      // Keep the record of a controlled field in step with what the user did, and after an
+      // edit it handles render its owner again whatever the handler does, so the field shows
+      // what the state accepted. (An edit it does not handle, like the input event before a
+      // checkbox's change, waits for the one it does.)
       if (node->hasValue_) node->value_ = event.value;
       if (node->hasChecked_) node->checked_ = event.checked;
+      if ((node->hasValue_ || node->hasChecked_) && (event.type == input || event.type == change) && owner &&
+          std::any_of(node->listeners_.begin(), node->listeners_.end(),
+                      [&](const Listener& l) { return l.type == event.type; }))
+        schedule(*owner);
     }
     for (size_t i = 0; i < node->listeners_.size(); ++i) {
       if (!(node->listeners_[i].type == event.type)) continue;
@@ -190,10 +282,11 @@ int32_t Runtime::newId(Node& n, Component* owner) {
   if (!freeIds_.empty()) {
     id = freeIds_.back();
     freeIds_.pop_back();
-    byId_[id] = {&n, owner};
+    byId_[id].node = &n;
+    byId_[id].owner = owner;
   } else {
     id = static_cast<int32_t>(byId_.size());
-    byId_.push_back({&n, owner});
+    byId_.push_back({&n, owner, 0});
   }
   n.dom_ = id;
   if (n.ref_) n.ref_->dom = id;
@@ -201,8 +294,11 @@ int32_t Runtime::newId(Node& n, Component* owner) {
 }
 
 void Runtime::releaseId(int32_t id) {
-  byId_[id] = {};
-  freeIds_.push_back(id);
+  byId_[id].node = nullptr;
+  byId_[id].owner = nullptr;
+  ++byId_[id].generation;
+  if (focus_.dom == id) focus_ = {};
+  (flushing_ ? released_ : freeIds_).push_back(id);
   patch_.op(Op::Release);
   patch_.word(id);
 }
@@ -296,11 +392,24 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
     patch_.word(id);
     patch_.word(n.checked_ ? 1 : 0);
   }
+  if (n.autofocus_) {
+    static const Atom focus = Atom::of("focus");
+    invocations_.emplace_back(id, focus);
+  }
 }
 
 void Runtime::mountComponent(Node& n, Component* owner, int32_t parentDom, bool svg) {
-  n.slot_->instance = n.slot_->create();
+  try {
+    n.slot_->instance = n.slot_->create();
+  } catch (...) {
+    if (!owner) throw;
+    // Like a failed render: an ancestor decides what to show; meanwhile nothing stands here.
+    fail(owner, std::current_exception());
+    n.slot_->instance = std::make_unique<Vacant>();
+    n.slot_->instance->vacant_ = true;
+  }
   Component& c = *n.slot_->instance;
+  c.children_ = Children(std::move(n.children_));
   c.runtime_ = this;
   c.parent_ = owner;
   c.depth_ = owner ? owner->depth_ + 1 : 0;
@@ -324,6 +433,18 @@ Node Runtime::renderSafely(Component& c) {
 
 void Runtime::render(Component& c) {
   c.dirty_ = false;
+  if (c.renderFrame_ != frame_) {
+    c.renderFrame_ = frame_;
+    c.rendersInFrame_ = 0;
+  }
+  if (++c.rendersInFrame_ > kMaxRendersPerFrame) {
+    // A render that keeps asking for another: stop it and report it as its failure.
+    if (c.rendersInFrame_ == kMaxRendersPerFrame + 1)
+      fail(c.parent_, std::make_exception_ptr(std::runtime_error(
+                          nameOf(c) + " rendered " + std::to_string(kMaxRendersPerFrame) +
+                          " times in one frame: a render or a hook updates it again every time")));
+    return;
+  }
   Node next;
   try {
     next = c.render();
@@ -354,6 +475,108 @@ void Runtime::fail(Component* from, std::exception_ptr failure) {
   platform_.page.log(mv::LogLevel::Error, "render failed: " + what);
 }
 
+void Runtime::reportDuplicateKey(const std::string& key) {
+  if (reportedKeys_.size() >= 64 || !reportedKeys_.insert(key).second) return;
+  platform_.page.log(mv::LogLevel::Warn, "duplicate key \"" + key +
+                                             "\" among siblings: keys must be unique, the repeated nodes are rebuilt");
+}
+
+// ---- focus and layers --------------------------------------------------------------------
+
+namespace {
+bool takesTab(const Node& n) {
+  static const Atom tabindex = Atom::of("tabindex"), disabled = Atom::of("disabled"), href = Atom::of("href"),
+                    type = Atom::of("type");
+  static const Atom button = Atom::of("button"), input = Atom::of("input"), select = Atom::of("select"),
+                    textarea = Atom::of("textarea"), a = Atom::of("a");
+  bool hasHref = false, off = false, hiddenInput = false;
+  for (auto& at : n.attrs()) {
+    if (at.name == tabindex) return !at.value.starts_with('-');
+    if (at.name == disabled) off = true;
+    if (at.name == href) hasHref = true;
+    if (at.name == type && at.value == "hidden") hiddenInput = true;
+  }
+  const Atom t = n.tag();
+  if (t == button || t == select || t == textarea) return !off;
+  if (t == input) return !off && !hiddenInput;
+  return t == a && hasHref;
+}
+}  // namespace
+
+void Runtime::collect(const Node& n, std::vector<int32_t>& out, bool focusableOnly) const {
+  switch (n.kind_) {
+    case NodeKind::Component:
+      if (n.slot_->instance) collect(n.slot_->instance->tree_, out, focusableOnly);
+      return;
+    case NodeKind::Element:
+      if (n.dom_ >= 0 && (!focusableOnly || takesTab(n))) out.push_back(n.dom_);
+      for (auto& c : n.children_) collect(c, out, focusableOnly);
+      return;
+    case NodeKind::Empty:
+    case NodeKind::Text:
+      if (!focusableOnly && n.dom_ >= 0) out.push_back(n.dom_);
+      return;
+  }
+}
+
+bool Runtime::stillThere(FocusMark mark) const {
+  return mark.dom > 0 && mark.dom < static_cast<int32_t>(byId_.size()) && byId_[mark.dom].node &&
+         byId_[mark.dom].generation == mark.generation;
+}
+
+bool Runtime::holdsFocus(const Component& c) const {
+  if (!stillThere(focus_)) return false;
+  std::vector<int32_t> all;
+  collect(c.tree_, all, false);
+  return std::find(all.begin(), all.end(), focus_.dom) != all.end();
+}
+
+std::vector<int32_t> Runtime::focusablesIn(const Component& c) const {
+  std::vector<int32_t> out;
+  collect(c.tree_, out, true);
+  return out;
+}
+
+void Runtime::focusDom(int32_t dom) {
+  static const Atom focus = Atom::of("focus");
+  if (dom < 0) return;
+  invocations_.emplace_back(dom, focus);
+  requestFrame();
+}
+
+void Runtime::openLayer(Layer& layer) {
+  layers_.push_back(&layer);
+  if (escapeKey_) return;
+  escapeKey_ = platform_.page.onKeyDown([this, alive = std::weak_ptr(alive_)](const mv::KeyPress& k) {
+    return !alive.expired() && k.key == "Escape" && escape();
+  });
+}
+
+void Runtime::closeLayer(Layer& layer) {
+  std::erase(layers_, &layer);
+  if (layers_.empty() && escapeKey_) std::exchange(escapeKey_, nullptr)();
+}
+
+bool Runtime::escape() {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+    Layer& layer = **it;
+    const auto& p = layer.props();
+    if (p.dismissible) {
+      if (p.onDismiss) {
+        try {
+          auto dismiss = p.onDismiss;  // it may replace the props it lives in
+          dismiss();
+        } catch (...) {
+          fail(&layer, std::current_exception());
+        }
+      }
+      return true;
+    }
+    if (p.modal) return false;  // what lies under a modal layer takes no keys
+  }
+  return false;
+}
+
 // ---- removing ----------------------------------------------------------------------------
 
 void Runtime::removeNode(Node& n) {
@@ -379,7 +602,9 @@ void Runtime::unmountNode(Node& n) {
       unmountNode(c.tree_);
       c.life_.end();
       c.runtime_ = nullptr;
-      if (c.dirty_) std::erase(dirty_, &c);
+      // No list may keep it: it is freed below.
+      std::erase(dirty_, &c);
+      std::replace(batch_.begin(), batch_.end(), &c, static_cast<Component*>(nullptr));
       std::erase(mounting_, &c);
       inst.reset();
       return;
@@ -419,7 +644,10 @@ void Runtime::replace(Node& old, Node& neu, Component* owner, int32_t parentDom,
 }
 
 void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, bool svg) {
-  if (old.kind_ != neu.kind_ || old.tag_ != neu.tag_ ||
+  // A different key means a different thing, even where nothing else tells them apart (the root
+  // of a component's tree).
+  if (old.kind_ != neu.kind_ || old.tag_ != neu.tag_ || old.hasKey_ != neu.hasKey_ ||
+      (neu.hasKey_ && old.key_ != neu.key_) ||
       (neu.kind_ == NodeKind::Component && old.slot_->type() != neu.slot_->type())) {
     replace(old, neu, owner, parentDom, svg);
     return;
@@ -440,6 +668,10 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
       patchElement(old, neu, owner, svg || neu.tag_ == svgTag());
       return;
     case NodeKind::Component: {
+      if (old.slot_->instance->vacant_) {  // its constructor threw last time: try again
+        replace(old, neu, owner, parentDom, svg);
+        return;
+      }
       neu.slot_->instance = std::move(old.slot_->instance);
       Component& c = *neu.slot_->instance;
       c.parentDom_ = parentDom;
@@ -449,6 +681,11 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
       } catch (...) {
         fail(owner, std::current_exception());
         changed = false;
+      }
+      // Children placed in its node may differ each time: a component holding some renders.
+      if (!neu.children_.empty() || !c.children_.empty()) {
+        c.children_ = Children(std::move(neu.children_));
+        changed = true;
       }
       if (changed || c.dirty_) render(c);
       return;
@@ -586,13 +823,18 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
 
   std::unordered_map<std::string_view, int> newIndex;
   newIndex.reserve(ne - ns);
-  for (size_t j = ns; j < ne; ++j) newIndex.emplace(newIds[j], static_cast<int>(j));
+  for (size_t j = ns; j < ne; ++j)
+    if (!newIndex.emplace(newIds[j], static_cast<int>(j)).second) reportDuplicateKey(neu[j].key_);
   std::vector<int> source(ne - ns, -1);  // for each new node in the middle: its old index
   std::vector<int> target(oe - os, -1);  // for each old node in the middle: its new index
   size_t matched = 0;
   for (size_t i = os; i < oe; ++i) {
     auto it = newIndex.find(oldIds[i]);
     if (it == newIndex.end()) continue;
+    if (source[it->second - ns] >= 0) {  // a repeated key: this one is unmatched and goes
+      reportDuplicateKey(old[i].key_);
+      continue;
+    }
     source[it->second - ns] = static_cast<int>(i);
     target[i - os] = it->second;
     ++matched;

@@ -4,7 +4,9 @@
 // as one patch, and routes DOM events to the handlers of the tree.
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ports.h"
@@ -12,6 +14,8 @@
 #include "ui/patch.h"
 
 namespace ui {
+
+class Layer;
 
 class Runtime {
  public:
@@ -30,8 +34,21 @@ class Runtime {
   C& mount() {
     return static_cast<C&>(mountRoot(ui::comp<C>()));
   }
+  // Hands the mounted root new props, as a parent would; it renders in the next frame when
+  // they differ.
+  template <class C>
+  void setRootProps(typename C::Props props) {
+    setRoot(ui::comp<C>(std::move(props)));
+  }
   // Unmounts the whole tree.
   void unmount();
+
+  // A value every component finds through find<T>(), as if an ancestor of the root provided
+  // it (the services a screen test wires, for example).
+  template <class T>
+  void provide(T& value) {
+    provided_.push_back({&typeKey<T>, &value});
+  }
 
   // Renders every updated component now and applies the changes.
   void flush();
@@ -43,16 +60,40 @@ class Runtime {
   void invoke(const Ref& ref, std::string_view method);
   void scrollToEnd(const Ref& ref);
 
+  // Focus, as the document reports it through focusin and focusout: which DOM node has it.
+  struct FocusMark {
+    int32_t dom = -1;  // none
+    uint32_t generation = 0;
+  };
+  FocusMark focusMark() const { return focus_; }
+  // Whether the node a mark names is still the same one in the document.
+  bool stillThere(FocusMark mark) const;
+  // Whether the focus is inside what a component renders.
+  bool holdsFocus(const Component& c) const;
+  // The DOM nodes inside what a component renders that take the focus with Tab, in order.
+  std::vector<int32_t> focusablesIn(const Component& c) const;
+  // Focuses a DOM node after the next patch (see invoke).
+  void focusDom(int32_t dom);
+
   mv::Platform& platform() const { return platform_; }
+  bool flushing() const { return flushing_; }
+
+  // How often one component may render in one frame before it counts as a render loop.
+  static constexpr uint32_t kMaxRendersPerFrame = 50;
 
  private:
   friend class Component;
+  friend class Scope;
+  friend class Layer;
   struct Mounted {
     Node* node = nullptr;
     Component* owner = nullptr;
+    uint32_t generation = 0;  // moves on when the id is released
   };
 
   Component& mountRoot(Node root);
+  void setRoot(Node root);
+  void* provided(const void* type) const;
   void schedule(Component& c);
   void requestFrame();
 
@@ -74,19 +115,34 @@ class Runtime {
   void render(Component& c);
   Node renderSafely(Component& c);
   void fail(Component* from, std::exception_ptr failure);
+  void reportDuplicateKey(const std::string& key);
+  void collect(const Node& n, std::vector<int32_t>& out, bool focusableOnly) const;
+  void openLayer(Layer& layer);
+  void closeLayer(Layer& layer);
+  bool escape();
 
   mv::Platform& platform_;
   DomBackend& backend_;
   PatchBuffer patch_;
   std::vector<Mounted> byId_{Mounted{}};  // id 0 is the container
   std::vector<int32_t> freeIds_;
+  // Ids released in the current frame; reused from the next one on, so an event raised while a
+  // patch was applied and delivered late never reaches a node that took over its target's id.
+  std::vector<int32_t> released_;
   uint32_t atomsSent_ = 0;
   std::vector<bool> listening_;
   std::vector<Component*> dirty_;
+  std::vector<Component*> batch_;  // the updated components being rendered now
   std::vector<Component*> mounting_;
   std::vector<std::pair<int32_t, Atom>> invocations_;  // after the next patch; no atom: scroll to end
   Node root_;
+  std::vector<Component::Provided> provided_;
   bool flushing_ = false;
+  uint32_t frame_ = 0;
+  std::unordered_set<std::string> reportedKeys_;  // duplicate keys already logged
+  FocusMark focus_;
+  std::vector<Layer*> layers_;  // bottom to top
+  mv::Unsubscribe escapeKey_;
   bool frameRequested_ = false;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "ui/testing/screen.h"
 
@@ -277,10 +279,10 @@ TEST(Runtime, AControlledInputKeepsTheValueTheStateAccepts) {
   Screen screen;
   screen.mount<Form>();
   auto name = screen.getByLabel("Name");
-  name.type("Ada");
+  name.fill("Ada");
   EXPECT_EQ(name.value(), "Ada");
-  name.type("Adalbert");
-  EXPECT_EQ(name.value(), "Ada");
+  name.fill("Adalbert");
+  EXPECT_EQ(name.value(), "Adalb");  // typed one character at a time, the state keeps five
 }
 
 TEST(Runtime, AbsentNodesHoldTheirPlaceSoSiblingsKeepState) {
@@ -348,6 +350,375 @@ TEST(Runtime, ContextReachesDescendantsOnly) {
   Screen screen;
   screen.mount<Provider>();
   EXPECT_TRUE(screen.queryByText("#2FC8BF"));
+}
+
+}  // namespace
+
+namespace {
+
+// A keyed component at the root of what its parent renders: a new key is a new instance.
+struct Room : Widget<std::string> {
+  static inline int created = 0;
+  int serial = ++created;
+  Node render() override { return p(props() + " #" + std::to_string(serial)); }
+};
+
+struct RoomHost : Component {
+  std::string matchId = "m1";
+  Node render() override { return comp<Room>(std::string("room")).key(matchId); }
+};
+
+TEST(Runtime, ANewKeyOnARootNodeMakesANewInstance) {
+  Room::created = 0;
+  Screen screen;
+  auto& host = screen.mount<RoomHost>();
+  EXPECT_EQ(screen.text(), "room #1");
+  host.update();
+  screen.settle();
+  EXPECT_EQ(screen.text(), "room #1");  // same key, same instance
+  host.matchId = "m2";
+  host.update();
+  screen.settle();
+  EXPECT_EQ(screen.text(), "room #2");
+}
+
+TEST(Runtime, ANewKeyOnARootElementMakesANewElement) {
+  struct Keyed : Component {
+    int generation = 0;
+    Node render() override { return div("content").key(generation); }
+  };
+  Screen screen;
+  auto& k = screen.mount<Keyed>();
+  auto* before = &screen.getByText("content").node();
+  k.update();
+  screen.settle();
+  EXPECT_EQ(&screen.getByText("content").node(), before);
+  k.generation = 1;
+  k.update();
+  screen.settle();
+  EXPECT_NE(&screen.getByText("content").node(), before);
+  EXPECT_EQ(screen.text(), "content");
+}
+
+}  // namespace
+
+namespace {
+
+// Catches what reaches it and shows it, as the application root does.
+struct Boundary : Component {
+  std::vector<std::string> failures;
+  std::function<Node()> content;
+  bool onFailure(std::exception_ptr e) override {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      failures.push_back(ex.what());
+    }
+    update();
+    return true;
+  }
+  Node render() override {
+    if (!failures.empty()) return div(h1("Something went wrong"), p(failures.back()));
+    return content ? content() : Node();
+  }
+};
+
+// Records which instances are alive, so a render of a freed one shows even without a sanitizer.
+struct Tracked : Component {
+  static inline std::set<Tracked*> alive;
+  static inline int badRenders = 0;
+  Tracked() { alive.insert(this); }
+  ~Tracked() override { alive.erase(this); }
+  Node render() override {
+    if (!alive.count(this)) ++badRenders;
+    return span("tracked");
+  }
+};
+
+TEST(Runtime, AChildDroppedByItsParentInTheFrameItUpdatedIsNeverRendered) {
+  struct Parent : Component {
+    bool show = true;
+    Tracked* child = nullptr;
+    Node render() override { return div(when(show, [] { return comp<Tracked>(); })); }
+  };
+  Tracked::badRenders = 0;
+  Screen screen;
+  auto& parent = screen.mount<Parent>();
+  ASSERT_EQ(Tracked::alive.size(), 1u);
+  auto* child = *Tracked::alive.begin();
+  child->update();  // a match event updates the dialog …
+  parent.show = false;  // … and the root closes it in the same frame
+  parent.update();
+  screen.settle();
+  EXPECT_EQ(Tracked::badRenders, 0);
+  EXPECT_TRUE(Tracked::alive.empty());
+  EXPECT_EQ(screen.text(), "");
+}
+
+TEST(Runtime, AThrowingConstructorIsAFailureAndLaterFramesStillRender) {
+  struct Refusing : Component {
+    Refusing() { throw std::runtime_error("bad props"); }
+    Node render() override { return p("never"); }
+  };
+  struct Page : Component {
+    bool open = false;
+    int clicks = 0;
+    Node render() override {
+      return div(button("Open " + std::to_string(clicks)).onClick([this] {
+                   open = !open;
+                   ++clicks;
+                   update();
+                 }),
+                 when(open, [] { return comp<Refusing>(); }));
+    }
+  };
+  struct Root : Boundary {
+    Root() {
+      content = [] { return comp<Page>(); };
+    }
+  };
+  Screen screen;
+  auto& root = screen.mount<Root>();
+  root.failures.clear();
+  // The page takes no failure itself: the boundary above shows it.
+  screen.getByRole("button", "Open 0").click();
+  EXPECT_TRUE(screen.queryByText("bad props"));
+
+  struct Quiet : Component {
+    bool open = false;
+    bool onFailure(std::exception_ptr) override { return true; }  // keeps showing what it can
+    Node render() override {
+      return div(button(open ? "Close" : "Open").onClick([this] {
+                   open = !open;
+                   update();
+                 }),
+                 when(open, [] { return comp<Refusing>(); }));
+    }
+  };
+  Screen other;
+  other.mount<Quiet>();
+  other.getByRole("button", "Open").click();
+  other.getByRole("button", "Close").click();  // the frame after the failure still renders
+  other.getByRole("button", "Open").click();
+  EXPECT_TRUE(other.queryByRole("button", "Close"));
+}
+
+TEST(Runtime, ARootThatCannotBeMadeFailsTheMount) {
+  struct Refusing : Component {
+    Refusing() { throw std::runtime_error("no root"); }
+    Node render() override { return p("never"); }
+  };
+  Screen screen;
+  EXPECT_THROW(screen.mount<Refusing>(), std::runtime_error);
+  screen.mount<Counter>(1);
+  EXPECT_EQ(screen.text(), "Count 1Add");
+}
+
+struct Spinner : Component {
+  int renders = 0;
+  Node render() override {
+    ++renders;
+    update();  // a render that asks for itself again
+    return p("spinning");
+  }
+};
+
+TEST(Runtime, ARenderThatUpdatesItselfIsStoppedAndNamed) {
+  struct Root : Boundary {
+    Root() {
+      content = [] { return comp<Spinner>(); };
+    }
+  };
+  Screen screen;
+  auto& root = screen.mount<Root>();
+  screen.settle();
+  ASSERT_FALSE(root.failures.empty());
+  EXPECT_NE(root.failures[0].find("Spinner"), std::string::npos) << root.failures[0];
+  EXPECT_TRUE(screen.queryByRole("heading", "Something went wrong"));
+}
+
+// Owned asynchronous work that throws while it reads an answer or runs a timer.
+struct Reader : Component {
+  static inline std::shared_ptr<mv::Promise<std::string, std::string>> answer;
+  ui::Scope subject{*this};
+  void onMount() override {
+    answer = std::make_shared<mv::Promise<std::string, std::string>>();
+    life().await(answer->future(), [](std::string v) { throw std::runtime_error("unreadable answer: " + v); },
+                 [](std::string) {});
+    subject.after(1000, [] { throw std::runtime_error("timer failed"); });
+  }
+  Node render() override { return p("reading"); }
+};
+
+TEST(Runtime, AThrowInOwnedAsynchronousWorkReachesOnFailure) {
+  struct Root : Boundary {
+    Root() {
+      content = [] { return comp<Reader>(); };
+    }
+  };
+  Screen screen;
+  auto& root = screen.mount<Root>();
+  EXPECT_NO_THROW(Reader::answer->resolve("{"));
+  screen.settle();
+  ASSERT_EQ(root.failures.size(), 1u);
+  EXPECT_EQ(root.failures[0], "unreadable answer: {");
+  EXPECT_TRUE(screen.queryByText("unreadable answer: {"));
+
+  // The reader is gone with the error screen, so its timer never fires; a fresh one's does.
+  Screen other;
+  auto& again = other.mount<Root>();
+  again.failures.clear();
+  EXPECT_NO_THROW(other.advance(1000));
+  ASSERT_EQ(again.failures.size(), 1u);
+  EXPECT_EQ(again.failures[0], "timer failed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Runtime, AControlledFieldShowsWhatTheStateAcceptedEvenWithoutAnUpdate) {
+  struct Pin : Component {
+    std::string code;
+    bool agreed = false;
+    Node render() override {
+      return div(input().label("Code").value(code).onInput([this](const std::string& v) {
+                   // Digits only, four at most; a refused edit changes nothing and asks for nothing.
+                   if (v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos) {
+                     code = v;
+                     update();
+                   }
+                 }),
+                 input().type("checkbox").label("Agree").checked(agreed).on("change", [](Event&) {}));
+    }
+  };
+  Screen screen;
+  auto& pin = screen.mount<Pin>();
+  screen.getByLabel("Code").type("12a34567");
+  EXPECT_EQ(screen.getByLabel("Code").value(), "1234");
+  EXPECT_EQ(pin.code, "1234");
+  screen.getByLabel("Agree").click();  // the state never takes it
+  EXPECT_FALSE(screen.getByLabel("Agree").checked());
+}
+
+TEST(Runtime, RepeatedKeysLeaveNoGhostNodesAndAreReportedOnce) {
+  struct Keys : Component {
+    std::vector<std::string> keys;
+    Node render() override {
+      return div(each(keys, [](const std::string& k) { return span(k).key(k); }));
+    }
+  };
+  struct Case {
+    std::vector<std::string> before, after;
+    int reports;  // repeats that meet only their twin at the same end match one to one, unreported
+  };
+  const Case cases[] = {
+      {{"x", "a", "a", "y"}, {"y", "a", "x"}, 1},
+      {{"a", "a", "a"}, {"a"}, 0},
+      {{"a", "b"}, {"b", "a", "a", "b"}, 0},
+      {{"x", "a", "b", "a", "y"}, {"a", "y", "a", "x", "b"}, 1},
+      {{"a", "a", "b", "b"}, {"b", "b", "a", "a"}, 1},
+  };
+  for (const auto& c : cases) {
+    Screen screen;
+    auto& keys = screen.mount<Keys>();
+    keys.keys = c.before;
+    keys.update();
+    screen.settle();
+    keys.keys = c.after;
+    keys.update();
+    screen.settle();
+    std::string expected;
+    for (auto& k : c.after) expected += k;
+    EXPECT_EQ(screen.text(), expected);
+    EXPECT_EQ(screen.dom.container().children[0]->children.size(), c.after.size());
+    auto& logs = screen.fakes.page.logs;
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& l) { return l.find("duplicate key \"a\"") != std::string::npos; }),
+              c.reports)
+        << expected;
+  }
+}
+
+TEST(Runtime, FocusGivenThroughInvokeOrAutofocusIsTheScreensFocus) {
+  struct Editor : Component {
+    bool editing = false;
+    Node render() override {
+      if (!editing)
+        return button("Edit name").onClick([this] {
+          editing = true;  // the field is created in the frame this click asks for
+          update();
+        });
+      return div(input().label("Name").autofocus(), input().label("Other"));
+    }
+  };
+  Screen screen;
+  auto& editor = screen.mount<Editor>();
+  screen.getByRole("button", "Edit name").click();
+  EXPECT_TRUE(screen.getByLabel("Name").focused());
+  screen.getByLabel("Other").focus();
+  editor.update();  // focus once, after creation: a later render leaves the focus alone
+  screen.settle();
+  EXPECT_TRUE(screen.getByLabel("Other").focused());
+  EXPECT_EQ(screen.getByLabel("Name").node().invoked.size(), 1u);
+
+  struct Box : Component {
+    Ref field;
+    void onMount() override { runtime().invoke(field, "focus"); }
+    Node render() override { return input().label("Message").ref(field); }
+  };
+  Screen other;
+  other.mount<Box>();
+  EXPECT_TRUE(other.getByLabel("Message").focused());
+}
+
+TEST(Runtime, ALateEventForARemovedNodeReachesNothing) {
+  struct Swap : Component {
+    bool first = true;
+    std::vector<std::string> log;
+    Node render() override {
+      return div(first ? button("Old").key("old").onClick([this] { log.push_back("old"); })
+                       : button("New").key("new").onClick([this] { log.push_back("new"); }));
+    }
+  };
+  Screen screen;
+  auto& swap = screen.mount<Swap>();
+  // The path an event raised while the next patch is applied carries, delivered afterwards.
+  std::vector<int32_t> path;
+  for (auto* n = &screen.getByRole("button", "Old").node(); n->id > 0; n = n->parent) path.push_back(n->id);
+  swap.first = false;
+  swap.update();
+  screen.settle();
+  Event click;
+  click.type = Atom::of("click");
+  screen.runtime().dispatch(click, path.data(), path.size());
+  EXPECT_TRUE(swap.log.empty());
+  screen.getByRole("button", "New").click();
+  EXPECT_EQ(swap.log, std::vector<std::string>{"new"});
+}
+
+TEST(Runtime, SvgElementsAreMadeInTheSvgNamespace) {
+  struct Dot : Component {
+    Node render() override { return circle().attr("r", std::string("2")); }
+  };
+  struct Icons : Component {
+    bool shown = false;
+    Node render() override {
+      return div(span("label"), svg(path().attr("d", std::string("M0 0")), comp<Dot>()).label("icon"),
+                 shown ? svg(line()).label("late") : span("none"));
+    }
+  };
+  Screen screen;
+  auto& icons = screen.mount<Icons>();
+  icons.shown = true;
+  icons.update();
+  screen.settle();
+  auto icon = screen.getByLabel("icon");
+  EXPECT_TRUE(icon.svg());
+  for (auto* child : icon.node().children) EXPECT_TRUE(child->svg) << child->tag;
+  EXPECT_TRUE(screen.getByLabel("late").svg());
+  EXPECT_TRUE(screen.getByLabel("late").node().children[0]->svg);
+  EXPECT_FALSE(screen.getByText("label").svg());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // Scope: asynchronous work owned by a component (or by one subject of it). Ending the scope
 // cancels its timers and subscriptions and silences every callback it guarded, so an answer
 // that arrives after its screen or subject has gone is dropped without a check in the screen.
+// A throw inside a guarded callback goes to the owning component's onFailure, as a throw in
+// render() does, instead of escaping into the timer or promise that ran it.
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -11,14 +15,20 @@
 
 namespace ui {
 
+class Component;
+
 class Scope {
  public:
   explicit Scope(mv::Timers* timers = nullptr) : timers_(timers) {}
+  // A scope of a component, declared as its member: ui::Scope subject_{*this}. Its timers are
+  // the component's, and failures in its callbacks reach the component's onFailure.
+  explicit Scope(Component& owner) : owner_(&owner) {}
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
   ~Scope() { end(); }
 
   void bind(mv::Timers& timers) { timers_ = &timers; }
+  void bind(Component& owner) { owner_ = &owner; }
 
   // Ends everything the scope owns; the scope can be used again afterwards.
   void end();
@@ -33,9 +43,21 @@ class Scope {
   // A callable that forwards to f while the scope lasts and does nothing afterwards.
   template <class F>
   auto guard(F f) {
-    if (!token_) token_ = std::make_shared<char>();  // made on first use: most scopes never guard
-    return [token = std::weak_ptr<char>(token_), f = std::move(f)](auto&&... args) mutable {
-      if (!token.expired()) f(std::forward<decltype(args)>(args)...);
+    if (!token_) token_ = std::make_shared<Token>(Token{0, this});  // made on first use: most scopes never guard
+    return [token = std::weak_ptr<Token>(token_), generation = token_->generation,
+            f = std::move(f)](auto&&... args) mutable {
+      {
+        auto t = token.lock();
+        if (!t || t->generation != generation) return;
+      }
+      try {
+        f(std::forward<decltype(args)>(args)...);
+      } catch (...) {
+        // The scope may have ended while f ran; it is gone only if its owner is.
+        auto t = token.lock();
+        if (!t) throw;
+        t->scope->fail(std::current_exception());
+      }
     };
   }
 
@@ -46,8 +68,17 @@ class Scope {
   }
 
  private:
-  mv::Timers* timers_;
-  std::shared_ptr<char> token_;  // guards hold it weakly; ending the scope drops it
+  struct Token {
+    uint32_t generation;  // ending the scope moves it on, which silences older guards
+    Scope* scope;
+  };
+  mv::Timers& timers();
+  // Hands a failure to the owner's onFailure chain; without a mounted owner it goes on up.
+  void fail(std::exception_ptr failure);
+
+  mv::Timers* timers_ = nullptr;
+  Component* owner_ = nullptr;
+  std::shared_ptr<Token> token_;
   std::vector<mv::TimerId> timerIds_;
   std::vector<mv::Unsubscribe> subscriptions_;
 };

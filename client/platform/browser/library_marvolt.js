@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     },
     // Delivers a DOM event to the runtime: the ids from the target up to the container.
     deliver: function (type, path, e) {
+      if (!path.length) return 0;
       var t = e.target || {};
       var value = typeof t.value === 'string' ? t.value : '';
       var key = typeof e.key === 'string' ? e.key : '';
@@ -31,15 +32,26 @@ mergeInto(LibraryManager.library, {
       stringToUTF8(key, kp, kBytes + 1);
       return _mv_dispatch(type, ptr, path.length, flags, e.button | 0, vp, vBytes, kp, kBytes);
     },
+    ids: function (els) {
+      var path = [];
+      for (var k = 0; k < els.length; k++) {
+        var el = els[k];
+        if (el.$i === undefined || MV.nodes[el.$i] !== el) { if (k === 0) return []; continue; }
+        path.push(el.$i);
+      }
+      return path;
+    },
     listen: function (type) {
       MV.root.addEventListener(MV.atoms[type], function (e) {
-        var path = [];
-        for (var el = e.target; el && el !== MV.root; el = el.parentNode) if (el.$i !== undefined) path.push(el.$i);
-        if (!path.length) return;
+        var els = [];
+        for (var el = e.target; el && el !== MV.root; el = el.parentNode) if (el.$i !== undefined) els.push(el);
+        if (!els.length) return;
         // Events raised by the DOM changes themselves (a removed field losing focus) wait until
-        // the patch is done, so the runtime never sees a half-applied frame.
-        if (MV.applying) { queueMicrotask(function () { MV.deliver(type, path, e); }); return; }
-        if (MV.deliver(type, path, e) & 1) e.preventDefault();
+        // the patch is done, so the runtime never sees a half-applied frame. By then a node may
+        // have left and its id gone to another: the ids are read at delivery, from the nodes
+        // that still hold them, and an event whose target has left is for nothing.
+        if (MV.applying) { queueMicrotask(function () { MV.deliver(type, MV.ids(els), e); }); return; }
+        if (MV.deliver(type, MV.ids(els), e) & 1) e.preventDefault();
       }, { capture: true });
     },
   },
@@ -79,7 +91,7 @@ mergeInto(LibraryManager.library, {
           case 14: nodes[w[i]].insertBefore(nodes[w[i + 1]], nodes[w[i + 2]]); i += 3; break;
           case 15: el = nodes[w[i++]]; if (el.parentNode) el.parentNode.removeChild(el); break;
           case 16: nodes[w[i++]].textContent = ''; break;
-          case 17: nodes[w[i++]] = undefined; break;
+          case 17: el = nodes[w[i]]; if (el && el.nodeType === 1) el.$i = undefined; nodes[w[i++]] = undefined; break;
           case 18: after.push([nodes[w[i]], atoms[w[i + 1]]]); i += 2; break;
           case 19: after.push([nodes[w[i++]], null]); break;
           default: throw new Error('bad patch operation ' + w[i - 1]);

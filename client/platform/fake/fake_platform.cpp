@@ -27,6 +27,10 @@ void ManualTime::clear(TimerId id) { timers_.erase(id); }
 void ManualTime::requestFrame(std::function<void()> fn) { frames_.push_back(std::move(fn)); }
 
 void ManualTime::advance(int64_t ms) {
+  delivery([&] { run(ms); });
+}
+
+void ManualTime::run(int64_t ms) {
   const int64_t end = now_ + ms;
   for (;;) {
     // The earliest due timer; ties go to the one created first.
@@ -71,13 +75,13 @@ void ScriptedHttp::route(std::string method, std::string urlSuffix, int status, 
 void ScriptedHttp::respond(int status, std::string body, std::string statusText) {
   auto p = std::move(pending_.at(0));
   pending_.pop_front();
-  p.reply.resolve({status, std::move(statusText), std::move(body)});
+  delivery([&] { p.reply.resolve({status, std::move(statusText), std::move(body)}); });
 }
 
 void ScriptedHttp::fail(std::string message) {
   auto p = std::move(pending_.at(0));
   pending_.pop_front();
-  p.reply.reject({std::move(message)});
+  delivery([&] { p.reply.reject({std::move(message)}); });
 }
 
 namespace {
@@ -98,6 +102,7 @@ class ScriptedConnection : public WebSocketConnection {
 
 std::unique_ptr<WebSocketConnection> ScriptedSockets::open(const std::string& url, SocketHandlers handlers) {
   auto s = std::make_shared<Socket>();
+  s->delivery = &delivery;
   s->url = url;
   s->handlers = std::move(handlers);
   sockets_.push_back(s);
@@ -180,7 +185,9 @@ void ScriptedBridge::emit(const std::string& event, const Json& payload) {
   std::vector<std::shared_ptr<std::function<void(const Json&)>>> targets;
   auto [b, end] = listeners_.equal_range(event);
   for (auto i = b; i != end; ++i) targets.push_back(i->second);
-  for (auto& t : targets) (*t)(payload);
+  delivery([&] {
+    for (auto& t : targets) (*t)(payload);
+  });
 }
 
 Unsubscribe FakePage::onVisibilityChange(std::function<void(bool)> fn) {
@@ -192,7 +199,9 @@ Unsubscribe FakePage::onVisibilityChange(std::function<void(bool)> fn) {
 void FakePage::setVisible(bool v) {
   isVisible = v;
   auto copy = visibilityListeners_;
-  for (auto& l : copy) (*l)(v);
+  delivery([&] {
+    for (auto& l : copy) (*l)(v);
+  });
 }
 
 Future<NotificationPermission, std::string> FakePage::requestNotificationPermission() {
@@ -228,7 +237,9 @@ Unsubscribe FakePage::onKeyDown(std::function<bool(const KeyPress&)> fn) {
 bool FakePage::pressKey(const KeyPress& k) {
   bool cancelled = false;
   auto copy = keyListeners_;
-  for (auto& l : copy) cancelled = (*l)(k) || cancelled;
+  delivery([&] {
+    for (auto& l : copy) cancelled = (*l)(k) || cancelled;
+  });
   return cancelled;
 }
 

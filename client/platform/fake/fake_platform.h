@@ -9,6 +9,27 @@
 
 namespace mv::fake {
 
+// Run after a fake delivers something from outside — an answer, a socket message, a host event,
+// a key, timers that fell due — so a screen test's harness can render what it changed. A
+// delivery made while another one runs is followed once, by the outer one.
+class Delivery {
+ public:
+  std::function<void()> after;
+  template <class F>
+  void operator()(F&& deliver) {
+    ++depth_;
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
+    deliver();
+    if (depth_ == 1 && after) after();
+  }
+
+ private:
+  int depth_ = 0;
+};
+
 // A manual clock with its timers and animation frames.
 class ManualTime : public Clock, public Timers {
  public:
@@ -26,6 +47,7 @@ class ManualTime : public Clock, public Timers {
   void runFrames();
   size_t pendingTimers() const { return timers_.size(); }
   size_t pendingFrames() const { return frames_.size(); }
+  Delivery delivery;
 
  private:
   struct Timer {
@@ -34,6 +56,7 @@ class ManualTime : public Clock, public Timers {
     std::function<void()> fn;
   };
   TimerId add(int64_t delayMs, int64_t period, std::function<void()> fn);
+  void run(int64_t ms);
   int64_t now_;
   TimerId next_ = 1;
   std::map<TimerId, Timer> timers_;
@@ -62,6 +85,7 @@ class ScriptedHttp : public HttpTransport {
   // Answers the oldest unanswered request.
   void respond(int status, std::string body, std::string statusText = "");
   void fail(std::string message);
+  Delivery delivery;
 
  private:
   struct Route {
@@ -84,23 +108,42 @@ class ScriptedSockets : public WebSocketFactory {
     bool closedByClient = false;
     int closeCode = 0;
     bool alive = true;  // false once the client dropped its connection object
+    Delivery* delivery = nullptr;
     void open() {
-      if (alive && handlers.onOpen) handlers.onOpen();
+      deliver([&] {
+        if (alive && handlers.onOpen) handlers.onOpen();
+      });
     }
     void message(const std::string& text) {
-      if (alive && handlers.onMessage) handlers.onMessage(text);
+      deliver([&] {
+        if (alive && handlers.onMessage) handlers.onMessage(text);
+      });
     }
     void close(int code, const std::string& reason = {}) {
-      if (alive && handlers.onClose) handlers.onClose(code, reason);
+      deliver([&] {
+        if (alive && handlers.onClose) handlers.onClose(code, reason);
+      });
     }
     void error() {
-      if (alive && handlers.onError) handlers.onError();
+      deliver([&] {
+        if (alive && handlers.onError) handlers.onError();
+      });
+    }
+
+   private:
+    template <class F>
+    void deliver(F&& f) {
+      if (delivery)
+        (*delivery)(f);
+      else
+        f();
     }
   };
   std::unique_ptr<WebSocketConnection> open(const std::string& url, SocketHandlers handlers) override;
   size_t count() const { return sockets_.size(); }
   Socket& at(size_t i) { return *sockets_.at(i); }
   Socket& last() { return *sockets_.back(); }
+  Delivery delivery;
 
  private:
   std::vector<std::shared_ptr<Socket>> sockets_;
@@ -143,6 +186,7 @@ class ScriptedBridge : public HostBridge {
   void finishWithError(const std::string& op, const std::string& message);
   std::vector<Call> calls;
   void emit(const std::string& event, const Json& payload);
+  Delivery delivery;
 
  private:
   std::multimap<std::string, std::shared_ptr<std::function<void(const Json&)>>> listeners_;
@@ -176,6 +220,7 @@ class FakePage : public PageServices {
   void setVisible(bool v);
   // Delivers a key press to the listeners; true when one cancelled its default.
   bool pressKey(const KeyPress& k);
+  Delivery delivery;
 
   std::string url = "http://127.0.0.1:5173/";
   std::string documentTitle = "Marvolt";
@@ -209,6 +254,11 @@ struct FakePlatform {
   FakePage page;
 
   Platform web() { return Platform{time, time, http, sockets, storage, page, nullptr, nullptr}; }
+  // Sets what runs after every delivery of every fake (null: nothing).
+  void afterDelivery(std::function<void()> fn) {
+    for (Delivery* d : {&time.delivery, &http.delivery, &sockets.delivery, &bridge.delivery, &page.delivery})
+      d->after = fn;
+  }
   Platform desktop() { return Platform{time, time, http, sockets, storage, page, &bridge, &tokenStore}; }
 };
 

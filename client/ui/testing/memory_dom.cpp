@@ -18,6 +18,82 @@ std::string DomNode::textContent() const {
   return out;
 }
 
+bool DomNode::contains(const DomNode* other) const {
+  for (auto* p = other; p; p = p->parent)
+    if (p == this) return true;
+  return false;
+}
+
+bool DomNode::connected() const {
+  const DomNode* top = this;
+  while (top->parent) top = top->parent;
+  return top->id == 0 && !top->isText;
+}
+
+namespace {
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+std::string styleProperty(std::string_view style, std::string_view property) {
+  std::string found;
+  while (!style.empty()) {
+    auto end = style.find(';');
+    auto decl = style.substr(0, end);
+    if (auto colon = decl.find(':'); colon != std::string_view::npos && trim(decl.substr(0, colon)) == property)
+      found = std::string(trim(decl.substr(colon + 1)));
+    if (end == std::string_view::npos) break;
+    style.remove_prefix(end + 1);
+  }
+  return found;
+}
+
+bool hidden(const DomNode& node) {
+  for (auto* p = &node; p; p = p->parent) {
+    if (p->isText) continue;
+    if (p->hasAttr("hidden") || styleProperty(p->style, "display") == "none") return true;
+  }
+  // visibility is inherited, and a descendant may take it back.
+  for (auto* p = &node; p; p = p->parent) {
+    if (p->isText) continue;
+    auto v = styleProperty(p->style, "visibility");
+    if (v == "hidden" || v == "collapse") return true;
+    if (v == "visible") return false;
+  }
+  return false;
+}
+
+bool focusable(const DomNode& n) {
+  if (n.isText || !n.connected() || hidden(n)) return false;
+  if (n.hasAttr("tabindex")) return true;
+  const auto& t = n.tag;
+  if (t == "button" || t == "input" || t == "select" || t == "textarea") {
+    if (t == "input")
+      if (auto type = n.attr("type"); type && *type == "hidden") return false;
+    // A disabled control, or one inside a disabled fieldset, takes no focus.
+    for (auto* p = &n; p; p = p->parent)
+      if ((p == &n || p->tag == "fieldset") && p->hasAttr("disabled")) return false;
+    return true;
+  }
+  return t == "a" && n.hasAttr("href");
+}
+
+DomNode* MemoryDom::activeElement() {
+  if (focused_ && !focused_->connected()) focused_ = nullptr;  // it left the document
+  return focused_;
+}
+
+void MemoryDom::focus(DomNode* node) {
+  DomNode* before = activeElement();
+  if (node && !focusable(*node)) return;
+  if (node == before) return;
+  focused_ = node;
+  if (onFocusChange) onFocusChange(before, node);
+}
+
 MemoryDom::MemoryDom() {
   container_ = make(0);
   container_->tag = "div";
@@ -54,6 +130,7 @@ void MemoryDom::apply(const PatchBuffer& patch) {
   const auto& w = patch.words();
   auto str = [&](int32_t i) { return std::string(patch.string(i)); };
   auto atom = [&](int32_t a) -> const std::string& { return atoms_.at(static_cast<size_t>(a)); };
+  std::vector<std::pair<DomNode*, std::string>> invocations;
   for (size_t i = 0; i < w.size();) {
     const auto code = static_cast<Op>(w[i++]);
     ++counts_.at(static_cast<size_t>(code));
@@ -71,6 +148,7 @@ void MemoryDom::apply(const PatchBuffer& patch) {
       case Op::CreateSvgElement: {
         auto* n = make(w[i++]);
         n->tag = atom(w[i++]);
+        n->svg = code == Op::CreateSvgElement;
         break;
       }
       case Op::CreateText: {
@@ -167,8 +245,9 @@ void MemoryDom::apply(const PatchBuffer& patch) {
         break;
       }
       case Op::Invoke: {
+        // Methods run once the whole patch is in, as the page's interpreter does it.
         auto* n = byId(w[i++]);
-        n->invoked.push_back(atom(w[i++]));
+        invocations.emplace_back(n, atom(w[i++]));
         break;
       }
       case Op::ScrollToEnd:
@@ -177,6 +256,13 @@ void MemoryDom::apply(const PatchBuffer& patch) {
       default:
         throw std::logic_error("unknown patch operation");
     }
+  }
+  for (auto& [n, method] : invocations) {
+    n->invoked.push_back(method);
+    if (method == "focus")
+      focus(n);
+    else if (method == "blur" && activeElement() == n)
+      focus(nullptr);
   }
 }
 

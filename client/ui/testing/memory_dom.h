@@ -2,6 +2,7 @@
 // A small in-memory document for native tests: applies the runtime's patches as the page's
 // interpreter would, and answers the questions a test asks of a screen.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ namespace ui::testing {
 struct DomNode {
   int32_t id = -1;
   bool isText = false;
+  bool svg = false;  // made in the SVG namespace
   std::string tag;   // lower case; empty for text
   std::string data;  // a text node's text
   std::vector<std::pair<std::string, std::string>> attrs;
@@ -30,6 +32,9 @@ struct DomNode {
   bool hasAttr(const std::string& name) const { return attr(name) != nullptr; }
   // All text below, as the DOM's textContent.
   std::string textContent() const;
+  // Whether it is in the document (inside the container).
+  bool connected() const;
+  bool contains(const DomNode* other) const;
 };
 
 class MemoryDom : public DomBackend {
@@ -43,6 +48,14 @@ class MemoryDom : public DomBackend {
   bool listening(const std::string& type) const;
   // Nodes that currently exist (attached or not), for leak checks.
   size_t liveNodes() const { return nodes_.size(); }
+  // The focused element, while it is in the document.
+  DomNode* activeElement();
+  // Moves the focus (null: to nothing) and tells the focus listener; what cannot take the
+  // focus (see focusable) is ignored, as by the browser.
+  void focus(DomNode* node);
+  // Told of every focus change: the element that lost it and the one that gained it (either
+  // may be null). Set by the harness to deliver blur and focus events.
+  std::function<void(DomNode* lost, DomNode* gained)> onFocusChange;
   // How many operations of a kind were applied since the last reset.
   int count(Op op) const { return counts_[static_cast<size_t>(op)]; }
   void resetCounts() { counts_.fill(0); }
@@ -57,7 +70,17 @@ class MemoryDom : public DomBackend {
   std::vector<std::string> atoms_{""};
   std::vector<std::string> listening_;
   DomNode* container_;
-  std::array<int, 32> counts_{};  // keys of kept nodes that have no id of their own
+  std::array<int, 32> counts_{};
+  DomNode* focused_ = nullptr;
 };
+
+// Whether it is an element the focus can go to: a control that is not disabled, a link, or
+// anything with a tabindex, shown and in the document.
+bool focusable(const DomNode& node);
+// Whether it or an ancestor is kept out of sight: the hidden attribute, display:none or
+// visibility:hidden inline.
+bool hidden(const DomNode& node);
+// The value of one property in an inline style text ("" when not set); the last one wins.
+std::string styleProperty(std::string_view style, std::string_view property);
 
 }  // namespace ui::testing
