@@ -67,6 +67,7 @@ TEST_F(Security, WebSignInGoesBackOnlyToTheClientsOriginsAndNeverSplitsAHeader) 
   } cases[] = {
       {"http%3A%2F%2F127.0.0.1%3A5173%2Fplay%3Fx%3D1", "http://127.0.0.1:5173/play?x=1"},
       {"http%3A%2F%2F127.0.0.1%3A5173", "http://127.0.0.1:5173"},
+      {"http%3A%2F%2F127.0.0.1%3A5173%2F%23%2Fteams", "http://127.0.0.1:5173/#/teams"},
       {"http%3A%2F%2F127.0.0.1%3A5173%2F%0D%0ASet-Cookie%3A%20evil%3D1", home},
       {"http%3A%2F%2F127.0.0.1%3A5173%2F%0ALocation%3A%20http%3A%2F%2Fevil.example%2F", home},
       {"http%3A%2F%2F127.0.0.1%3A5173%2F%09tab", home},
