@@ -236,10 +236,10 @@ HttpResponse Api::backToClient(const std::string& address, const std::string& er
   HttpResponse r;
   r.status = 302;
   r.contentType.clear();
-  auto cut = address.find('#');
+  auto cut = std::min(address.find('#'), address.size());  // the error goes before a fragment
   std::string base = address.substr(0, cut);
   if (!error.empty()) base += (base.find('?') == std::string::npos ? "?" : "&") + std::string("error=") + urlEncode(error);
-  r.headers.emplace_back("Location", base);
+  r.headers.emplace_back("Location", base + address.substr(cut));
   r.headers.emplace_back("Cache-Control", "no-store");
   return r;
 }

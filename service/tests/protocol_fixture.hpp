@@ -151,13 +151,22 @@ class Protocol : public ::testing::Test {
       }));
       ws.handshake("127.0.0.1", "/ws" + query);
     }
+    // One frame. A close, or nothing for 20 seconds, throws: a missing event fails the test
+    // instead of holding it up (the stream's timer applies to asynchronous reads only).
+    std::string frame() {
+      beast::flat_buffer buf;
+      beast::error_code result;
+      beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
+      ws.async_read(buf, [&](beast::error_code ec, std::size_t) { result = ec; });
+      ioc.restart();
+      ioc.run();
+      if (result) throw beast::system_error(result);
+      return beast::buffers_to_string(buf.data());
+    }
     // The next event of this type; everything read on the way is kept in `seen`.
     json next(const std::string& type) {
       for (;;) {
-        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-        beast::flat_buffer buf;
-        ws.read(buf);
-        auto ev = json::parse(beast::buffers_to_string(buf.data()));
+        auto ev = json::parse(frame());
         seen.push_back(ev);
         if (ev.value("type", "") == type) return ev;
       }
@@ -165,13 +174,9 @@ class Protocol : public ::testing::Test {
     bool saw(const std::string& type) const {
       return std::any_of(seen.begin(), seen.end(), [&](auto& e) { return e.value("type", "") == type; });
     }
-    int closeCode() {  // reads until the service closes the socket
+    int closeCode() {  // reads until the service closes the socket; 0 when it never does
       try {
-        for (;;) {
-          beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-          beast::flat_buffer buf;
-          ws.read(buf);
-        }
+        for (;;) frame();
       } catch (const beast::system_error&) {
         return ws.reason().code;
       }

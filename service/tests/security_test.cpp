@@ -25,10 +25,7 @@ TEST_F(Security, ASocketThatNeverReadsIsCutOffAndTheServiceCarriesOn) {
   int got = 0;
   try {
     for (;;) {
-      beast::get_lowest_layer(stuck.ws).expires_after(std::chrono::seconds(20));
-      beast::flat_buffer buf;
-      stuck.ws.read(buf);
-      auto ev = json::parse(beast::buffers_to_string(buf.data()));  // whole frames only, never stray bytes
+      auto ev = json::parse(stuck.frame());  // whole frames only, never stray bytes
       if (ev["type"] == "notification") {
         EXPECT_EQ(ev["text"].get<std::string>().size(), 8000u);
         ++got;
@@ -51,10 +48,7 @@ TEST_F(Security, ChatFloodsAreRefusedPerSocket) {
   // Each line gets exactly one answer on this socket: its echo in the team of one, or a refusal.
   int delivered = 0, refused = 0;
   while (delivered + refused < sent) {
-    beast::flat_buffer buf;
-    beast::get_lowest_layer(sock.ws).expires_after(std::chrono::seconds(20));
-    sock.ws.read(buf);
-    auto ev = json::parse(beast::buffers_to_string(buf.data()));
+    auto ev = json::parse(sock.frame());
     if (ev["type"] == "chat.message") ++delivered;
     if (ev["type"] == "chat.error") {
       EXPECT_EQ(ev["error"], "RATE_LIMITED");
@@ -73,6 +67,7 @@ TEST_F(Security, WebSignInGoesBackOnlyToTheClientsOriginsAndNeverSplitsAHeader) 
   } cases[] = {
       {"http%3A%2F%2F127.0.0.1%3A5173%2Fplay%3Fx%3D1", "http://127.0.0.1:5173/play?x=1"},
       {"http%3A%2F%2F127.0.0.1%3A5173", "http://127.0.0.1:5173"},
+      {"http%3A%2F%2F127.0.0.1%3A5173%2F%23%2Fteams", "http://127.0.0.1:5173/#/teams"},
       {"http%3A%2F%2F127.0.0.1%3A5173%2F%0D%0ASet-Cookie%3A%20evil%3D1", home},
       {"http%3A%2F%2F127.0.0.1%3A5173%2F%0ALocation%3A%20http%3A%2F%2Fevil.example%2F", home},
       {"http%3A%2F%2F127.0.0.1%3A5173%2F%09tab", home},
