@@ -33,7 +33,7 @@ int main() {
       runtime.mount<StartFailure>(e.what());
       return 1;
     }
-    runtime.mount<mv::app::AppRoot>();
+    runtime.mount<mv::app::ClientCatcher>();
   } catch (const std::exception& e) {
     page.log(mv::LogLevel::Error, std::string("the client failed to start: ") + e.what());
     return 1;

@@ -1,20 +1,93 @@
 #pragma once
-// The root of the client: the outermost element that fills the window, with the global style
-// sheet, and the last stop of every failure raised while rendering.
+// The top of the client. ClientCatcher draws the outermost element with the global stylesheet
+// and shows the error screen when drawing fails anywhere below; AppRoot owns the session's
+// state, decides which full-window screen shows, loads the session and turns pushed events
+// into state changes.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/attention.h"
+#include "app/root_state.h"
+#include "app/update_check.h"
 #include "ui/component.h"
 
 namespace mv::app {
 
-class AppRoot : public ui::Component {
+class ClientCatcher : public ui::Component {
  public:
   ui::Node render() override;
 
  protected:
   bool onFailure(std::exception_ptr failure) override;
+  // What it draws while nothing has failed: the application root, anew for each generation.
+  virtual ui::Node client(Services& services, int generation);
 
  private:
+  std::unique_ptr<Services> services_;
   std::string failure_;
+  bool failed_ = false;
   int generation_ = 0;
+};
+
+struct AppRootProps {
+  Services* services = nullptr;
+  bool operator==(const AppRootProps&) const = default;
+};
+
+inline constexpr int64_t kToastMs = 3800;
+
+class AppRoot : public ui::Widget<AppRootProps> {
+ public:
+  AppRoot();
+  ui::Node render() override;
+
+  const RootState& state() const { return state_; }
+  const UpdateCheck& updateCheck() const { return updates_->state(); }
+  RootActions& actions() { return actions_; }
+
+ protected:
+  void onMount() override;
+  void onUnmount() override;
+
+ private:
+  Services& services() const { return *props().services; }
+  // The session load: me, party, queue, then invites, history and the pending lineup.
+  Future<Unit, ApiError> loadSession(bool resync = false);
+  void setPlayer(SelfPlayer player);
+  void clearPlayer();
+  void onEvent(const Json& event);
+  void onConnection(const std::string& status);
+  void notify(std::string text);
+  void setFoundMatch(MatchRecord match);
+  void setParty(const Json& party, PartySource source);
+  void setInvites(std::vector<PartyInvite> invites);
+  void watchInvites();
+  void applyLineup(const Json& scrimBoard);
+  void reloadPendingLineup();
+  void reloadHistory();
+  void refreshPlayer();
+  void openPastMatch(const HistoryRow& row);
+  void chooseTab(Tab tab);
+  void signOut();
+  void joinInvite(const PartyInvite& invite);
+  void declineInvite(const PartyInvite& invite);
+  void makeActions();
+  // Made at the first render, when the services are known.
+  void init();
+  ui::Node screen();
+
+  RootState state_;
+  RootActions actions_;
+  RootContext context_;
+  std::unique_ptr<UpdateChecker> updates_;
+  std::unique_ptr<Attention> attention_;
+  bool webConfirmed_ = false;
+  std::optional<std::string> lastPlayerId_;
+  ui::Scope signedIn_;  // the bus subscription while a player is signed in
+  std::optional<mv::TimerId> inviteWatch_;
+  std::optional<mv::TimerId> connectionTick_;
+  bool everConnected_ = false;
 };
 
 }  // namespace mv::app

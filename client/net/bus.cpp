@@ -168,9 +168,11 @@ void RealtimeBus::scheduleReconnect() {
   double r = random_();
   if (!(r >= 0.0 && r < 1.0)) r = 0.0;
   const auto delay = int64_t(std::floor(double(ceiling) * (0.5 + 0.5 * r)));
+  nextAttemptAt_ = platform_.clock.nowMs() + delay;
   reconnectTimer_ = platform_.timers.setTimeout(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) return;
     reconnectTimer_.reset();
+    nextAttemptAt_.reset();
     connect();
   });
 }
@@ -178,6 +180,7 @@ void RealtimeBus::scheduleReconnect() {
 void RealtimeBus::cancelReconnect() {
   if (reconnectTimer_) platform_.timers.clear(*reconnectTimer_);
   reconnectTimer_.reset();
+  nextAttemptAt_.reset();
 }
 
 void RealtimeBus::dropSocket() {

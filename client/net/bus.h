@@ -40,6 +40,8 @@ class RealtimeBus {
   // Sends while the socket is open; otherwise the message is dropped.
   void send(const Json& message);
   const std::string& status() const { return status_; }
+  // When the next reconnection attempt is due (ms since the epoch); none while none is planned.
+  std::optional<int64_t> nextAttemptAt() const { return nextAttemptAt_; }
 
   // The socket address for a token (none: left out of the query).
   std::string socketUrl(const std::optional<std::string>& token) const;
@@ -65,6 +67,7 @@ class RealtimeBus {
   std::optional<TimerId> heartbeat_;
   std::optional<TimerId> reconnectTimer_;
   int attempts_ = 0;
+  std::optional<int64_t> nextAttemptAt_;
   bool closedByUs_ = false;
   std::string status_ = "disconnected";
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,6 @@
 #pragma once
 // Building service addresses from values that come from outside.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::string encodeComponent(std::string_view value);
 // True when a path (before its query) holds a "." or ".." segment, plain or percent-encoded,
 // which a URL parser would resolve into another path.
 bool hasDotSegment(std::string_view path);
+
+// The value of a query parameter of an address, decoded; none when absent.
+std::optional<std::string> queryParam(std::string_view url, std::string_view name);
+// The address without that parameter (every occurrence); the fragment stays.
+std::string withoutQueryParam(std::string_view url, std::string_view name);
+// The address with the parameter set to value (replacing any occurrence).
+std::string withQueryParam(std::string_view url, std::string_view name, std::string_view value);
 
 }  // namespace mv

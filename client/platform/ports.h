@@ -151,6 +151,8 @@ class PageServices {
   virtual void replaceUrl(const std::string& url) = 0;
   // Loads another address in place of the client.
   virtual void navigate(const std::string& url) = 0;
+  // Loads another address in place of the client without a new history entry.
+  virtual void replacePage(const std::string& url) = 0;
   // Opens an address in a new browsing context.
   virtual void openWindow(const std::string& url) = 0;
   virtual void reload() = 0;

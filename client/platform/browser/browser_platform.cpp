@@ -30,6 +30,7 @@ void mv_host_listen(const char* event);
 char* mv_page_href();
 void mv_page_replace_url(const char* url);
 void mv_page_navigate(const char* url);
+void mv_page_replace(const char* url);
 void mv_page_open_window(const char* url);
 void mv_page_reload();
 char* mv_page_title();
@@ -228,6 +229,7 @@ class BrowserPage : public PageServices {
   std::string href() const override { return adopt(mv_page_href()); }
   void replaceUrl(const std::string& url) override { mv_page_replace_url(url.c_str()); }
   void navigate(const std::string& url) override { mv_page_navigate(url.c_str()); }
+  void replacePage(const std::string& url) override { mv_page_replace(url.c_str()); }
   void openWindow(const std::string& url) override { mv_page_open_window(url.c_str()); }
   void reload() override { mv_page_reload(); }
   std::string title() const override { return adopt(mv_page_title()); }

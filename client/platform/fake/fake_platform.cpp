@@ -65,7 +65,7 @@ Future<HttpResponse, TransportFailure> ScriptedHttp::send(const HttpRequest& req
 }
 
 void ScriptedHttp::route(std::string method, std::string urlSuffix, int status, std::string body) {
-  routes_.push_back(Route{std::move(method), std::move(urlSuffix), std::move(body), status});
+  routes_.insert(routes_.begin(), Route{std::move(method), std::move(urlSuffix), std::move(body), status});
 }
 
 void ScriptedHttp::respond(int status, std::string body, std::string statusText) {
@@ -139,6 +139,7 @@ Future<Unit, std::string> MemoryTokenStore::remove() {
 Future<Json, std::string> ScriptedBridge::invoke(const std::string& op, const Json& args) {
   calls.push_back({op, args});
   if (failing.count(op)) return Future<Json, std::string>::rejected(op + " failed");
+  if (held.count(op)) return waiting_.emplace(op, Promise<Json, std::string>())->second.future();
   auto it = answers.find(op);
   if (it == answers.end()) return Future<Json, std::string>::rejected(op + " is not allowed");
   return Future<Json, std::string>::resolved(it->second);
@@ -157,6 +158,22 @@ Unsubscribe ScriptedBridge::listen(const std::string& event, std::function<void(
         break;
       }
   };
+}
+
+void ScriptedBridge::finish(const std::string& op, const Json& answer) {
+  auto it = waiting_.find(op);
+  if (it == waiting_.end()) return;
+  auto p = it->second;
+  waiting_.erase(it);
+  p.resolve(answer);
+}
+
+void ScriptedBridge::finishWithError(const std::string& op, const std::string& message) {
+  auto it = waiting_.find(op);
+  if (it == waiting_.end()) return;
+  auto p = it->second;
+  waiting_.erase(it);
+  p.reject(message);
 }
 
 void ScriptedBridge::emit(const std::string& event, const Json& payload) {

@@ -49,7 +49,8 @@ class ScriptedHttp : public HttpTransport {
   };
   Future<HttpResponse, TransportFailure> send(const HttpRequest& request) override;
 
-  // Answers every later request whose method matches and whose URL ends with urlSuffix.
+  // Answers every later request whose method matches and whose URL ends with urlSuffix; a later
+  // route for the same request takes over from an earlier one.
   void route(std::string method, std::string urlSuffix, int status, std::string body);
   // Makes every later request fail in transport.
   void failAll(std::string message) { failAll_ = std::move(message); }
@@ -133,14 +134,19 @@ class ScriptedBridge : public HostBridge {
   Future<Json, std::string> invoke(const std::string& op, const Json& args) override;
   Unsubscribe listen(const std::string& event, std::function<void(const Json&)> fn) override;
 
-  // Answers for operations; an operation with no answer fails as refused.
+  // Answers for operations; an operation with no answer fails as refused. A held operation
+  // stays unanswered until the test settles it with finish().
   std::map<std::string, Json> answers;
   std::set<std::string> failing;
+  std::set<std::string> held;
+  void finish(const std::string& op, const Json& answer);
+  void finishWithError(const std::string& op, const std::string& message);
   std::vector<Call> calls;
   void emit(const std::string& event, const Json& payload);
 
  private:
   std::multimap<std::string, std::shared_ptr<std::function<void(const Json&)>>> listeners_;
+  std::multimap<std::string, Promise<Json, std::string>> waiting_;
 };
 
 class FakePage : public PageServices {
@@ -148,6 +154,7 @@ class FakePage : public PageServices {
   std::string href() const override { return url; }
   void replaceUrl(const std::string& u) override { url = u; }
   void navigate(const std::string& u) override { navigations.push_back(u); }
+  void replacePage(const std::string& u) override { replacedPages.push_back(u); }
   void openWindow(const std::string& u) override { openedWindows.push_back(u); }
   void reload() override { ++reloads; }
   std::string title() const override { return documentTitle; }
@@ -182,7 +189,7 @@ class FakePage : public PageServices {
   bool contextMenuSuppressed = false;
   int reloads = 0;
   std::vector<std::string> languages{"en-US"};
-  std::vector<std::string> navigations, openedWindows, copied, logs;
+  std::vector<std::string> navigations, replacedPages, openedWindows, copied, logs;
   std::vector<NotificationRequest> notifications;
   std::vector<std::vector<Tone>> played;
 

@@ -1,0 +1,286 @@
+#include "app/app_root.h"
+#include "app/root_screen_for_tests.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/testing/screen.h"
+
+namespace mv::app {
+namespace {
+
+using ui::testing::Screen;
+
+Json me(const std::string& id = "u1", bool gm = false) {
+  return Json{{"userId", id}, {"discordName", "kite#1"}, {"inGameName", "Kite"}, {"tier", "B2"},
+              {"isGameMaster", gm}, {"party", {{"partyId", "p1"}, {"members", Json::array()}}}};
+}
+
+Json match(const std::string& id) {
+  Json member{{"userId", "u1"}, {"discordName", "kite"}};
+  Json other{{"userId", "u9"}, {"discordName", "nine"}};
+  return Json{{"id", id}, {"type", "PUG"}, {"region", "na"}, {"state", "ACCEPTING"},
+              {"team1", Json::array({member})}, {"team2", Json::array({other})}};
+}
+
+// Signed in (or not) through the silent sign-in, with the bus's socket open.
+struct Root : RootScreen {
+  explicit Root(bool desktop = false, std::optional<Json> player = me()) : RootScreen(desktop) {
+    auto& http = screen.fakes.http;
+    if (player) http.route("GET", "/me", 200, player->dump());
+    http.route("GET", "/party/invites", 200, "[]");
+    http.route("GET", "/me/history?limit=25", 200, "[]");
+    http.route("GET", "/scrims", 200, R"({"listings":[],"pendingLineup":null})");
+    http.route("GET", "/party", 200, R"({"partyId":"p1","members":[]})");
+    http.route("POST", "/auth/logout", 204, "");
+    mount();
+    if (!desktop) screen.getByRole("button", "Yes").click();
+    if (player) socket().open();
+    screen.settle();
+  }
+  fake::ScriptedSockets::Socket& socket() { return screen.fakes.sockets.last(); }
+  void push(const Json& event) {
+    socket().message(event.dump());
+    screen.settle();
+  }
+  const RootState& state() { return root->state(); }
+};
+
+TEST(AppRoot, SilentSignInShowsTheFrameWithCountsFromTheBus) {
+  Root r;
+  EXPECT_TRUE(r.screen.queryByRole("button", "Sign out"));
+  EXPECT_EQ(r.screen.allByText("–").size(), 3u);  // no counts before the first "queue.counts"
+  r.push({{"type", "queue.counts"}, {"online", 120}, {"inQueue", 8}, {"inMatch", 30}});
+  EXPECT_TRUE(r.screen.queryByText("120"));
+  EXPECT_TRUE(r.screen.queryByText("30"));
+  EXPECT_EQ(r.state().partyId, "p1");
+  EXPECT_FALSE(r.state().partyChatOpen);  // the session load closes it
+}
+
+TEST(AppRoot, WithoutASessionTheSignInScreenShows) {
+  Root r(false, std::nullopt);
+  EXPECT_TRUE(r.screen.queryByRole("button", "Continue with Discord"));
+  EXPECT_EQ(r.screen.fakes.sockets.count(), 0u);
+}
+
+TEST(AppRoot, PushedEventsBecomeToastsAndState) {
+  struct Case {
+    Json event;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {{{"type", "match.cancelled"}, {"atFault", true}, {"cooldownSeconds", 125}},
+       "You left a match short — queue locked for 2:05"},
+      {{{"type", "match.cancelled"}, {"atFault", true}}, "You left a match short"},
+      {{{"type", "match.cancelled"}, {"atFault", false}}, "A player didn't accept — the match was cancelled"},
+      {{{"type", "match.resolved"}, {"tierBefore", "B2"}, {"tierAfter", "B2"}}, "Match complete"},
+      {{{"type", "match.resolved"}, {"tierBefore", "B2"}, {"tierAfter", "A1"}}, "Match complete · now A1"},
+      {{{"type", "queue.left"}, {"reason", "CONNECTION_LOST"}}, "Connection dropped — you left the queue"},
+      {{{"type", "scrim.lineup.expired"}}, "The scrim was dropped — nobody confirmed a lineup"},
+      {{{"type", "notification"}, {"text", "GM note"}}, "GM note"},
+      {{{"type", "match.found"}, {"match", {{"id", "m1"}}}}, "Match found, but its details could not be loaded"},
+  };
+  for (const Case& c : cases) {
+    Root r;
+    int64_t before = r.state().cooldownUntil;
+    r.push(c.event);
+    EXPECT_TRUE(r.screen.queryByText(c.toast)) << c.event.dump() << "\n" << r.screen.text();
+    if (c.event.value("cooldownSeconds", 0) == 125)
+      EXPECT_EQ(r.state().cooldownUntil, r.screen.fakes.time.nowMs() + 125000);
+    else
+      EXPECT_EQ(r.state().cooldownUntil, before) << c.event.dump();
+  }
+}
+
+TEST(AppRoot, QueueAndFoundMatchFollowTheirEvents) {
+  Root r;
+  r.push({{"type", "queue.joined"}, {"joinedAt", "2026-12-15T10:00:00Z"}, {"regions", {"na", "eu"}}});
+  EXPECT_TRUE(r.state().queue.queued());
+  EXPECT_EQ(r.state().queue.regions, (std::vector<std::string>{"na", "eu"}));
+  EXPECT_TRUE(r.screen.queryByText("IN QUEUE"));
+  r.push({{"type", "match.found"}, {"match", match("m1")}});
+  EXPECT_FALSE(r.state().queue.queued());
+  ASSERT_TRUE(r.state().foundMatch);
+  EXPECT_EQ(r.screen.fakes.page.played.size(), 1u);  // the chime, once per new match
+  r.push({{"type", "match.found"}, {"match", match("m1")}});
+  EXPECT_EQ(r.screen.fakes.page.played.size(), 1u);
+  r.push({{"type", "match.cancelled"}});
+  EXPECT_FALSE(r.state().foundMatch);
+}
+
+TEST(AppRoot, InvitesAreListedOnceAndLapseAtTheirTime) {
+  Root r;
+  auto expires = [&](int64_t inMs) {
+    time_t t = (r.screen.fakes.time.nowMs() + inMs) / 1000;
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&t));
+    return std::string(buf);
+  };
+  Json invite{{"inviteId", "i1"}, {"fromUserId", "u2"}, {"fromName", "Rook"}, {"expiresAt", expires(3000)}};
+  r.push({{"type", "party.invite.received"}, {"invite", invite}});
+  r.push({{"type", "party.invite.received"}, {"invite", invite}});
+  EXPECT_EQ(r.state().invites.size(), 1u);
+  r.screen.advance(4000);
+  EXPECT_TRUE(r.state().invites.empty());
+
+  invite["inviteId"] = "i2";
+  invite["expiresAt"] = expires(60000);
+  r.push({{"type", "party.invite.received"}, {"invite", invite}});
+  r.push({{"type", "party.invite.declined"}, {"inviteId", "i2"}});
+  EXPECT_TRUE(r.state().invites.empty());
+}
+
+TEST(AppRoot, JoiningAnInviteDropsAllOrOnlyTheFailedOne) {
+  Root r;
+  for (const char* id : {"i1", "i2"})
+    r.push({{"type", "party.invite.received"},
+            {"invite", {{"inviteId", id}, {"fromName", "Rook"}, {"expiresAt", "2099-01-01T00:00:00Z"}}}});
+  r.screen.fakes.http.route("POST", "/party/invite/i1/accept", 410,
+                            R"({"error":"INVITE_EXPIRED","message":"That invite has expired"})");
+  r.root->actions().joinInvite(r.state().invites[0]);
+  r.screen.settle();
+  EXPECT_EQ(r.state().invites.size(), 1u);
+  EXPECT_TRUE(r.screen.queryByText("That invite has expired"));
+  r.screen.fakes.http.route("POST", "/party/invite/i2/accept", 200, "{}");
+  r.root->actions().joinInvite(r.state().invites[0]);
+  r.screen.settle();
+  EXPECT_TRUE(r.state().invites.empty());
+  EXPECT_TRUE(r.screen.queryByText("Joined Rook's party"));
+}
+
+TEST(AppRoot, ToastsOfTheSameMillisecondEachLastTheirOwnTime) {
+  Root r;
+  r.root->actions().notify("one");
+  r.root->actions().notify("two");
+  r.screen.settle();
+  EXPECT_TRUE(r.screen.queryByText("one"));
+  EXPECT_TRUE(r.screen.queryByText("two"));
+  r.screen.advance(1000);
+  r.root->actions().notify("three");
+  r.screen.advance(2799);
+  EXPECT_TRUE(r.screen.queryByText("one"));
+  r.screen.advance(1);
+  EXPECT_FALSE(r.screen.queryByText("one"));
+  EXPECT_FALSE(r.screen.queryByText("two"));
+  EXPECT_TRUE(r.screen.queryByText("three"));
+  r.screen.advance(1000);
+  EXPECT_FALSE(r.screen.queryByText("three"));
+}
+
+TEST(AppRoot, AuthExpiredInAMatchReturnsToSignInWithItsToast) {
+  Root r;
+  r.push({{"type", "match.found"}, {"match", match("m1")}});
+  r.root->actions().onAccepted();
+  r.push({{"type", "auth.expired"}});
+  EXPECT_TRUE(r.screen.queryByRole("button", "Continue with Discord"));
+  EXPECT_TRUE(r.screen.queryByText("Session expired — sign in again"));
+  EXPECT_EQ(r.services->bus.status(), "disconnected");
+}
+
+TEST(AppRoot, ReloadKeysAndTheContextMenuAreBlocked) {
+  Root r;
+  auto& page = r.screen.fakes.page;
+  EXPECT_TRUE(page.pressKey({.key = "F5"}));
+  EXPECT_TRUE(page.pressKey({.key = "r", .ctrl = true}));
+  EXPECT_TRUE(page.pressKey({.key = "R", .meta = true}));
+  EXPECT_FALSE(page.pressKey({.key = "r"}));
+  EXPECT_TRUE(page.contextMenuSuppressed);
+}
+
+TEST(AppRoot, TabsLockWhileTheMatchHoldsTheUserAndUnlockOnRelease) {
+  Root r;
+  r.push({{"type", "match.found"}, {"match", match("m1")}});
+  r.root->actions().onAccepted();
+  r.screen.settle();
+  EXPECT_TRUE(r.screen.getByRole("button", "Ladder").disabled());
+  EXPECT_TRUE(r.screen.queryByText("IN MATCH"));
+  EXPECT_FALSE(r.screen.queryByRole("button", "IN MATCH"));
+  r.root->actions().onReleased();
+  r.screen.settle();
+  r.screen.getByRole("button", "Ladder").click();
+  EXPECT_EQ(r.state().tab, Tab::Ladder);
+  EXPECT_FALSE(r.state().matchShown);
+  r.screen.getByRole("button", "BACK TO MATCH").click();
+  EXPECT_TRUE(r.state().matchShown);
+  EXPECT_TRUE(r.screen.queryByRole("button", "IN MATCH"));
+}
+
+TEST(AppRoot, ManageTabIsForGameMastersOnly) {
+  Root player;
+  EXPECT_FALSE(player.screen.queryByRole("button", "Manage"));
+  player.root->actions().chooseTab(Tab::Manage);  // reached anyway: the empty state
+  player.screen.settle();
+  EXPECT_TRUE(player.screen.queryByText("Game Masters only"));
+  Root gm(false, me("g1", true));
+  gm.screen.getByRole("button", "Manage").click();
+  EXPECT_FALSE(gm.screen.queryByText("Game Masters only"));
+  EXPECT_EQ(gm.state().tab, Tab::Manage);
+}
+
+TEST(AppRoot, InQueueButtonLeadsToThePlayTabFromAProfile) {
+  Root r;
+  r.push({{"type", "queue.joined"}, {"joinedAt", "2026-12-15T10:00:00Z"}, {"regions", {"na"}}});
+  r.root->actions().chooseTab(Tab::Ladder);
+  r.root->actions().onView(Json{{"userId", "u5"}});
+  r.screen.settle();
+  r.screen.getByRole("button", "IN QUEUE").click();
+  EXPECT_EQ(r.state().tab, Tab::Play);
+  EXPECT_FALSE(r.state().viewedPlayer);
+}
+
+TEST(AppRoot, SignOutForgetsTheTokenAndTellsTheService) {
+  Root r(true);
+  r.screen.getByRole("button", "Sign out").click();
+  EXPECT_TRUE(r.screen.queryByRole("button", "Continue with Discord"));
+  EXPECT_EQ(r.services->session.read(), std::nullopt);
+  const auto& sent = r.screen.fakes.http.sent();
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const HttpRequest& q) {
+    return q.method == "POST" && q.url == "http://svc/auth/logout";
+  }));
+  EXPECT_EQ(r.services->bus.status(), "disconnected");
+}
+
+TEST(AppRoot, AnotherAccountDoesNotInheritThePreviousUsersMatchButTheSameOneDoes) {
+  for (const char* next : {"u2", "u1"}) {
+    Root r(true);
+    r.push({{"type", "match.found"}, {"match", match("m1")}});
+    r.root->actions().onAccepted();
+    r.push({{"type", "auth.expired"}});
+    auto& http = r.screen.fakes.http;
+    http.route("GET", "/me", 200, me(next).dump());
+    http.route("POST", "/auth/desktop/start", 200, R"({"url":"http://svc/auth/page?h=x","expiresInSeconds":60,"handoffId":"h1"})");
+    http.route("GET", "/auth/desktop/poll/h1", 200, R"({"status":"ready","token":"t2"})");
+    r.screen.fakes.bridge.answers["opener.open"] = nullptr;
+    r.screen.getByRole("button", "Continue with Discord").click();
+    r.screen.advance(1500);
+    EXPECT_EQ(r.services->session.read(), "t2");
+    ASSERT_TRUE(r.state().player);
+    EXPECT_EQ(r.state().player->id, next);
+    EXPECT_EQ(r.state().activeMatch.has_value(), std::string(next) == "u1") << next;
+  }
+}
+
+TEST(AppRoot, ReconnectAfterADropReloadsTheSession) {
+  Root r;
+  size_t mes = 0;
+  for (const auto& q : r.screen.fakes.http.sent()) mes += q.url == "http://svc/me";
+  r.socket().close(1006);
+  r.screen.settle();
+  EXPECT_TRUE(r.screen.queryByText("Reconnecting in 1s") || r.screen.queryByText("Reconnecting in 2s") ||
+              r.screen.queryByText("Reconnecting in 0s"))
+      << r.screen.text();
+  r.screen.fakes.http.route("GET", "/me", 200,
+                            Json{{"userId", "u1"}, {"discordName", "kite#1"}, {"inGameName", "Kite"},
+                                 {"queued", {{"joinedAt", "2026-12-15T10:00:00Z"}, {"regions", {"eu"}}}}}
+                                .dump());
+  r.screen.advance(2000);
+  r.socket().open();
+  r.screen.settle();
+  size_t after = 0;
+  for (const auto& q : r.screen.fakes.http.sent()) after += q.url == "http://svc/me";
+  EXPECT_EQ(after, mes + 1);
+  EXPECT_TRUE(r.state().queue.queued());  // a queue joined while the socket was down shows
+  EXPECT_TRUE(r.screen.queryByText("Live"));
+}
+
+}  // namespace
+}  // namespace mv::app

@@ -1,0 +1,153 @@
+#include "app/main_frame.h"
+
+#include "core/text.h"
+#include "marvolt/identity.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::app {
+
+using namespace ui;
+using namespace widgets;
+
+namespace {
+
+Node counter(const char* color, const std::optional<int64_t>& value, std::string label) {
+  return div().cls("mv-counter")(StatusDot(color), span(value ? std::to_string(*value) : "–").cls("mv-count"),
+                                 span(std::move(label)).cls("mv-count-label"));
+}
+
+Node connectionIndicator(const FrameView& v) {
+  std::string text, tip;
+  const char* color = palette::muted;
+  if (v.busStatus == "connected") {
+    text = localize("Live");
+    tip = localize("Connected to the service");
+    color = palette::ok;
+  } else if (v.reconnectInSec) {
+    text = localize("Reconnecting in {seconds}s", {{"seconds", *v.reconnectInSec}});
+    tip = localize("The connection dropped; trying again");
+    color = palette::danger;
+  } else if (v.busStatus == "connecting") {
+    text = localize("Connecting…");
+    tip = localize("Connecting to the service");
+  } else {
+    text = localize("Offline");
+    tip = localize("Not connected to the service");
+    color = palette::danger;
+  }
+  return div()
+      .cls("mv-conn")
+      .role("status")
+      .title(tip)
+      .attr("data-status", v.busStatus)
+      .style("color", v.busStatus == "connected" ? palette::muted : color)(StatusDot(color, v.busStatus != "connected"),
+                                                                            span(std::move(text)));
+}
+
+struct TabDef {
+  Tab tab;
+  const char* label;
+  Symbol symbol;
+};
+constexpr TabDef kTabs[] = {
+    {Tab::Play, "PUG", Symbol::Crosshair},   {Tab::Scrims, "Scrims", Symbol::Swords},
+    {Tab::Teams, "Teams", Symbol::Users},    {Tab::Ladder, "Ladder", Symbol::Trophy},
+    {Tab::Bans, "Bans", Symbol::TriangleAlert}, {Tab::Profile, "Profile", Symbol::User},
+    {Tab::Manage, "Manage", Symbol::Shield},
+};
+
+Node content(const FrameView& v) {
+  const RootState& s = v.state;
+  // Screens of the play, teams, players and moderation areas take these places.
+  if (s.activeMatch && s.matchShown) return div().cls("mv-content-slot").attr("data-slot", std::string("match-room"));
+  if (s.viewedPlayer) return div().cls("mv-content-slot").attr("data-slot", std::string("profile"));
+  if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
+    return EmptyState(localize("Manage"), localize("Game Masters only"),
+                      localize("Disputes, reports and the rest are settled by a Game Master."));
+  return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
+}
+
+}  // namespace
+
+Node topBar(const FrameView& v) {
+  const RootState& s = v.state;
+  auto& actions = v.actions;
+  std::optional<int64_t> online, inQueue, inMatch;
+  if (s.counts) {
+    online = s.counts->online;
+    inQueue = s.counts->inQueue;
+    inMatch = s.counts->inMatch;
+  }
+  std::optional<Node> queueButton, matchIndicator;
+  if (s.queue.queued() && !s.activeMatch) {
+    queueButton = button().cls("mv-indicator mv-queue").type("button").onClick([&actions] {
+      actions.chooseTab(Tab::Play);
+    })(StatusDot(palette::accent, true), span(localize(" IN QUEUE")));
+  }
+  if (s.activeMatch) {
+    if (s.released) {
+      matchIndicator = button().cls("mv-indicator mv-match").type("button").onClick([&actions] {
+        actions.showMatch();
+      })(StatusDot(palette::captain), span(s.matchShown ? localize("IN MATCH") : localize("BACK TO MATCH")));
+    } else {
+      matchIndicator = div().cls("mv-indicator mv-match mv-label")(StatusDot(palette::captain, true),
+                                                                   span(localize(" IN MATCH")));
+    }
+  }
+  const SelfPlayer* me = s.player ? &*s.player : nullptr;
+  return div().cls("mv-topbar").role("banner")(
+      div().cls("mv-brand")(AppMark(22, 4, 14), span(v.config.appName).cls("mv-brand-name")),
+      counter(palette::ok, online, localize("Online")), counter(palette::accent, inQueue, localize("In queue")),
+      counter(palette::captain, inMatch, localize("In match")), div().style("flex", "1"), std::move(queueButton),
+      std::move(matchIndicator), connectionIndicator(v),
+      me ? std::optional<Node>(div().cls("mv-me")(avatar(lookOf(*me), 24), PlayerName(lookOf(*me), {.weight = 600}),
+                                                  TierBadge(me->tier, 12)))
+         : std::nullopt,
+      Button({.icon = Symbol::LogOut, .kind = ButtonKind::Quiet, .tooltip = localize("Sign out"), .onClick = [&actions] {
+                actions.signOut();
+              }}).cls("mv-icon-btn"));
+}
+
+Node tabRail(const FrameView& v) {
+  const RootState& s = v.state;
+  auto& actions = v.actions;
+  bool locked = s.activeMatch && !s.released;
+  bool covered = (s.activeMatch && s.matchShown) || s.viewedPlayer;
+  bool gm = s.player && s.player->isGameMaster;
+  std::vector<Node> tabs;
+  for (const TabDef& t : kTabs) {
+    if (t.tab == Tab::Manage && !gm) continue;
+    bool on = !covered && s.tab == t.tab;
+    tabs.push_back(button()
+                       .key(std::string(tabKey(t.tab)))
+                       .type("button")
+                       .cls(on ? "mv-tab mv-on" : "mv-tab")
+                       .attr("aria-current", std::string(on ? "page" : "false"))
+                       .disabled(locked)
+                       .onClick([&actions, tab = t.tab] { actions.chooseTab(tab); })(symbol(t.symbol, 18),
+                                                                                     span(localize(t.label))));
+  }
+  return el("nav").cls("mv-rail").label(localize("Sections"))(
+      div().cls("mv-tabs")(std::move(tabs)),
+      div().cls("mv-rail-foot")(Eyebrow(std::string("v") + identity::kVersion).style("font-size", "9px"),
+                                div(localize("preview")).cls("mv-preview")));
+}
+
+Node toastStack(const std::vector<Toast>& toasts) {
+  return div()
+      .cls("mv-toasts")
+      .role("status")
+      .attr("aria-live", std::string("polite"))
+      .style("z-index", std::to_string(layer::toasts))(each(toasts, [](const Toast& t) {
+        char key[40];
+        std::snprintf(key, sizeof key, "%.6f", t.id);
+        return div().key(std::string(key)).cls("mv-toast mv-rise")(symbol(Symbol::Bell, 13), span(t.text));
+      }));
+}
+
+Node mainFrame(const FrameView& v) {
+  return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))));
+}
+
+}  // namespace mv::app

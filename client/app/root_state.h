@@ -1,0 +1,119 @@
+#pragma once
+// The session's state as the application root keeps it, the actions it hands to screens, and
+// the services every screen reaches (through RootContext, which the root provides).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/game_config.h"
+#include "core/records.h"
+#include "net/api_client.h"
+#include "net/bus.h"
+#include "net/session_store.h"
+
+namespace mv::app {
+
+using Json = nlohmann::json;
+
+enum class Tab { Play, Scrims, Teams, Ladder, Bans, Profile, Manage };
+std::string_view tabKey(Tab tab);
+
+struct Counts {
+  int64_t online = 0, inQueue = 0, inMatch = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+struct QueueState {
+  std::string state = "idle";  // "idle" or "queued"
+  int64_t since = 0;           // ms since the epoch, when queued
+  std::vector<std::string> regions;
+  bool queued() const { return state == "queued"; }
+  bool operator==(const QueueState&) const = default;
+};
+// From "queue.joined" or the queued object of me: joinedAt (date-time text or ms) and regions.
+QueueState queuedFrom(const Json& queued, int64_t nowMs);
+
+struct PartyInvite {
+  std::string inviteId, fromUserId, fromName;
+  std::optional<std::string> fromAvatarUrl, fromTier;
+  bool fromIsGameMaster = false;
+  std::optional<int64_t> expiresAt;  // ms since the epoch
+  bool operator==(const PartyInvite&) const = default;
+};
+// None without an inviteId.
+std::optional<PartyInvite> toPartyInvite(const Json& invite);
+
+struct Toast {
+  double id = 0;
+  std::string text;
+  bool operator==(const Toast&) const = default;
+};
+
+struct RootState {
+  std::optional<SelfPlayer> player;
+  Tab tab = Tab::Play;
+  std::optional<Counts> counts;
+  std::vector<PartyMember> party;
+  std::optional<std::string> partyId;
+  QueueState queue;
+  std::optional<MatchRecord> foundMatch, activeMatch;
+  bool released = false;
+  bool matchShown = true;
+  std::vector<HistoryRow> history;
+  bool partyChatOpen = true;
+  std::optional<Json> viewedPlayer;
+  // The match summary: a history row, completed with the rosters when they were loaded.
+  std::optional<HistoryRow> summaryRow;
+  std::optional<MatchRecord> summaryMatch;
+  std::vector<Toast> toasts;
+  std::vector<PartyInvite> invites;
+  int64_t cooldownUntil = 0;
+  std::optional<Json> pendingLineup;
+  bool inviteDialogOpen = false;
+  bool namePromptPutOff = false;
+};
+
+// What the root hands to screens.
+struct RootActions {
+  std::function<void(std::string text)> notify;
+  std::function<void(const Json& player)> onView;
+  std::function<void(const HistoryRow& row)> openPastMatch;
+  std::function<void()> refreshPlayer;
+  std::function<void(Tab)> chooseTab;
+  std::function<void()> showMatch;
+  std::function<void()> signOut;
+  std::function<void(QueueState)> setQueue;
+  std::function<void()> openInviteDialog, closeInviteDialog;
+  std::function<void(const PartyInvite&)> joinInvite, declineInvite;
+  std::function<void()> onAccepted, onAcceptFailed;  // accept dialog
+  std::function<void()> onLineupDone;
+  std::function<void()> onReleased, onFinished;  // match room
+  std::function<void()> closeSummary;
+  std::function<void()> onNameSaved, onNameLater;
+  std::function<void()> setInGameName;  // the queue panel's link to the name editor
+  std::function<void(bool open)> setPartyChatOpen;
+};
+
+// The services of the signed-in client, shared by every screen.
+struct Services {
+  Services(Platform platform, std::string baseUrl);
+  Platform platform;
+  SessionStore session;
+  RealtimeBus bus;
+  ApiClient api;
+  CurrentConfig config;
+};
+
+// Offered by the root to everything below it: ui::Component::find<RootContext>().
+struct RootContext {
+  Services* services = nullptr;
+  const RootState* state = nullptr;
+  RootActions* actions = nullptr;
+};
+
+}  // namespace mv::app

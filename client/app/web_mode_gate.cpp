@@ -1,0 +1,25 @@
+#include "app/web_mode_gate.h"
+
+#include "app/gate_card.h"
+#include "core/text.h"
+#include "ui/runtime.h"
+
+namespace mv::app {
+
+using namespace ui;
+using namespace widgets;
+
+void WebModeGate::onMount() { runtime().invoke(yes_, "focus"); }
+
+Node WebModeGate::render() {
+  auto confirm = props().onConfirm;
+  return gateCard(palette::captain, false, localize("Before you play"),
+                  p(localize("I am technically illiterate and need to use the web version")).cls("mv-gate-text"),
+                  div().cls("mv-gate-actions")(
+                      Button({.label = localize("Yes"), .kind = ButtonKind::Primary, .onClick = [confirm] {
+                                if (confirm) confirm();
+                              }}).ref(yes_),
+                      a(localize("No")).href("/").cls("mv-btn mv-ghost mv-md mv-link-btn")));
+}
+
+}  // namespace mv::app

@@ -1,0 +1,146 @@
+#include "widgets/stylesheet.h"
+
+#include "core/palette.h"
+
+namespace mv::widgets {
+
+namespace {
+
+std::string build() {
+  using namespace palette;
+  const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised, P = panel;
+  const std::string display = fonts::display, mono = fonts::mono, body = fonts::body;
+  std::string css;
+  css += R"(@keyframes mvPulse { 0%, 100% { opacity: 1; } 50% { opacity: 0.35; } }
+@keyframes mvRise { from { opacity: 0; transform: translateY(6px); } to { opacity: 1; transform: translateY(0); } }
+@keyframes mvIn { from { opacity: 0; transform: scale(0.98); } to { opacity: 1; transform: scale(1); } }
+@keyframes mvSweep { from { background-position: 0% 0; } to { background-position: 200% 0; } }
+@keyframes mvGlow {
+  0% { box-shadow: 0 0 0 0 rgba(93,190,123,0.45); }
+  50% { box-shadow: 0 0 0 8px rgba(93,190,123,0); }
+  100% { box-shadow: 0 0 0 0 rgba(93,190,123,0); }
+}
+.mv, .mv *, .mv *::before, .mv *::after { box-sizing: border-box; min-width: 0; }
+.mv ::-webkit-scrollbar { width: 8px; height: 8px; }
+.mv ::-webkit-scrollbar-thumb { background: )" + L + R"(; border-radius: 4px; }
+.mv ::-webkit-scrollbar-track { background: transparent; }
+.mv button { font: inherit; cursor: pointer; }
+.mv button:disabled { cursor: not-allowed; opacity: 0.5; }
+.mv button:focus-visible, .mv input:focus-visible, .mv textarea:focus-visible, .mv select:focus-visible, .mv a:focus-visible {
+  outline: 2px solid )" + A + R"(; outline-offset: 2px;
+}
+.mv input, .mv textarea, .mv select { font: inherit; }
+.mv .row-hover:hover { background: )" + R + R"(; }
+.mv .mv-eyebrow { font-family: )" + mono + R"(; font-size: 10.5px; letter-spacing: 0.14em; text-transform: uppercase; }
+.mv .mv-title { font-family: )" + display + R"(; font-weight: 700; letter-spacing: -0.01em; text-transform: uppercase; line-height: 1.05; color: )" + T + R"(; margin: 0; }
+.mv .mv-panel { background: )" + P + R"(; border: 1px solid )" + L + R"(; border-radius: 6px; }
+.mv .mv-fill { flex: 1; height: 100%; display: flex; flex-direction: column; }
+.mv .mv-panel-head { border-bottom: 1px solid )" + L + R"(; padding: 12px 14px; display: flex; align-items: center; gap: 10px; }
+.mv .mv-btn { display: inline-flex; align-items: center; justify-content: center; gap: 8px; white-space: nowrap; border: 1px solid; border-radius: 4px; font-weight: 600; transition: background-color 0.12s, border-color 0.12s; }
+.mv .mv-md { font-size: 13px; padding: 9px 14px; }
+.mv .mv-sm { font-size: 12px; padding: 6px 10px; }
+.mv .mv-full { width: 100%; }
+.mv .mv-ghost { background: )" + R + "; border-color: " + L2 + "; color: " + T + R"(; }
+.mv .mv-ghost:hover:not(:disabled) { border-color: )" + M + R"(; }
+.mv .mv-primary { background: )" + A + "; border-color: " + A + "; color: " + onAccent + R"(; }
+.mv .mv-primary:hover:not(:disabled) { filter: brightness(1.08); }
+.mv .mv-danger { background: )" + dangerDim + "; border-color: " + danger + "; color: " + danger + R"(; }
+.mv .mv-danger:hover:not(:disabled) { background: rgba(224,90,78,0.24); }
+.mv .mv-quiet { background: transparent; border-color: transparent; color: )" + M + R"(; }
+.mv .mv-quiet:hover:not(:disabled) { color: )" + T + R"(; }
+.mv .mv-tag { display: inline-block; font-family: )" + mono + R"(; font-size: 10.5px; letter-spacing: 0.08em; text-transform: uppercase; border-radius: 3px; padding: 2px 6px; border: 1px solid )" + L2 + R"(; white-space: nowrap; }
+.mv .mv-dot { display: inline-block; width: 7px; height: 7px; border-radius: 50%; flex: none; }
+.mv .mv-pulse { animation: mvPulse 1.6s ease-in-out infinite; }
+.mv .mv-tier { display: inline-block; font-family: )" + display + R"(; font-weight: 800; letter-spacing: 0.02em; text-align: center; white-space: nowrap; }
+.mv .mv-placements { font-family: )" + mono + "; color: " + D + R"(; letter-spacing: 0.04em; white-space: nowrap; }
+.mv .mv-name { display: inline-flex; align-items: baseline; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.mv .mv-gm { font-family: )" + display + "; font-weight: 800; letter-spacing: 0.04em; color: " + captain + R"(; margin-right: 5px; }
+.mv .mv-regions { display: flex; flex-wrap: wrap; gap: 6px; }
+.mv .mv-chip { font-family: )" + mono + R"(; font-size: 11.5px; letter-spacing: 0.1em; padding: 6px 10px; border-radius: 4px; border: 1px solid )" + L2 + "; background: transparent; color: " + M + R"(; }
+.mv .mv-chip.mv-on { border-color: )" + A + "; background: " + accentDim + "; color: " + A + R"(; }
+.mv .mv-chip:hover:not(:disabled):not(.mv-on) { color: )" + T + R"(; }
+.mv .mv-empty-head { display: flex; flex-direction: column; gap: 4px; margin-bottom: 12px; }
+.mv .mv-empty-body { flex: 1; display: flex; align-items: center; justify-content: center; }
+.mv .mv-empty-body p { max-width: 420px; text-align: center; color: )" + M + R"(; font-size: 13px; line-height: 1.6; margin: 0; }
+.mv .mv-loading, .mv .mv-empty-line { text-align: center; color: )" + D + R"(; font-size: 12.5px; padding: 18px; }
+.mv .mv-input { background: )" + R + "; border: 1px solid " + L2 + "; border-radius: 4px; padding: 8px 10px; color: " + T + R"(; font-size: 13px; }
+.mv .mv-input::placeholder { color: )" + D + R"(; }
+.mv .mv-mark { display: inline-flex; align-items: center; justify-content: center; background: )" + A + "; color: " + onAccent + R"(; flex: none; }
+.mv .mv-avatar { position: relative; display: inline-flex; align-items: center; justify-content: center; border-radius: 50%; overflow: hidden; flex: none; font-family: )" + display + R"(; font-weight: 700; color: #FFFFFF; line-height: 1; }
+.mv .mv-avatar img { width: 100%; height: 100%; object-fit: cover; display: block; }
+.mv .mv-overlay { position: fixed; inset: 0; background: rgba(13,16,20,0.86); backdrop-filter: blur(6px); -webkit-backdrop-filter: blur(6px); display: flex; align-items: center; justify-content: center; animation: mvIn 0.2s ease-out; }
+.mv .mv-dialog { max-width: 90%; max-height: 92%; overflow: auto; display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-rise { animation: mvRise 0.2s ease-out; }
+.mv .mv-in { animation: mvIn 0.3s ease-out; }
+.mv .mv-tab { width: 58px; height: 54px; border-radius: 6px; border: none; background: transparent; color: )" + M + R"(; display: flex; flex-direction: column; align-items: center; justify-content: center; gap: 5px; position: relative; font-size: 10.5px; font-weight: 600; padding: 0; }
+.mv .mv-tab:hover:not(:disabled):not(.mv-on) { color: )" + T + R"(; }
+.mv .mv-tab.mv-on { background: )" + R + "; color: " + A + R"(; }
+.mv .mv-tab.mv-on::before { content: ""; position: absolute; left: 0; top: 12px; bottom: 12px; width: 2px; background: )" + A + R"(; border-radius: 1px; }
+.mv .mv-icon-btn { background: transparent; border: none; padding: 4px; color: )" + D + R"(; display: inline-flex; border-radius: 4px; }
+.mv .mv-icon-btn:hover { color: )" + T + R"(; }
+.mv a { color: )" + A + R"(; }
+.mv .mv-muted { color: )" + M + R"(; }
+.mv .mv-gate { width: 100%; height: 100%; background: )" + palette::bg + R"(; display: flex; align-items: center; justify-content: center; }
+.mv .mv-gate-card { width: 430px; max-width: 100%; background: )" + P + "; border: 1px solid " + L + R"(; border-radius: 8px; padding: 22px 24px; display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-gate-head { display: flex; align-items: center; gap: 10px; }
+.mv .mv-gate-title { font-family: )" + display + R"(; font-weight: 700; font-size: 14px; text-transform: uppercase; letter-spacing: 0.02em; margin: 0; }
+.mv .mv-gate-text { font-size: 13px; line-height: 1.5; margin: 0; }
+.mv .mv-gate-muted { color: )" + M + R"(; margin: 0; }
+.mv .mv-gate-error { color: )" + danger + R"(; font-size: 12.5px; margin: 0; }
+.mv .mv-gate-actions { display: flex; gap: 8px; }
+.mv a.mv-link-btn { text-decoration: none; color: )" + T + R"(; }
+.mv .mv-progress { height: 6px; border-radius: 3px; background: )" + R + R"(; overflow: hidden; }
+.mv .mv-progress-fill { height: 100%; background: )" + A + R"(; border-radius: 3px; transition: width 160ms linear; }
+.mv .mv-progress-text { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
+.mv .mv-signin { width: 100%; height: 100%; display: flex; align-items: center; justify-content: center; background: radial-gradient(1200px 600px at 50% -10%, rgba(47,200,191,0.08), transparent 60%), )" + palette::bg + R"(; }
+.mv .mv-signin-column { width: 380px; display: flex; flex-direction: column; gap: 16px; }
+.mv .mv-signin-head { display: flex; align-items: center; gap: 12px; }
+.mv .mv-signin-head .mv-eyebrow { margin-top: 4px; }
+.mv .mv-signin .mv-panel { display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-btn.mv-discord { background: #5865F2; border-color: #5865F2; color: #FFFFFF; }
+.mv .mv-btn.mv-discord:hover:not(:disabled) { filter: brightness(1.08); }
+.mv .mv-signin-wait { display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-signin-wait-box { display: flex; align-items: center; gap: 10px; background: )" + R + R"(; border-radius: 4px; padding: 12px; }
+.mv .mv-signin-error { background: )" + dangerDim + "; border: 1px solid " + danger + "; color: " + danger + R"(; font-size: 12.5px; border-radius: 4px; padding: 8px 10px; }
+.mv .mv-signin-note { color: )" + D + R"(; font-size: 12px; margin: 0; line-height: 1.5; }
+.mv .mv-main { width: 100%; height: 100%; display: flex; flex-direction: column; overflow: hidden; background: )" + palette::bg + R"(; }
+.mv .mv-topbar { height: 44px; flex: none; background: )" + P + "; border-bottom: 1px solid " + L + R"(; padding: 0 14px; display: flex; align-items: center; gap: 14px; }
+.mv .mv-brand { display: flex; align-items: center; gap: 8px; }
+.mv .mv-brand-name { font-family: )" + display + R"(; font-weight: 700; font-size: 14px; text-transform: uppercase; letter-spacing: 0.02em; }
+.mv .mv-counter { display: flex; align-items: center; gap: 6px; }
+.mv .mv-count { font-family: )" + mono + R"(; font-size: 12.5px; font-weight: 600; }
+.mv .mv-count-label { color: )" + M + R"(; font-size: 11.5px; }
+.mv .mv-indicator { display: inline-flex; align-items: center; gap: 6px; border-radius: 4px; padding: 4px 10px; font-family: )" + mono + R"(; font-size: 11.5px; border: 1px solid; white-space: pre; }
+.mv .mv-queue { background: )" + accentDim + "; border-color: " + A + "; color: " + A + R"(; }
+.mv .mv-match { background: )" + captainDim + "; border-color: " + captain + "; color: " + captain + R"(; }
+.mv .mv-match.mv-label { background: transparent; border-color: transparent; }
+.mv .mv-conn { display: flex; align-items: center; gap: 6px; font-family: )" + mono + R"(; font-size: 11px; }
+.mv .mv-me { display: flex; align-items: center; gap: 8px; }
+.mv .mv-body { flex: 1; display: flex; min-height: 0; }
+.mv .mv-rail { width: 72px; flex: none; background: )" + P + "; border-right: 1px solid " + L + R"(; display: flex; flex-direction: column; align-items: center; padding: 8px 0; }
+.mv .mv-tabs { display: flex; flex-direction: column; gap: 4px; flex: 1; }
+.mv .mv-rail-foot { text-align: center; display: flex; flex-direction: column; align-items: center; gap: 2px; }
+.mv .mv-preview { color: )" + D + R"(; font-size: 9px; }
+.mv .mv-content { flex: 1; padding: 16px; overflow: auto; display: flex; flex-direction: column; }
+.mv .mv-content-slot { flex: 1; }
+.mv .mv-toasts { position: fixed; top: 54px; right: 16px; display: flex; flex-direction: column; gap: 6px; pointer-events: none; align-items: flex-end; }
+.mv .mv-toast { display: flex; align-items: center; gap: 8px; background: )" + R + "; border: 1px solid " + L2 + "; border-left: 3px solid " + A + R"(; border-radius: 4px; padding: 8px 12px; font-size: 12.5px; box-shadow: 0 6px 18px rgba(0,0,0,0.35); max-width: 380px; }
+.mv .mv-toast svg { color: )" + A + R"(; }
+@media (prefers-reduced-motion: reduce) {
+  .mv, .mv *, .mv *::before, .mv *::after { animation: none !important; transition: none !important; }
+}
+)";
+  (void)body;
+  return css;
+}
+
+}  // namespace
+
+const std::string& globalStylesheet() {
+  static const std::string css = build();
+  return css;
+}
+
+ui::Node GlobalStyle() { return ui::style(globalStylesheet()); }
+
+}  // namespace mv::widgets

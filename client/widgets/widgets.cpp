@@ -1,0 +1,211 @@
+#include "widgets/widgets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/text.h"
+
+namespace mv::widgets {
+
+using namespace ui;
+
+namespace {
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::optional<std::string> text(const nlohmann::json& j, const char* key) {
+  if (!j.is_object()) return std::nullopt;
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+Node Eyebrow(std::string content, const char* color) {
+  return div(std::move(content)).cls("mv-eyebrow").style("color", color);
+}
+
+Node DisplayTitle(std::string content, double size) {
+  return div(std::move(content)).cls("mv-title").style("font-size", size).role("heading").attr("aria-level", std::string("2"));
+}
+
+Node panelBox(PanelOpts opts) {
+  return div().cls(opts.fill ? "mv-panel mv-fill" : "mv-panel").style("padding", opts.list ? 0 : opts.padding);
+}
+
+Node panelHeaderBox() { return div().cls("mv-panel-head"); }
+
+Node Button(ButtonOpts o) {
+  static const char* kinds[] = {"mv-ghost", "mv-primary", "mv-danger", "mv-quiet"};
+  std::string cls = std::string("mv-btn ") + kinds[static_cast<int>(o.kind)] +
+                    (o.size == ButtonSize::Sm ? " mv-sm" : " mv-md") + (o.fullWidth ? " mv-full" : "");
+  Node b = button().cls(std::move(cls)).type("button").disabled(o.disabled);
+  if (!o.tooltip.empty()) {
+    Node titled = std::move(b).title(o.tooltip);
+    // An icon-only button is named by its tooltip.
+    b = o.label.empty() ? std::move(titled).label(o.tooltip) : std::move(titled);
+  }
+  if (o.onClick) {
+    Node clickable = std::move(b).onClick([fn = std::move(o.onClick), disabled = o.disabled] {
+      if (!disabled) fn();
+    });
+    b = std::move(clickable);
+  }
+  return std::move(b)(o.icon ? std::optional<Node>(symbol(*o.icon, o.size == ButtonSize::Sm ? 13 : 15))
+                             : std::nullopt,
+                      o.label.empty() ? std::optional<Node>() : std::optional<Node>(span(std::move(o.label))));
+}
+
+Node Tag(std::string content, const char* color, const char* background) {
+  Node t = span(std::move(content)).cls("mv-tag").style("color", color);
+  if (!background) return t;
+  return std::move(t).style("background", background).style("border-color", "transparent");
+}
+
+Node StatusDot(const char* color, bool pulse) {
+  return span().cls(pulse ? "mv-dot mv-pulse" : "mv-dot").style("background", color).attr("aria-hidden", std::string("true"));
+}
+
+Node TierBadge(const std::optional<std::string>& tier, double size) {
+  bool has = tier && !tier->empty();
+  return span(has ? *tier : std::string("—"))
+      .cls("mv-tier")
+      .style("font-size", size)
+      .style("min-width", size * 1.6)
+      .style("color", tierColor(has ? tier : std::nullopt));
+}
+
+Node RankOrPlacements(const std::optional<std::string>& tier, std::optional<int64_t> placements, double size) {
+  if (tier && !tier->empty()) return TierBadge(tier, size);
+  std::string line = placements && *placements > 0 ? std::to_string(*placements) + " to rank" : "unranked";
+  return span(std::move(line)).cls("mv-placements").style("font-size", size * 0.85);
+}
+
+PlayerLook lookOf(const SelfPlayer& p) {
+  return {p.id, displayName(p), p.avatarUrl, p.avatarColor, p.isGameMaster};
+}
+
+PlayerLook lookOf(const PartyMember& p) {
+  return {p.id, displayName(p), p.avatarUrl, p.avatarColor, p.isGameMaster};
+}
+
+PlayerLook lookOf(const nlohmann::json& p) {
+  PlayerLook look;
+  look.id = text(p, "id").value_or(text(p, "userId").value_or(""));
+  look.name = displayName(p);
+  look.avatarUrl = text(p, "avatarUrl");
+  look.avatarColor = text(p, "avatarColor").value_or(look.id.empty() ? "" : avatarColorOf(look.id));
+  if (p.is_object()) {
+    auto gm = p.find("isGameMaster");
+    look.isGameMaster = gm != p.end() && gm->is_boolean() && gm->get<bool>();
+  }
+  return look;
+}
+
+Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {
+  bool gm = o.gameMaster.value_or(player.isGameMaster);
+  std::string name = player.name.value_or(o.fallback.value_or(localize("Player")));
+  return span()
+      .cls("mv-name")
+      .style("font-size", o.size)
+      .style("font-weight", num(o.weight))(
+          gm ? std::optional<Node>(span(localize("GM")).cls("mv-gm").style("font-size", o.size * 0.85))
+             : std::nullopt,
+          span(std::move(name) + o.suffix));
+}
+
+namespace {
+Node regionChip(const Region& r, bool on, std::function<void()> click) {
+  return button(r.label)
+      .key(r.id)
+      .type("button")
+      .cls(on ? "mv-chip mv-on" : "mv-chip")
+      .title(r.name)
+      .attr("aria-pressed", std::string(on ? "true" : "false"))
+      .onClick(std::move(click));
+}
+}  // namespace
+
+Node RegionPicker(const std::vector<Region>& regions, const std::vector<std::string>& value,
+                  std::function<void(std::vector<std::string>)> onChange) {
+  auto change = std::make_shared<std::function<void(std::vector<std::string>)>>(std::move(onChange));
+  return div().cls("mv-regions").role("group")(each(regions, [&](const Region& r) {
+    bool on = std::find(value.begin(), value.end(), r.id) != value.end();
+    return regionChip(r, on, [change, value, id = r.id, on] {
+      std::vector<std::string> next;
+      for (const auto& v : value)
+        if (v != id) next.push_back(v);
+      if (!on) next.push_back(id);
+      if (*change) (*change)(std::move(next));
+    });
+  }));
+}
+
+Node RegionPickerSingle(const std::vector<Region>& regions, const std::string& value,
+                        std::function<void(std::string)> onChange) {
+  auto change = std::make_shared<std::function<void(std::string)>>(std::move(onChange));
+  return div().cls("mv-regions").role("group")(each(regions, [&](const Region& r) {
+    return regionChip(r, r.id == value, [change, id = r.id] {
+      if (*change) (*change)(id);
+    });
+  }));
+}
+
+Node EmptyState(std::string eyebrow, std::string title, std::string body) {
+  return Panel({.fill = true}, div().cls("mv-empty-head")(Eyebrow(std::move(eyebrow)), DisplayTitle(std::move(title), 20)),
+               div().cls("mv-empty-body")(p(std::move(body))));
+}
+
+Node LoadingPanel() { return Panel({}, div(localize("Loading…")).cls("mv-loading").role("status")); }
+
+Node EmptyLine(std::string content) { return div(std::move(content)).cls("mv-empty-line"); }
+
+Node TextInput() { return input().cls("mv-input").type("text"); }
+Node TextArea() { return textarea().cls("mv-input"); }
+
+Node AppMark(double size, double radius, double symbolSize) {
+  return span()
+      .cls("mv-mark")
+      .style("width", size)
+      .style("height", size)
+      .style("border-radius", radius)
+      .attr("aria-hidden", std::string("true"))(symbol(Symbol::Crosshair, symbolSize));
+}
+
+Node Overlay(OverlayOpts o, Node dialog) {
+  auto close = o.onClose;
+  Node layer = div()
+                   .cls("mv-overlay")
+                   .style("z-index", std::to_string(o.layer))
+                   .attr("data-layer", std::to_string(o.layer));
+  if (close) {
+    // A click on the layer itself, not one that started inside the dialog, dismisses it.
+    Node dismissible = std::move(layer).onClick([close] { close(); });
+    layer = std::move(dismissible);
+  }
+  Node box = div()
+                 .cls("mv-dialog")
+                 .role("dialog")
+                 .attr("aria-modal", std::string("true"))
+                 .style("width", o.width)
+                 .on("click", [](Event& e) { e.stopPropagation(); })
+                 .onKeyDown([close](Event& e) {
+                   if (e.key != "Escape") return;
+                   // The innermost open dialog takes the key; layers below never see it.
+                   e.stopPropagation();
+                   if (close) close();
+                 });
+  if (!o.label.empty()) {
+    Node named = std::move(box).label(o.label);
+    box = std::move(named);
+  }
+  return std::move(layer)(std::move(box)(std::move(dialog)));
+}
+
+}  // namespace mv::widgets

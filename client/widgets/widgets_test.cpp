@@ -1,0 +1,160 @@
+#include "widgets/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include "widgets/avatar.h"
+#include "ui/testing/screen.h"
+
+namespace mv::widgets {
+namespace {
+
+using ui::testing::Screen;
+
+// Renders whatever the test hands it, so function widgets can be tried on a screen.
+struct Host : ui::Widget<std::function<ui::Node()>> {
+  ui::Node render() override { return props()(); }
+};
+
+TEST(Avatar, NamelessPlayerShowsQuestionMarkAndPlayerButKeepsGmMarker) {
+  Screen screen;
+  PlayerLook nobody{.id = "u1", .isGameMaster = true};
+  screen.mount<Host>([nobody] { return ui::div(avatar(nobody), PlayerName(nobody)); });
+  EXPECT_TRUE(screen.queryByText("?"));
+  EXPECT_TRUE(screen.queryByText("Player"));
+  EXPECT_TRUE(screen.queryByText("GM"));
+  // The flag given to the widget decides over the player's own.
+  Screen other;
+  other.mount<Host>([nobody] { return PlayerName(nobody, {.gameMaster = false}); });
+  EXPECT_FALSE(other.queryByText("GM"));
+}
+
+TEST(Avatar, FailedImageFallsBackToInitialUntilTheUrlChanges) {
+  Screen screen;
+  auto url = std::make_shared<std::string>("https://img.example/a.png");
+  auto& host = screen.mount<Host>([url] {
+    return avatar({.id = "u1", .name = "kite", .avatarUrl = *url, .avatarColor = "#4C6EF5"}, 32);
+  });
+  auto image = screen.getByRole("img");
+  EXPECT_FALSE(screen.queryByText("K"));
+  image.fire("error");
+  screen.settle();
+  EXPECT_FALSE(screen.queryByRole("img"));
+  EXPECT_TRUE(screen.queryByText("K"));
+  *url = "https://img.example/b.png";
+  host.update();
+  screen.settle();
+  EXPECT_TRUE(screen.queryByRole("img"));
+}
+
+TEST(Avatar, RingIsABackgroundBandThenTheRingColour) {
+  Screen screen;
+  screen.mount<Host>([] { return avatar({.id = "u1", .name = "kite"}, 24, palette::captain); });
+  auto circle = screen.getByText("K").node().parent;
+  ASSERT_TRUE(circle);
+  std::string shadow = ui::testing::Element(screen, *circle).style("box-shadow");
+  EXPECT_EQ(shadow, std::string("0 0 0 2px ") + palette::bg + ", 0 0 0 4px " + palette::captain);
+  // Without a name or colour: the line colour.
+  EXPECT_EQ(ui::testing::Element(screen, *circle).style("width"), "24px");
+}
+
+TEST(RankOrPlacements, ReadsTierOrPlacementsLeft) {
+  struct Case {
+    std::optional<std::string> tier;
+    std::optional<int64_t> left;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"A2", 3, "A2"}, Case{std::nullopt, 3, "3 to rank"}, Case{std::nullopt, 0, "unranked"},
+                        Case{std::nullopt, std::nullopt, "unranked"}, Case{"", 1, "1 to rank"}}) {
+    Screen screen;
+    screen.mount<Host>([c] { return RankOrPlacements(c.tier, c.left); });
+    EXPECT_TRUE(screen.queryByText(c.shown)) << c.shown << " in " << screen.text();
+  }
+}
+
+TEST(TierBadge, NoTierIsADashInTheDimColour) {
+  Screen screen;
+  screen.mount<Host>([] { return ui::div(TierBadge(std::nullopt), TierBadge("S1", 14)); });
+  EXPECT_EQ(screen.getByText("—").style("color"), palette::dim);
+  auto s = screen.getByText("S1");
+  EXPECT_EQ(s.style("color"), tierColor("S1"));
+  EXPECT_EQ(s.style("font-size"), "14px");
+}
+
+TEST(RegionPicker, ReportsToggledListsAndSingleIds) {
+  std::vector<Region> regions{{"na", "NA", "North America"}, {"eu", "EU", "Europe"}, {"as", "AS", "Asia"}};
+  Screen screen;
+  std::vector<std::vector<std::string>> reports;
+  screen.mount<Host>([&] { return RegionPicker(regions, {"eu"}, [&](auto v) { reports.push_back(v); }); });
+  EXPECT_EQ(screen.getByText("EU").attr("aria-pressed"), "true");
+  EXPECT_EQ(screen.getByText("EU").attr("title"), "Europe");
+  screen.getByText("EU").click();  // the last one: an empty list
+  screen.getByText("AS").click();  // appended at the end
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[0].empty());
+  EXPECT_EQ(reports[1], (std::vector<std::string>{"eu", "as"}));
+
+  Screen single;
+  std::string picked;
+  single.mount<Host>([&] { return RegionPickerSingle(regions, "na", [&](std::string id) { picked = id; }); });
+  single.getByText("NA").click();
+  EXPECT_EQ(picked, "na");
+  single.getByText("AS").click();
+  EXPECT_EQ(picked, "as");
+}
+
+TEST(Button, DisabledIgnoresClicksAndIconOnlyIsNamedByItsTooltip) {
+  Screen screen;
+  int clicks = 0;
+  screen.mount<Host>([&] {
+    return ui::div(Button({.label = "Queue", .kind = ButtonKind::Primary, .disabled = true, .onClick = [&] { ++clicks; }}),
+                   Button({.icon = Symbol::LogOut, .kind = ButtonKind::Quiet, .tooltip = "Sign out",
+                           .onClick = [&] { clicks += 10; }}));
+  });
+  auto queue = screen.getByRole("button", "Queue");
+  EXPECT_TRUE(queue.disabled());
+  EXPECT_NE(queue.className().find("mv-primary"), std::string::npos);
+  queue.click();
+  EXPECT_EQ(clicks, 0);
+  auto out = screen.getByRole("button", "Sign out");
+  EXPECT_EQ(out.attr("title"), "Sign out");
+  out.click();
+  EXPECT_EQ(clicks, 10);
+}
+
+TEST(Symbol, DrawsTheGeneratedShapesInTheCurrentColour) {
+  Screen screen;
+  screen.mount<Host>([] { return symbol(Symbol::Crosshair, 18); });
+  auto* svg = screen.dom.container().children.at(0);
+  EXPECT_EQ(svg->tag, "svg");
+  EXPECT_EQ(*svg->attr("data-symbol"), "crosshair");
+  EXPECT_EQ(*svg->attr("width"), "18");
+  EXPECT_EQ(*svg->attr("stroke"), "currentColor");
+  ASSERT_EQ(svg->children.size(), 5u);  // a circle and four lines
+  EXPECT_EQ(svg->children[0]->tag, "circle");
+  ASSERT_TRUE(svg->children[1]->attr("x1"));
+  EXPECT_EQ(*svg->children[1]->attr("x1"), "22");
+}
+
+TEST(Overlay, DismissibleClosesOnOutsideClickOrEscapeAndAnsweredOnesDoNot) {
+  Screen screen;
+  int closed = 0;
+  screen.mount<Host>([&] {
+    return ui::div(Overlay({.layer = layer::dialog, .onClose = [&] { ++closed; }, .label = "Summary"},
+                           ui::p("Inside"), ui::button("Ok")),
+                   Overlay({.layer = layer::namePrompt, .label = "Name"}, ui::p("Answer me")));
+  });
+  screen.getByText("Inside").click();
+  EXPECT_EQ(closed, 0);
+  ui::testing::Element(screen, *screen.getByRole("dialog", "Summary").node().parent).click();
+  EXPECT_EQ(closed, 1);
+  screen.getByRole("button", "Ok").press("Escape");
+  EXPECT_EQ(closed, 2);
+  // The prompt needs an answer: outside clicks and Escape do nothing.
+  ui::testing::Element(screen, *screen.getByRole("dialog", "Name").node().parent).click();
+  screen.getByText("Answer me").press("Escape");
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(ui::testing::Element(screen, *screen.getByRole("dialog", "Name").node().parent).style("z-index"), "76");
+}
+
+}  // namespace
+}  // namespace mv::widgets

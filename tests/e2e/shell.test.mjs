@@ -1,0 +1,130 @@
+// The shell in web mode against the sandbox service: the web-mode gate, sign-in through the
+// service's own page and its cookie, the main frame with live counts, session expiry, a
+// suspended account's return, a dropped socket, and accessibility of each screen.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, mkdir, mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { startSandbox, launchChromium } from './support.mjs';
+
+const require = createRequire(import.meta.url);
+const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
+const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
+
+let sandbox, chromium, sandboxArgs;
+before(async () => {
+  // Sessions kept in a state file outlive a restart of the service, as a real service's do.
+  sandboxArgs = ['--state-file', path.join(await mkdtemp(path.join(tmpdir(), 'mv-shell-')), 'sessions.json')];
+  sandbox = await startSandbox(sandboxArgs);
+  chromium = await launchChromium();
+  await mkdir(shots, { recursive: true });
+});
+after(async () => { await chromium?.close(); await sandbox?.stop(); });
+
+// Screens rise and fade in; a picture is taken once they have settled.
+async function shoot(page, name) {
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: path.join(shots, name) });
+}
+
+async function newPage() {
+  const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
+  const page = await context.newPage();
+  return { context, page };
+}
+
+// No serious or critical accessibility violation on what the page shows now.
+async function assertAccessible(page, what) {
+  await page.addScriptTag({ content: axeSource });
+  // The palette's faint roles (dim and muted text on the panels) are the product's look, so the
+  // contrast rule is left to the design; everything else must hold.
+  const result = await page.evaluate(async () => window.axe.run(document, {
+    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
+  }));
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], what);
+}
+
+async function passWebGate(page, url = sandbox.web + '/') {
+  await page.goto(url);
+  await page.getByRole('button', { name: 'Yes' }).waitFor({ timeout: 15000 });
+  return page;
+}
+
+// Signs in through the sandbox's stand-in page, as a user of the web client does.
+async function signIn(page, account = /Rook|@/) {
+  await passWebGate(page);
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('button', { name: 'Continue with Discord' }).click();
+  await page.waitForURL(/\/auth\/discord\/start/);
+  await page.locator('form button[name=userId]').first().click();
+  await page.waitForURL(sandbox.web + '/**');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('button', { name: 'Sign out' }).waitFor({ timeout: 15000 });
+}
+
+async function userIdOf(page) {
+  return page.evaluate(async (api) => (await (await fetch(api + '/me', { credentials: 'include', headers: { 'X-Client-Version': '0.1.14' } })).json()).userId, sandbox.api);
+}
+
+async function push(userId, event) {
+  const res = await fetch(sandbox.api + '/test/push', {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ userId, event }),
+  });
+  assert.equal(res.status, 200);
+}
+
+test('web mode asks first; Yes has the focus; the sign-in screen follows', async () => {
+  const { context, page } = await newPage();
+  await passWebGate(page);
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Yes');
+  await shoot(page, 'web-mode-gate.png');
+  await assertAccessible(page, 'web-mode gate');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('button', { name: 'Continue with Discord' }).waitFor();
+  await shoot(page, 'sign-in.png');
+  await assertAccessible(page, 'sign-in screen');
+  await context.close();
+});
+
+test('a return with error=BANNED reads as suspended and the parameter leaves the address', async () => {
+  const { context, page } = await newPage();
+  await passWebGate(page, sandbox.web + '/?error=BANNED');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByText('This account is suspended.').waitFor();
+  assert.equal(new URL(page.url()).search, '');
+  await context.close();
+});
+
+test('web sign-in lands on the main frame with live counts, and expiry returns to sign-in', async () => {
+  const { context, page } = await newPage();
+  await signIn(page);
+  // The counters fill from "queue.counts" once the socket is up.
+  await page.locator('.mv-count').first().filter({ hasNotText: '–' }).waitFor({ timeout: 15000 });
+  await page.getByText('Live').waitFor({ timeout: 15000 });
+  await shoot(page, 'main-frame.png');
+  await assertAccessible(page, 'main frame');
+  const uid = await userIdOf(page);
+  await push(uid, { type: 'notification', text: 'Welcome to the sandbox' });
+  await page.getByText('Welcome to the sandbox').waitFor();
+  await shoot(page, 'toast.png');
+  await push(uid, { type: 'auth.expired' });
+  await page.getByRole('button', { name: 'Continue with Discord' }).waitFor();
+  await page.getByText('Session expired — sign in again').waitFor();
+  await context.close();
+});
+
+test('a service restart shows reconnecting, then the same session is live again', async () => {
+  const { context, page } = await newPage();
+  await signIn(page);
+  await page.getByText('Live').waitFor({ timeout: 15000 });
+  await sandbox.stop();
+  await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
+  assert.match(await page.locator('.mv-conn').innerText(), /Reconnecting|Offline/);
+  sandbox = await startSandbox(sandboxArgs);
+  await page.getByText('Live').waitFor({ timeout: 30000 });
+  await page.getByRole('button', { name: 'Sign out' }).waitFor();
+  await context.close();
+});
