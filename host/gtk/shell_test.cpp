@@ -242,6 +242,35 @@ TEST_F(ShellTest, AClickInsideAFrameStaysThere) {
   EXPECT_EQ(uri(), "marvolt://app/index.html");
   EXPECT_EQ(runInPage(host.view(), "return document.querySelector('iframe').contentWindow.location.href;"),
             "marvolt://app/index.html");
+  // The window's own links still work after a click in the frame.
+  clickNew(host.view(), "<a href='https://example.com/after-frame' style='margin-left:600px'>after</a>");
+  EXPECT_TRUE(testing::pumpUntil([&] { return !host.opened.empty(); }, 5000));
+  EXPECT_EQ(host.opened, std::vector<std::string>{"https://example.com/after-frame"});
+}
+
+TEST_F(ShellTest, ForgedCallsFromThePageAreRefused) {
+  // The page world can dispatch the bridge's own events; the host holds each call to the rules.
+  auto r = runInPage(host.view(), R"JS(
+    const replies = [];
+    const listen = (e) => replies.push(e.detail);
+    document.addEventListener('marvolt:reply', listen);
+    const call = (detail) => document.dispatchEvent(new CustomEvent('marvolt:call', { detail }));
+    call({ id: 900, op: 'opener.open', args: { url: 'https://example.com/object-detail' } });
+    call(JSON.stringify({ id: 901, op: 'process.exit', args: {} }));
+    call(JSON.stringify({ id: 902, op: 'opener.open', args: { url: 'file:///etc/passwd' } }));
+    call(JSON.stringify({ id: 903, op: 'session.set', args: { token: 'x'.repeat(8193) } }));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    document.removeEventListener('marvolt:reply', listen);
+    return replies.map((d) => JSON.parse(d)).sort((a, b) => a.id - b.id);
+  )JS");
+  ASSERT_EQ(r.size(), 3u) << r.dump();  // the object detail is not even read
+  EXPECT_EQ(r[0]["error"], "operation not permitted: process.exit");
+  EXPECT_NE(r[1]["error"].get<std::string>().find("only http, https, mailto and tel"), std::string::npos);
+  EXPECT_EQ(r[2]["error"], "session.set: token is too long");
+  for (auto& reply : r) EXPECT_EQ(reply["ok"], false);
+  EXPECT_TRUE(host.opened.empty()) << host.opened[0];
+  EXPECT_EQ(host.session->get(), std::nullopt);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(host.shell->window())));
 }
 
 TEST_F(ShellTest, WindowAndFramesKeepToTheAppsOwnPages) {

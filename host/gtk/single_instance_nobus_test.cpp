@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,6 +41,14 @@ TEST(SingleInstanceNoBus, SecondStartHandsOverAndExitsZero) {
     host.shell->raise();
   }));
   EXPECT_EQ(guard.lockPath().parent_path(), g_get_user_runtime_dir());
+  // Only the user reaches the lock and the socket, in a folder only the user can enter.
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000u;
+  };
+  EXPECT_EQ(mode(guard.lockPath()), 0600u);
+  EXPECT_EQ(mode(guard.socketPath()), 0600u);
+  EXPECT_EQ(mode(guard.lockPath().parent_path()), 0700u);
 
   auto second = spawn({MV_MARVOLT_EXE, "--from-second", "two words"}, "/tmp");
   ASSERT_TRUE(second->waitExit(20000)) << second->stderrText();
