@@ -2,6 +2,10 @@
 
 #include "core/text.h"
 #include "marvolt/identity.h"
+#include "players/bans_screen.h"
+#include "players/in_game_name_prompt.h"
+#include "players/ladder_screen.h"
+#include "players/profile_screen.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -61,10 +65,21 @@ Node content(const FrameView& v) {
   const RootState& s = v.state;
   // Screens of the play, teams, players and moderation areas take these places.
   if (s.activeMatch && s.matchShown) return div().cls("mv-content-slot").attr("data-slot", std::string("match-room"));
-  if (s.viewedPlayer) return div().cls("mv-content-slot").attr("data-slot", std::string("profile"));
+  if (s.viewedPlayer) {
+    // "← Back" shows the current tab again: choosing it clears the viewed player.
+    return comp<players::ProfileScreen>(
+        {*s.viewedPlayer, s.player, s.history, [&actions = v.actions, tab = s.tab] { actions.chooseTab(tab); }});
+  }
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
+  // The players area: ladder and bans.
+  if (s.tab == Tab::Ladder)
+    return comp<players::LadderScreen>(
+        {s.player ? std::optional<std::string>(s.player->id) : std::nullopt, v.config.placementGames});
+  if (s.tab == Tab::Bans) return comp<players::BansScreen>();
+  if (s.tab == Tab::Profile && s.player)
+    return comp<players::ProfileScreen>({players::selfRecord(*s.player), s.player, s.history, [] {}});
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
 }
 
@@ -146,8 +161,20 @@ Node toastStack(const std::vector<Toast>& toasts) {
       }));
 }
 
+namespace {
+
+// The first thing floating over the main screen: the in-game name prompt.
+std::optional<Node> namePrompt(const FrameView& v) {
+  const RootState& s = v.state;
+  if (!s.player || s.player->inGameName || s.namePromptPutOff || s.foundMatch || s.activeMatch) return std::nullopt;
+  return comp<players::InGameNamePrompt>({v.config.gameName, v.actions.onNameSaved, v.actions.onNameLater});
+}
+
+}  // namespace
+
 Node mainFrame(const FrameView& v) {
-  return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))));
+  return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
+                              namePrompt(v));
 }
 
 }  // namespace mv::app
