@@ -1,9 +1,7 @@
 #include "players/in_game_name_editor.h"
 
 #include "app/root_state.h"
-#include "core/strings.h"
 #include "core/text.h"
-#include "net/api_error.h"
 #include "players/name_rules.h"
 #include "widgets/widgets.h"
 
@@ -25,23 +23,16 @@ void InGameNameEditor::cancel() {
 
 void InGameNameEditor::save() {
   if (saving_ || !validInGameName(draft_)) return;
-  auto* ctx = find<app::RootContext>();
-  if (!ctx || !ctx->services) return;
   saving_ = true;
   update();
-  life().await(
-      ctx->services->api.setInGameName(trim(draft_)),
-      [this](Json) {
-        saving_ = false;
-        expanded_ = false;
-        if (props().onSaved) props().onSaved();
-        update();
-      },
-      [this, ctx](ApiError e) {
-        saving_ = false;
-        ctx->actions->notify(errorText(e, localize("Could not save that name")));
-        update();
-      });
+  sendInGameName(life(), find<app::RootContext>(), draft_, [this](bool saved) {
+    saving_ = false;
+    if (saved) {
+      expanded_ = false;
+      if (props().onSaved) props().onSaved();
+    }
+    update();
+  });
 }
 
 Node InGameNameEditor::render() {

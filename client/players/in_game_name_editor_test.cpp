@@ -70,9 +70,9 @@ TEST(InGameNameEditor, DraftRules) {
 TEST(InGameNameEditor, PastedTextIsCutTo16Units) {
   Editor e(std::nullopt);
   e.expand();
-  ui::Event paste;
-  paste.value = "🙂🙂🙂🙂🙂🙂🙂🙂🙂";  // 9 characters, 18 UTF-16 units
-  e.field().fire("input", paste);
+  // A paste lands in the field whole; the field keeps what fits.
+  e.field().node().value = "🙂🙂🙂🙂🙂🙂🙂🙂🙂";  // 9 characters, 18 UTF-16 units
+  e.field().fire("input");
   EXPECT_EQ(e.field().value(), "🙂🙂🙂🙂🙂🙂🙂🙂");
   EXPECT_EQ(unitLength(e.field().value()), 16u);
 }

@@ -17,9 +17,9 @@ std::string noPlacementsText(int n) {
   static const char* const words[] = {"zero", "one", "two", "three", "four", "five",
                                       "six",  "seven", "eight", "nine", "ten"};
   std::string count = n >= 0 && n <= 10 ? words[n] : std::to_string(n);
-  return pluralize("Nobody has finished placements yet. Play {count} match to appear here.",
-                   "Nobody has finished placements yet. Play {count} matches to appear here.", n,
-                   {{"count", count}});
+  return pluralize("Nobody has finished placements yet. Play {games} match to appear here.",
+                   "Nobody has finished placements yet. Play {games} matches to appear here.", n,
+                   {{"games", count}});
 }
 
 void LadderScreen::onMount() { load(0); }
@@ -29,9 +29,11 @@ void LadderScreen::load(int offset) {
   if (!ctx || !ctx->services) return;
   offset_ = offset;
   page_.end();
+  update();
   page_.await(
       ctx->services->api.ladder(kLadderPageSize, offset),
-      [this](Json page) {
+      [this, offset](Json page) {
+        pageOffset_ = offset;
         const Json& rows = json::field(page, "rows");
         rows_ = rows.is_array() ? rows : Json::array();
         total_ = json::integer(page, "total").value_or(0);
@@ -39,8 +41,9 @@ void LadderScreen::load(int offset) {
         loaded_ = true;
         update();
       },
-      [this, ctx](ApiError e) {
+      [this, ctx, offset](ApiError e) {
         ctx->actions->notify(errorText(e, localize("Could not load the ladder")));
+        pageOffset_ = offset;
         rows_ = Json::array();
         total_ = 0;
         myPosition_.reset();
@@ -109,17 +112,18 @@ Node LadderScreen::render() {
 
   std::optional<Node> footer;
   if (total_ > kLadderPageSize) {
-    const int64_t shownTo = offset_ + int64_t(rows_.size());
+    // The window of the rows on screen; the buttons step from the offset asked for last.
+    const int64_t shownTo = pageOffset_ + int64_t(rows_.size());
     footer = div().cls("mv-ladder-foot")(
         Button({.label = localize("Previous"),
                 .size = ButtonSize::Sm,
                 .disabled = offset_ == 0,
                 .onClick = [this] { load(std::max(0, offset_ - kLadderPageSize)); }}),
-        span(std::to_string(offset_ + 1) + "–" + std::to_string(shownTo) + localize(" of ") + std::to_string(total_))
+        span(std::to_string(pageOffset_ + 1) + "–" + std::to_string(shownTo) + localize(" of ") + std::to_string(total_))
             .cls("mv-ladder-window"),
         Button({.label = localize("Next"),
                 .size = ButtonSize::Sm,
-                .disabled = shownTo >= total_,
+                .disabled = offset_ + int64_t(rows_.size()) >= total_,
                 .onClick = [this] { load(offset_ + kLadderPageSize); }}));
   }
 

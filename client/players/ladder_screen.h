@@ -31,7 +31,8 @@ class LadderScreen : public ui::Widget<LadderScreenProps> {
  private:
   void load(int offset);
 
-  int offset_ = 0;
+  int offset_ = 0;      // the window asked for last
+  int pageOffset_ = 0;  // the window of the page on screen
   bool loaded_ = false;
   nlohmann::json rows_ = nlohmann::json::array();
   int64_t total_ = 0;

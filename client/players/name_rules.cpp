@@ -42,6 +42,8 @@ std::string nameLimitsText() {
 
 }  // namespace mv::players
 
+#include "app/root_state.h"
+#include "net/api_error.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -64,6 +66,17 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
           e.stopPropagation();
           onEscape();
         }
+      });
+}
+
+void sendInGameName(ui::Scope& scope, app::RootContext* ctx, const std::string& draft,
+                    std::function<void(bool saved)> done) {
+  if (!ctx || !ctx->services) return done(false);
+  scope.await(
+      ctx->services->api.setInGameName(trim(draft)), [done](Json) { done(true); },
+      [done, ctx](ApiError e) {
+        ctx->actions->notify(errorText(e, localize("Could not save that name")));
+        done(false);
       });
 }
 

@@ -24,6 +24,11 @@ std::string nameLimitsText();
 #include <functional>
 
 #include "ui/node.h"
+#include "ui/scope.h"
+
+namespace mv::app {
+struct RootContext;
+}
 
 namespace mv::players {
 
@@ -32,5 +37,11 @@ namespace mv::players {
 ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
                          std::function<void(std::string)> onDraft, std::function<void()> onEnter,
                          std::function<void()> onEscape = nullptr);
+
+// Saves the trimmed draft as the signed-in player's in-game name through the root's services;
+// a failure is toasted. done(true) after success, done(false) after a failure; nothing after
+// the scope ended.
+void sendInGameName(ui::Scope& scope, app::RootContext* root, const std::string& draft,
+                    std::function<void(bool saved)> done);
 
 }  // namespace mv::players

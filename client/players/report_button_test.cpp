@@ -58,9 +58,8 @@ TEST(ReportButton, TheDialogCountsTheTrimmedTextAndNeedsThreeCharacters) {
     EXPECT_TRUE(d.queryByText(c.counter)) << c.text;
     EXPECT_EQ(d.getByRole("button", "Send report").disabled(), !c.sendable) << c.text;
   }
-  ui::Event paste;
-  paste.value = std::string(520, 'x');
-  r.area().fire("input", paste);
+  r.area().node().value = std::string(520, 'x');  // pasted
+  r.area().fire("input");
   EXPECT_EQ(r.area().value().size(), 500u);
   EXPECT_TRUE(d.queryByText("500/500"));
 }

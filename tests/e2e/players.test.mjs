@@ -95,7 +95,7 @@ test('a player is reported, the report reopened and withdrawn', async () => {
   const dialog = page.getByRole('dialog');
   await dialog.getByText('Report this player').waitFor();
   await page.getByLabel('What happened').fill('  Left every match at half time  ');
-  await dialog.getByText('30/500').waitFor();
+  await dialog.getByText('29/500').waitFor();
   await shoot(page, 'report-dialog.png');
   await assertAccessible(page, 'report dialog');
   await dialog.getByRole('button', { name: 'Send report' }).click();
@@ -116,8 +116,8 @@ test('a new player sets the in-game name from the prompt', async () => {
   await prompt.waitFor();
   await shoot(page, 'name-prompt.png');
   await assertAccessible(page, 'in-game name prompt');
-  await page.getByLabel('In-game name').fill(`  ${name}  `);
-  await page.getByLabel('In-game name').press('Enter');
+  await page.getByRole('textbox', { name: 'In-game name' }).fill(`  ${name}  `);
+  await page.getByRole('textbox', { name: 'In-game name' }).press('Enter');
   await prompt.waitFor({ state: 'detached' });
   await tab(page, 'Profile').click();
   await page.getByRole('heading', { name }).waitFor();
