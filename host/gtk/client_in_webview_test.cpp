@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "harness.h"
+#include "marvolt/host_settings.h"
 #include "soup_transport.h"
 #include "updater.h"
 
@@ -90,15 +91,28 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
   }
   auto service = testing::spawn(
       {MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet", "--release-dir", releases}, ".");
-  ASSERT_TRUE(testing::pumpUntil([&] { return run({"curl", "-sf", api + "/config"}).size() > 2; }, 20000));
+  // Our service, not another one on the port: it serves this release channel.
+  ASSERT_TRUE(testing::pumpUntil([&] { return run({"curl", "-sf", api + "/download/latest.json"}).size() > 2; }, 20000))
+      << "the sandbox service did not start on port 8787: " << service->stderrText();
   UpdaterSettings us;
   us.manifestUrl = api + "/download/latest.json";
+  us.publicKey = settings::kPublicKey;
   us.currentVersion = "0.1.14";
   us.allowLoopbackHttp = true;
   SoupTransport transport(true);
   Updater updater(us, transport);
   auto& host = TestHost::get();
   host.shell->services().updater = &updater;
+  // Whatever fails below, the shell keeps no pointer to this test's updater or its token.
+  struct Cleanup {
+    TestHost& host;
+    std::string dir;
+    ~Cleanup() {
+      host.shell->services().updater = nullptr;
+      host.session->remove();
+      std::filesystem::remove_all(dir);
+    }
+  } cleanup{host, releases};
   host.session->remove();
   host.reload();
   const bool shown = testing::pumpUntil(
@@ -146,10 +160,7 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
   auto state = gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window)));
   EXPECT_FALSE(state & GDK_WINDOW_STATE_ICONIFIED);
   g_signal_handlers_disconnect_by_data(window, &urgent);
-  host.session->remove();
-  host.shell->services().updater = nullptr;
   service->terminate();
-  std::filesystem::remove_all(releases);
 }
 
 }  // namespace

@@ -133,9 +133,9 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
     body: JSON.stringify({ regions: ['na'] }),
   })).status, sandbox.api);
   assert.equal(joined, 200);
-  assert.equal(await page.getByText('IN QUEUE').count(), 0);
+  assert.equal(await page.locator('.mv-queue').count(), 0);
   await page.getByText('Live').waitFor({ timeout: 30000 });
-  await page.getByText('IN QUEUE').waitFor({ timeout: 15000 });
+  await page.locator('.mv-queue').waitFor({ timeout: 15000 });
   await context.close();
 });
 
