@@ -5,6 +5,7 @@
 #include "core/records.h"
 #include "core/text.h"
 #include "net/api_error.h"
+#include "platform/local_time.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -41,7 +42,7 @@ std::string nonEmpty(const Json& entry, const char* key) {
   return v && !v->empty() ? *v : std::string();
 }
 
-Node banEntry(const Json& entry, size_t index, const PageServices& page) {
+Node banEntry(const Json& entry, size_t index) {
   const bool active = json::boolean(entry, "active").value_or(false);
   std::string name = nonEmpty(entry, "inGameName");
   if (name.empty()) name = nonEmpty(entry, "discordName");
@@ -50,7 +51,7 @@ Node banEntry(const Json& entry, size_t index, const PageServices& page) {
 
   std::string meta;
   if (auto at = json::text(entry, "at"))
-    if (auto ms = parseDateTime(*at)) meta = page.localDateTime(*ms);
+    if (auto ms = parseDateTime(*at)) meta = localDateTime(*ms);
   auto append = [&meta](const std::string& part) { meta += meta.empty() ? part : " · " + part; };
   if (auto hours = json::integer(entry, "hours"); hours && *hours != 0) append(std::to_string(*hours) + "h");
   if (auto by = json::text(entry, "byName")) append(*by);
@@ -80,7 +81,7 @@ Node BansScreen::render() {
   } else {
     std::vector<Node> blocks;
     blocks.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) blocks.push_back(banEntry(entries_[i], i, platform().page));
+    for (size_t i = 0; i < entries_.size(); ++i) blocks.push_back(banEntry(entries_[i], i));
     body = std::move(body).role("list")(std::move(blocks));
   }
   return Panel({.list = true, .fill = true},

@@ -9,7 +9,6 @@
 namespace mv::players {
 namespace {
 
-using ui::testing::Element;
 
 struct Prompt : PlayersScreen {
   Prompt() {
@@ -22,7 +21,7 @@ struct Prompt : PlayersScreen {
 TEST(InGameNamePrompt, AsksWithAFocusedFieldAndSavesOnlyAValidName) {
   Prompt p;
   auto dialog = p.screen.getByRole("dialog", "Set your in-game name");
-  EXPECT_EQ(Element(p.screen, *dialog.node().parent).attr("data-layer"), std::to_string(widgets::layer::namePrompt));
+  EXPECT_EQ(p.backdrop().attr("data-layer"), std::to_string(widgets::layer::namePrompt));
   auto d = p.screen.within(dialog);
   EXPECT_TRUE(d.queryByText("One thing first"));
   EXPECT_TRUE(d.queryByRole("heading", "What are you called in-game?"));
@@ -56,7 +55,7 @@ TEST(InGameNamePrompt, AFailedSaveToastsAndKeepsTheName) {
 TEST(InGameNamePrompt, NeedsAnAnswerButLaterPutsItOff) {
   Prompt p;
   p.screen.press("Escape");
-  Element(p.screen, *p.screen.getByRole("dialog").node().parent).click();
+  p.backdrop().click();
   EXPECT_TRUE(p.screen.queryByRole("dialog"));
   EXPECT_EQ(p.later, 0);
   p.screen.getByRole("button", "Later").click();

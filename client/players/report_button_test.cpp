@@ -122,7 +122,7 @@ TEST(ReportButton, ClosesFromTheBackdropCancelAndTheCrossButNotFromInside) {
   r.openDialog();
   r.area().click();
   EXPECT_TRUE(r.screen.queryByRole("dialog"));
-  Element(r.screen, *r.screen.getByRole("dialog").node().parent).click();
+  r.backdrop().click();
   EXPECT_FALSE(r.screen.queryByRole("dialog"));
   r.openDialog();
   r.dialog().getByRole("button", "Cancel").click();

@@ -45,6 +45,13 @@ struct PlayersScreen {
       respond(it->second.first, it->second.second);
     }
   }
+  // The backdrop of the open dialog: the floating layer around it.
+  ui::testing::Element backdrop() {
+    auto* n = &screen.getByRole("dialog").node();
+    while (n && !n->hasAttr("data-layer")) n = n->parent;
+    if (!n) throw std::logic_error("the dialog has no backdrop");
+    return ui::testing::Element(screen, *n);
+  }
   // The JSON body of the oldest unanswered call.
   Json pendingBody(size_t i = 0) const {
     const auto& body = screen.fakes.http.pending(i).body;

@@ -44,7 +44,6 @@ int mv_page_play_tones(const double* tones, int count, int closeAfterMs);
 void mv_page_copy(int id, const char* text);
 char* mv_page_languages();
 int mv_page_reduced_motion();
-char* mv_page_local_date_time(double ms);
 void mv_page_watch_keys();
 void mv_page_suppress_context_menu();
 void mv_page_log(int level, const char* message);
@@ -285,7 +284,6 @@ class BrowserPage : public PageServices {
     return out;
   }
   bool prefersReducedMotion() const override { return mv_page_reduced_motion() != 0; }
-  std::string localDateTime(int64_t ms) const override { return adopt(mv_page_local_date_time(double(ms))); }
   Unsubscribe onKeyDown(std::function<bool(const KeyPress&)> fn) override {
     if (!watchingKeys) {
       watchingKeys = true;
