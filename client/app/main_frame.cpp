@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "marvolt/identity.h"
+#include "moderation/moderation_console.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -65,6 +66,9 @@ Node content(const FrameView& v) {
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
+  // The moderation console: made afresh whenever the Manage tab is shown again.
+  if (s.tab == Tab::Manage)
+    return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
 }
 
