@@ -95,14 +95,14 @@ test('a Game Master carries out every moderation action and finds each in the au
   await page.getByRole('button', { name: 'Settle this match' }).click();
   await toast(page, 'Ruled for Team 1');
   await page.getByText('Pick a dispute to see both claims.').waitFor();
-  const captain = dispute.reports[0]?.userId;
   const match = (await api('GET', `/match/${dispute.matchId}`, gmToken)).body;
   assert.equal(match.state, 'COMPLETED');
-  const someone = captain ?? match.team1[0].id;
-  const history = (await api('GET', `/players/${someone}/history`, gmToken)).body;
-  const row = (Array.isArray(history) ? history : history.matches ?? history.history ?? []).find((m) => (m.id ?? m.matchId) === dispute.matchId);
-  assert.ok(row, 'the settled match is in the player\'s history');
-  assert.notEqual(JSON.stringify(row).includes('DISPUTED'), true);
+  // Both sides' players now see the ruling in their history.
+  for (const player of [match.team1[0], match.team2[0]]) {
+    const history = (await api('GET', `/players/${player.id}/history`, gmToken)).body;
+    const row = history.find((m) => m.matchId === dispute.matchId);
+    assert.deepEqual({ state: row?.state, result: row?.result }, { state: 'COMPLETED', result: 'TEAM1' });
+  }
 
   // Players: suspend, see the refusal at sign-in, reinstate, lift a cooldown, correct a rating.
   await api('POST', `/test/users/${TARGET}`, null, { cooldownSeconds: 600 });
@@ -138,7 +138,7 @@ test('a Game Master carries out every moderation action and finds each in the au
   await page.getByRole('button', { name: 'Apply' }).click();
   await toast(page, 'Rating corrected');
   assert.equal((await api('GET', `/mod/users?q=${TARGET}`, gmToken)).body.users[0].rating, before - 25);
-  await page.getByText('rating corrected').waitFor();
+  await page.locator('.mv-tag', { hasText: 'rating corrected' }).waitFor();
 
   // Reports: review the first open one.
   await tab('Reports').click();
