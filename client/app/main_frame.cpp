@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "marvolt/identity.h"
+#include "moderation/moderation_console.h"
 #include "players/bans_screen.h"
 #include "players/in_game_name_prompt.h"
 #include "players/ladder_screen.h"
@@ -80,6 +81,9 @@ Node content(const FrameView& v) {
   if (s.tab == Tab::Bans) return comp<players::BansScreen>();
   if (s.tab == Tab::Profile && s.player)
     return comp<players::ProfileScreen>({players::selfRecord(*s.player), s.player, s.history, [] {}});
+  // The moderation console: made afresh whenever the Manage tab is shown again.
+  if (s.tab == Tab::Manage)
+    return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
 }
 
