@@ -37,8 +37,11 @@ struct Dialog : PlayFixture {
     double circumference = 2 * std::numbers::pi * 54;
     return {testing::styleOf(node, "stroke"), 1 - offset / circumference};
   }
-  std::string seconds() { return screen.getByText(std::regex("^-?[0-9]+$")).text(); }
-  std::string secondsColor() { return screen.getByText(std::regex("^-?[0-9]+$")).computedStyle("color"); }
+  ui::testing::Element number() {
+    return screen.within(screen.getByRole("timer", "Time left to accept")).getByText(std::regex("^-?[0-9]+$"));
+  }
+  std::string seconds() { return number().text(); }
+  std::string secondsColor() { return number().computedStyle("color"); }
 };
 
 TEST(AcceptDialog, CountsFollowTheServiceAndTheUsersOwnAccept) {
@@ -114,7 +117,7 @@ TEST(AcceptDialog, AcceptSendsTheCallAndAFailurePutsTheButtonsBack) {
   EXPECT_EQ(d.pending().method, "POST");
   EXPECT_EQ(d.pendingPath(), "/match/m1/accept");
   EXPECT_FALSE(d.screen.queryByRole("button", "Accept"));
-  d.respond(500, {{"error", {{"code", "INTERNAL"}, {"message", "boom"}}}});
+  d.respond(500, PlayFixture::failure("INTERNAL", "boom"));
   EXPECT_TRUE(d.screen.queryByRole("button", "Accept"));
   EXPECT_TRUE(d.screen.queryByText("0/10 accepted"));
   EXPECT_TRUE(d.toasts.empty());  // silent

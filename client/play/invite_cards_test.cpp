@@ -24,7 +24,9 @@ TEST(InviteCards, ThreeCardsAtMostThenALineForTheRest) {
     f.screen.mount<InviteCards>({list});
     EXPECT_EQ(f.screen.allByRole("group", containing("Invite from")).size(), 3u);
     EXPECT_EQ(f.screen.queryByText(containing("more invite")).has_value(), line != nullptr);
-    if (line) EXPECT_TRUE(f.screen.queryByText(line));
+    if (line) {
+      EXPECT_TRUE(f.screen.queryByText(line));
+    }
   }
 }
 

@@ -69,8 +69,8 @@ TEST(InviteDialog, ListsWhoCanBeInvitedAndFilters) {
 
 TEST(InviteDialog, EmptyAndFailedLoadsAndTheRefresh) {
   Dialog d;
-  d.respond(500, Json::object());
-  EXPECT_EQ(d.screen.getByText("Could not load the player list").computedStyle("color"), palette::danger);
+  d.respond(500, PlayFixture::failure("INTERNAL", "The list is resting"));
+  EXPECT_EQ(d.screen.getByText("The list is resting").computedStyle("color"), palette::danger);
   d.screen.advance(10000);
   d.players(Json::array());
   EXPECT_TRUE(d.screen.queryByText("Nobody else is online right now."));
@@ -111,7 +111,7 @@ TEST(InviteDialog, ARefusalForTooManyInvitesBlocksForTheNamedSeconds) {
     Dialog d;
     d.players({online("u3", "ada#1", "Ada")});
     d.inviteButton("Ada").click();
-    d.respond(c.status, {{"error", {{"code", "X"}, {"message", c.message}}}});
+    d.respond(c.status, PlayFixture::failure("X", c.message));
     EXPECT_EQ(d.inviteButton("Ada").text(), c.shown);
     EXPECT_EQ(d.toasts, std::vector<std::string>{c.message});
   }

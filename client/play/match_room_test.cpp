@@ -25,6 +25,8 @@ struct Room : PlayFixture {
                 std::optional<std::string> partyUpDeadline = std::nullopt) {
     match = tenPlayerMatch("m1", type);
     match.partyUpDeadline = partyUpDeadline;
+    for (const char* channel : {"match:m1:t1", "match:m1:t2", "match:m1"})
+      screen.fakes.http.route("GET", std::string("/chat/") + channel, 200, R"({"messages":[]})");
     screen.mount<MatchRoom>({match, user(userId)});
     socket();
     EXPECT_EQ(pendingPath(), "/match/m1");
@@ -34,8 +36,6 @@ struct Room : PlayFixture {
     full["team1"] = match.team1;
     full["team2"] = match.team2;
     respond(200, full);
-    // The match chat's history calls.
-    while (screen.fakes.http.pendingCount() && pendingPath().rfind("/chat/", 0) == 0) respond(200, {{"messages", Json::array()}});
   }
   void push(Json e) {
     if (!e.contains("matchId")) e["matchId"] = "m1";
@@ -105,8 +105,8 @@ TEST(MatchRoom, AReportReleasesAndCanBeCancelledAndAFailedOneIsUndone) {
     EXPECT_EQ(r.screen.getByText("WIN").computedStyle("color"), palette::ok);
     r.screen.getByRole("button", "Cancel report").click();
     EXPECT_EQ(r.pending().method, "DELETE");
-    r.respond(500, Json::object());
-    EXPECT_EQ(r.toasts, std::vector<std::string>{"Could not cancel that report"});
+    r.respond(500, PlayFixture::failure("X", "Too late to take it back"));
+    EXPECT_EQ(r.toasts, std::vector<std::string>{"Too late to take it back"});
     EXPECT_TRUE(r.shows("Waiting for the other side"));
     r.screen.getByRole("button", "Cancel report").click();
     r.respond(204, Json());
@@ -115,10 +115,10 @@ TEST(MatchRoom, AReportReleasesAndCanBeCancelledAndAFailedOneIsUndone) {
   {
     Room r("u2", {{"state", "LIVE"}});
     r.screen.getByRole("button", "We lost").click();
-    r.respond(409, {{"error", {{"code", "CONFLICT"}, {"message", ""}}}});
+    r.respond(409, PlayFixture::failure("MATCH_NOT_LIVE", "Results can be reported once the match is live"));
     EXPECT_TRUE(r.shows("Match in progress"));
     EXPECT_TRUE(r.screen.queryByRole("button", "We lost"));
-    EXPECT_EQ(r.toasts, std::vector<std::string>{"Could not send that report"});
+    EXPECT_EQ(r.toasts, std::vector<std::string>{"Results can be reported once the match is live"});
     EXPECT_TRUE(r.calls.empty());
   }
   {  // a scrim player never sees "Cancel report"
@@ -211,7 +211,7 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   EXPECT_TRUE(r.screen.queryByText("Map veto · Step 1"));
   EXPECT_EQ(r.screen.getByText("Your team bans").computedStyle("color"), palette::accent);
   auto metro = r.screen.getByRole("button", containing("Metro"));
-  EXPECT_EQ(metro.text(), "Metro 2");
+  EXPECT_TRUE(r.screen.within(metro).queryByText("2"));
   EXPECT_TRUE(metro.hasClass("mv-voted"));
   EXPECT_FALSE(metro.disabled());
   EXPECT_TRUE(r.screen.getByRole("button", containing("3rd Supply Base")).disabled());
@@ -224,8 +224,8 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   r.screen.getByRole("button", containing("Provence")).click();
   EXPECT_EQ(r.pendingPath(), "/match/m1/veto/vote");
   EXPECT_EQ(Json::parse(*r.pending().body), (Json{{"value", "provence"}}));
-  r.respond(409, Json::object());
-  EXPECT_EQ(r.toasts, std::vector<std::string>{"Could not register that vote"});
+  r.respond(409, PlayFixture::failure("STEP_OVER", "That step is over"));
+  EXPECT_EQ(r.toasts, std::vector<std::string>{"That step is over"});
 
   // The other side's ban: every map shown, the struck one marked, nothing to press.
   r.push({{"type", "match.veto"},
@@ -238,8 +238,8 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   auto maps = r.screen.within(r.screen.getByRole("group", "Maps")).allByRole("button");
   EXPECT_EQ(maps.size(), 6u);
   for (auto& m : maps) EXPECT_TRUE(m.disabled());
-  EXPECT_EQ(r.screen.getByRole("button", containing("Metro")).text(), "Metro banned");
-  EXPECT_EQ(r.screen.getByRole("button", containing("Provence")).text(), "Provence 1");
+  EXPECT_TRUE(r.screen.within(r.screen.getByRole("button", containing("Metro"))).queryByText("banned"));
+  EXPECT_TRUE(r.screen.within(r.screen.getByRole("button", containing("Provence"))).queryByText("1"));
   EXPECT_TRUE(r.screen.queryByText("Nothing to do — the other team is choosing."));
   EXPECT_EQ(r.screen.getByRole("timer").text(), "0s");  // no deadline
 
@@ -279,8 +279,8 @@ TEST(MatchRoom, TheHostPostsTheTrimmedCodeAndEveryoneCopiesIt) {
   EXPECT_EQ(r.pendingPath(), "/match/m1/lobby");
   EXPECT_EQ(Json::parse(*r.pending().body), (Json{{"code", "XK-42"}}));
   EXPECT_TRUE(r.screen.getByRole("button", "Post code").disabled());
-  r.respond(500, Json::object());
-  EXPECT_EQ(r.toasts, std::vector<std::string>{"Could not post the invite code"});
+  r.respond(403, PlayFixture::failure("NOT_LOBBY_HOST", "Only the lobby host posts the invite code"));
+  EXPECT_EQ(r.toasts, std::vector<std::string>{"Only the lobby host posts the invite code"});
   EXPECT_EQ(r.screen.getByLabel("Invite code").value(), "  XK-42 ");
   EXPECT_FALSE(r.screen.getByRole("button", "Post code").disabled());
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/root_state.h"
+#include "core/palette.h"
 #include "ui/testing/screen.h"
 
 namespace mv::play::testing {
@@ -70,6 +71,8 @@ struct PlayFixture {
     screen.settle();
   }
   int64_t now() { return screen.platform.clock.nowMs(); }
+  // The service's error body.
+  static Json failure(const std::string& code, const std::string& message) { return {{"error", code}, {"message", message}}; }
   // Date-time text of a moment, as the service writes it.
   static std::string iso(int64_t ms) {
     std::time_t secs = static_cast<std::time_t>(ms / 1000);

@@ -45,7 +45,7 @@ void QueuePanel::join() {
   life().await(
       ctx().services->api.joinQueue(regions),
       [this, regions](Json) {
-        askNotificationPermission(platform());
+        app::askNotificationPermission(platform());
         ctx().actions->setQueue({.state = "queued", .since = platform().clock.nowMs(), .regions = regions});
       },
       [this](ApiError e) { ctx().actions->notify(errorText(e, localize("Could not join the queue"))); });
@@ -67,7 +67,7 @@ void QueuePanel::testAlert() {
   if (p.desktop()) {
     app::Attention(p).request();
   } else {
-    askNotificationPermission(p);
+    app::askNotificationPermission(p);
     try {
       if (p.page.notificationPermission() == NotificationPermission::Granted)
         p.page.showNotification({localize("Match found"), localize("This is a test alert."), "mv-match-found", false});

@@ -127,8 +127,8 @@ TEST(QueuePanel, FailedCallsShowTheirToasts) {
     Panel p;
     p.show();
     p.queueButton().click();
-    p.respond(503, Json::object());
-    EXPECT_EQ(p.toasts, std::vector<std::string>{"Could not join the queue"});
+    p.respond(503, PlayFixture::failure("UNAVAILABLE", "The queue is closed for maintenance"));
+    EXPECT_EQ(p.toasts, std::vector<std::string>{"The queue is closed for maintenance"});
     EXPECT_FALSE(p.state.queue.queued());
     EXPECT_EQ(p.screen.fakes.page.permissionRequests, 0);
   }
@@ -137,7 +137,7 @@ TEST(QueuePanel, FailedCallsShowTheirToasts) {
     p.state.queue = p.props.queue = {.state = "queued", .since = p.now(), .regions = {"eu"}};
     p.show();
     p.screen.getByRole("button", "Leave queue").click();
-    p.respond(500, {{"error", {{"code", "X"}, {"message", "Queue is busy"}}}});
+    p.respond(500, PlayFixture::failure("X", "Queue is busy"));
     EXPECT_EQ(p.toasts, std::vector<std::string>{"Queue is busy"});
     EXPECT_FALSE(p.state.queue.queued());  // leaving always ends idle
   }
@@ -212,12 +212,12 @@ TEST(QueuePanel, MarksLeaveOrKickAndSlotsOpenProfiles) {
   p.screen.getByRole("button", "Remove from the party").click();
   EXPECT_EQ(p.pendingPath(), "/party/kick");
   EXPECT_EQ(Json::parse(*p.pending().body), (Json{{"userId", "u2"}}));
-  p.respond(403, {{"error", {{"code", "FORBIDDEN"}, {"message", ""}}}});
-  EXPECT_EQ(p.toasts.back(), "Could not remove them");
+  p.respond(403, PlayFixture::failure("FORBIDDEN", "Only the leader removes members"));
+  EXPECT_EQ(p.toasts.back(), "Only the leader removes members");
   own.click();
   EXPECT_EQ(p.pendingPath(), "/party/leave");
-  p.respond(500, Json::object());
-  EXPECT_EQ(p.toasts.back(), "Could not leave the party");
+  p.respond(500, PlayFixture::failure("X", "No party to leave"));
+  EXPECT_EQ(p.toasts.back(), "No party to leave");
   EXPECT_TRUE(p.viewed.empty());  // the marks open no profile
   p.screen.getByRole("button", "Nameu2").click();
   ASSERT_EQ(p.viewed.size(), 1u);
@@ -273,9 +273,11 @@ TEST(QueuePanel, TestAlertPlaysTheChimeAndAsksForNotifications) {
   EXPECT_EQ(p.screen.fakes.page.played.size(), 1u);
   EXPECT_EQ(p.screen.fakes.page.permissionRequests, 1);
   EXPECT_TRUE(p.screen.queryByText("Notifications on"));
-  p.screen.getByRole("button", "Test alert").click();
-  ASSERT_EQ(p.screen.fakes.page.notifications.size(), 1u);
+  ASSERT_EQ(p.screen.fakes.page.notifications.size(), 1u);  // shown once allowed
   EXPECT_EQ(p.screen.fakes.page.notifications[0].tag, "mv-match-found");
+  p.screen.getByRole("button", "Test alert").click();
+  EXPECT_EQ(p.screen.fakes.page.permissionRequests, 1);  // asked only while never asked
+  EXPECT_EQ(p.screen.fakes.page.notifications.size(), 2u);
 }
 
 }  // namespace

@@ -24,12 +24,21 @@ async function call(method, url, body) {
 }
 // Moves the service's clock; simulated players act on it.
 const advance = (seconds) => call('POST', '/test/advance', { seconds });
+// The service's clock stands still between advances: bring it up to the browser's, so that
+// deadlines it sets (accept, invites) lie ahead of the page's clock.
+async function catchUp() {
+  const { now } = await call('GET', '/test/state');
+  const behind = Math.ceil((Date.now() - Date.parse(now)) / 1000);
+  if (behind > 0) await advance(behind + 1);
+}
 
 // A signed-in page for one of the sandbox's featured accounts, in a context of its own.
 async function signedIn(account) {
   const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: sandbox.web });
   const page = await context.newPage();
+  // A loaded machine can take its time over the first paint of the session.
+  page.setDefaultTimeout(60000);
   await page.goto(sandbox.web + '/');
   await page.getByRole('button', { name: 'Yes' }).click();
   await page.getByRole('button', { name: 'Continue with Discord' }).click();
@@ -37,7 +46,8 @@ async function signedIn(account) {
   await page.locator('form button[name=userId]', { hasText: account }).click();
   await page.waitForURL(sandbox.web + '/**');
   await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByText('Live').waitFor({ timeout: 15000 });
+  await page.getByText('Live').waitFor();
+  await catchUp();
   const userId = await page.evaluate(async (api) => (await (await fetch(api + '/me', {
     credentials: 'include', headers: { 'X-Client-Version': '0.1.14' },
   })).json()).userId, sandbox.api);
@@ -88,7 +98,7 @@ test('a whole match with the keyboard alone: queue, accept, veto, lobby, report,
   await tabTo(page, /^Queue solo$/);
   await page.keyboard.press('Enter');
   await page.getByText('Searching').waitFor();
-  await page.getByText('IN QUEUE').waitFor();
+  await page.getByRole('button', { name: 'IN QUEUE' }).waitFor();
   await shoot(page, 'queue-queued.png');
 
   const dialog = page.getByRole('dialog', { name: 'Match found' });
@@ -184,7 +194,7 @@ test('a found match let run out puts the queue on cooldown', async () => {
   await page.getByText('Searching').waitFor();
   await advanceUntil(page, page.getByRole('dialog', { name: 'Match found' }));
   await advance(25);
-  await page.getByText(/^You left a match short/).waitFor();
+  await page.getByText(/^You left a match short —/).waitFor();
   await page.getByRole('dialog', { name: 'Match found' }).waitFor({ state: 'detached' });
   if (await page.getByText('On cooldown').isVisible()) {
     assert.ok(await page.getByRole('button', { name: 'Queue solo' }).isDisabled());
@@ -196,6 +206,7 @@ test('a found match let run out puts the queue on cooldown', async () => {
 test('an invite forms a party whose chat carries messages both ways', async () => {
   const a = await signedIn('CaptainNA');
   const b = await signedIn('Mira');
+  await catchUp();
   await a.page.getByRole('button', { name: 'Invite', exact: true }).click();
   const dialog = a.page.getByRole('dialog', { name: 'Invite to party' });
   await dialog.waitFor();
