@@ -136,9 +136,8 @@ Node InviteDialog::render() {
                                    .size = ButtonSize::Sm,
                                    .disabled = full || cooling || busy,
                                    .onClick = [this, p] { send(p); }})
-                               .attr("aria-label", localize("Invite {name}", {{"name", look.name.value_or(id)}}))
                                .cls("mv-invite-btn");
-        return div().key(id).cls("mv-invite-row").style("opacity", hasUnavailable ? 0.55 : 1.0)(
+        return div().key(id).cls("mv-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
             avatar(look, 30),
             div().cls("mv-invite-names")(PlayerName(look),
                                          when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-secondary"); })),

@@ -32,7 +32,9 @@ struct Dialog : PlayFixture {
     EXPECT_EQ(pendingPath(), "/players/online");
     respond(200, {{"players", std::move(list)}});
   }
-  ui::testing::Element inviteButton(const std::string& name) { return screen.getByRole("button", "Invite " + name); }
+  ui::testing::Element inviteButton(const std::string& name) {
+    return screen.within(screen.getByRole("group", name)).getByRole("button");
+  }
 };
 
 TEST(InviteDialog, CooldownSecondsFromTheServicesMessage) {
@@ -52,19 +54,20 @@ TEST(InviteDialog, ListsWhoCanBeInvitedAndFilters) {
   d.players({online("u2", "already"), online("u3", "ada#1", "Ada"), online("u4", "bob#2"),
              online("u5", "cy#3", "Cy", "In a match")});
   EXPECT_FALSE(d.screen.queryByText(containing("already")));  // party members never appear
-  EXPECT_TRUE(d.screen.queryByRole("button", "Invite Ada"));
+  EXPECT_EQ(d.inviteButton("Ada").text(), "Invite");
   EXPECT_TRUE(d.screen.queryByText("ada#1"));
   EXPECT_TRUE(d.screen.queryByText("In a match"));
-  EXPECT_FALSE(d.screen.queryByRole("button", "Invite Cy"));
+  EXPECT_EQ(d.screen.getByRole("group", "Cy").style("opacity"), "0.55");
+  EXPECT_FALSE(d.screen.within(d.screen.getByRole("group", "Cy")).queryByRole("button"));
   d.screen.getByLabel("Search players").type("BOB");
-  EXPECT_TRUE(d.screen.queryByRole("button", "Invite bob#2"));
-  EXPECT_FALSE(d.screen.queryByRole("button", "Invite Ada"));
+  EXPECT_TRUE(d.screen.queryByRole("group", "bob#2"));
+  EXPECT_FALSE(d.screen.queryByRole("group", "Ada"));
   d.screen.getByLabel("Search players").fill(" zed ");
   EXPECT_TRUE(d.screen.queryByText("Nobody online matches “zed”."));
   d.screen.getByLabel("Search players").fill("alread");
   EXPECT_TRUE(d.screen.queryByText("Nobody online matches “alread”."));
   d.screen.getByLabel("Search players").clear();
-  EXPECT_TRUE(d.screen.queryByRole("button", "Invite Ada"));
+  EXPECT_TRUE(d.screen.queryByRole("group", "Ada"));
 }
 
 TEST(InviteDialog, EmptyAndFailedLoadsAndTheRefresh) {
@@ -76,7 +79,7 @@ TEST(InviteDialog, EmptyAndFailedLoadsAndTheRefresh) {
   EXPECT_TRUE(d.screen.queryByText("Nobody else is online right now."));
   d.screen.advance(10000);
   d.players({online("u3", "ada#1", "Ada")});
-  EXPECT_TRUE(d.screen.queryByRole("button", "Invite Ada"));
+  EXPECT_TRUE(d.screen.queryByRole("group", "Ada"));
 }
 
 TEST(InviteDialog, AnInviteStartsAMinuteLongCooldown) {

@@ -398,7 +398,7 @@ Node MatchRoom::lobbyPanel() {
     body = div().cls("mv-lobby-body")(
         div(localize("Join the lobby")).cls("mv-lobby-title").style("color", palette::accent),
         div().cls("mv-lobby-code-row")(
-            div(code).cls("mv-lobby-code").attr("aria-label", localize("Invite code")).attr("tabindex", std::string("0")),
+            div(code).cls("mv-lobby-code"),
             Button({.label = localize("Copy"), .icon = Symbol::Copy, .kind = ButtonKind::Primary,
                     .onClick = [this] { copyCode(); }})));
   } else if (host == props().player.id) {

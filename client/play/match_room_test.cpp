@@ -321,9 +321,9 @@ TEST(MatchRoom, RostersMarkTheCaptainsAndTheUser) {
   EXPECT_TRUE(r.screen.queryByText("Team 1"));
   EXPECT_EQ(r.screen.allByText("Your team").size(), 1u);
   EXPECT_EQ(r.screen.allByText("CAPTAIN").size(), 2u);
-  EXPECT_TRUE(r.screen.queryByRole("button", "P7 (you)"));
+  EXPECT_TRUE(r.screen.queryByRole("button", containing("P7 (you)")));
   EXPECT_FALSE(r.screen.queryByRole("button", containing("copy name")));  // only in the lobby phase
-  r.screen.getByRole("button", "P3").click();
+  r.screen.getByRole("button", containing("P3 ")).click();
   ASSERT_EQ(r.viewed.size(), 1u);
   EXPECT_EQ(r.viewed[0]["userId"], "u3");
 }

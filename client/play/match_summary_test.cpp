@@ -57,7 +57,7 @@ TEST(MatchSummary, TitleAndLabelsFollowTheOutcomeAndWhereTheUserPlayed) {
 TEST(MatchSummary, APlayerCardOpensTheProfileAndTheMarkOrOutsideCloses) {
   PlayFixture clock;
   Summary s("u1", row("win", "completed", clock.now()));
-  s.screen.getByRole("button", "P8").click();
+  s.screen.getByRole("button", containing("P8 ")).click();
   ASSERT_EQ(s.viewed.size(), 1u);
   EXPECT_EQ(s.viewed[0]["userId"], "u8");
   s.screen.getByRole("button", "Close").click();

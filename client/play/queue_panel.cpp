@@ -187,7 +187,6 @@ Node QueuePanel::partyPanel() {
         button()
             .type("button")
             .cls("mv-slot-main")
-            .label(displayName(m).value_or(m.discordName))
             .onClick([this, player] { ctx().actions->onView(player); })(
                 avatar(lookOf(m), 34, i == 0 ? palette::captain : nullptr), PlayerName(lookOf(m)),
                 RankOrPlacements(m.tier, m.placementsRemaining)),

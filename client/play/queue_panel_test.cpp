@@ -219,7 +219,7 @@ TEST(QueuePanel, MarksLeaveOrKickAndSlotsOpenProfiles) {
   p.respond(500, PlayFixture::failure("X", "No party to leave"));
   EXPECT_EQ(p.toasts.back(), "No party to leave");
   EXPECT_TRUE(p.viewed.empty());  // the marks open no profile
-  p.screen.getByRole("button", "Nameu2").click();
+  p.screen.getByRole("button", containing("Nameu2")).click();
   ASSERT_EQ(p.viewed.size(), 1u);
   EXPECT_EQ(p.viewed[0]["id"], "u2");
   p.screen.getByRole("button", "Invite").click();

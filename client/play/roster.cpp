@@ -73,7 +73,6 @@ Node roster(const RosterView& v) {
         button()
             .type("button")
             .cls("mv-roster-main")
-            .label(shown + (mine ? localize(" (you)") : ""))
             .onClick([open, player] {
               if (open) open(player);
             })(avatar(look, 40, captain ? palette::captain : mine ? palette::accent : nullptr),

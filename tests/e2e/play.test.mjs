@@ -86,6 +86,16 @@ async function advanceUntil(page, locator, step = 3, limit = 40) {
 
 test('a whole match with the keyboard alone: queue, accept, veto, lobby, report, result, summary', async () => {
   const { context, page, userId } = await signedIn('Steady');
+  try {
+    await playAMatch(page, userId);
+  } catch (e) {
+    await shoot(page, 'play-failure.png');
+    throw e;
+  }
+  await context.close();
+});
+
+async function playAMatch(page, userId) {
   await page.getByText('Ready to queue').waitFor();
   await shoot(page, 'queue-idle.png');
   await assertAccessible(page, 'queue panel');
@@ -111,7 +121,7 @@ test('a whole match with the keyboard alone: queue, accept, veto, lobby, report,
 
   // Everyone accepts; the room opens on the veto.
   await advanceUntil(page, page.getByRole('heading', { name: 'Choosing the map' }));
-  await page.getByText(/Step 1/).waitFor();
+  await page.getByText(/^Map veto · Step \d+$/).waitFor();
   await shoot(page, 'room-veto.png');
   await assertAccessible(page, 'match room');
 
@@ -134,7 +144,7 @@ test('a whole match with the keyboard alone: queue, accept, veto, lobby, report,
   for (let i = 0; i < 12 && !(await lobbyOrParty.isVisible()); i++) {
     const ours = page.getByText(/^Your team (bans|picks the side)$/);
     if (await ours.isVisible()) {
-      await tabTo(page, /^(3rd Supply Base|City Cat|Cross Port|Metro|Provence|Dragon Road|attack|defence)( \d+)?$/);
+      await tabTo(page, /^(3rd Supply Base|City Cat|Cross Port|Metro|Provence|Dragon Road|attack|defence)\d*$/);
       await page.keyboard.press('Space');
       await page.locator('.mv-veto-option.mv-voted').first().waitFor();
       if (i === 0) await shoot(page, 'room-veto-voted.png');
@@ -175,7 +185,7 @@ test('a whole match with the keyboard alone: queue, accept, veto, lobby, report,
   await page.keyboard.press('Enter');
   await page.getByText('Ready to queue').waitFor();
   await page.locator('.mv-history-row').first().waitFor();
-  await tabTo(page, new RegExp(`^PUG`));
+  await tabTo(page, /^PUG.+(W|L|—)$/);
   await page.keyboard.press('Enter');
   const summary = page.getByRole('dialog', { name: 'Match summary' });
   await summary.waitFor();
@@ -184,22 +194,21 @@ test('a whole match with the keyboard alone: queue, accept, veto, lobby, report,
   await assertAccessible(page, 'match summary');
   await page.keyboard.press('Escape');
   await summary.waitFor({ state: 'detached' });
-  await context.close();
-});
+}
 
 test('a found match let run out puts the queue on cooldown', async () => {
   const { context, page, userId } = await signedIn('SharpShooter');
-  await call('POST', `/test/users/${userId}`, { cooldownSeconds: 0 });
+  await page.getByText('Ready to queue').waitFor();
   await page.getByRole('button', { name: 'Queue solo' }).click();
   await page.getByText('Searching').waitFor();
   await advanceUntil(page, page.getByRole('dialog', { name: 'Match found' }));
   await advance(25);
   await page.getByText(/^You left a match short —/).waitFor();
   await page.getByRole('dialog', { name: 'Match found' }).waitFor({ state: 'detached' });
-  if (await page.getByText('On cooldown').isVisible()) {
-    assert.ok(await page.getByRole('button', { name: 'Queue solo' }).isDisabled());
-    await shoot(page, 'queue-cooling.png');
-  }
+  await page.getByRole('heading', { name: 'On cooldown' }).waitFor();
+  assert.match(await page.locator('.mv-queue-line').innerText(), /The queue reopens in \d+:\d\d/);
+  assert.ok(await page.getByRole('button', { name: 'Queue solo' }).isDisabled());
+  await shoot(page, 'queue-cooling.png');
   await context.close();
 });
 
@@ -211,11 +220,12 @@ test('an invite forms a party whose chat carries messages both ways', async () =
   const dialog = a.page.getByRole('dialog', { name: 'Invite to party' });
   await dialog.waitFor();
   await a.page.getByLabel('Search players').fill('mira');
-  await dialog.getByRole('button', { name: 'Invite Mira' }).click();
+  await dialog.getByRole('group', { name: 'Mira' }).getByRole('button').click();
   await a.page.getByText('Invited Mira').waitFor();
-  await dialog.getByRole('button', { name: 'Invite Mira' }).filter({ hasText: /^\d+s$/ }).waitFor();
+  await dialog.getByRole('group', { name: 'Mira' }).getByRole('button', { name: /^\d+s$/ }).waitFor();
   await shoot(a.page, 'invite-dialog.png');
-  await a.page.keyboard.press('Escape');
+  await dialog.getByRole('button', { name: 'Close' }).click();
+  await dialog.waitFor({ state: 'detached' });
 
   const card = b.page.getByRole('group', { name: 'Invite from CaptainNA' });
   await card.waitFor();
