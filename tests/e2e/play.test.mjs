@@ -145,8 +145,9 @@ async function playAMatch(page, userId) {
     const ours = page.getByText(/^Your team (bans|picks the side)$/);
     if (await ours.isVisible()) {
       await tabTo(page, /^(3rd Supply Base|City Cat|Cross Port|Metro|Provence|Dragon Road|attack|defence)\d*$/);
+      const voted = page.waitForResponse((r) => r.url().endsWith('/veto/vote'));
       await page.keyboard.press('Space');
-      await page.locator('.mv-veto-option.mv-voted').first().waitFor();
+      assert.equal((await voted).status(), 200);
       if (i === 0) await shoot(page, 'room-veto-voted.png');
     }
     await advance(16);
