@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "marvolt/identity.h"
+#include "moderation/moderation_console.h"
 #include "play/accept_dialog.h"
 #include "play/invite_cards.h"
 #include "play/invite_dialog.h"
@@ -75,6 +76,9 @@ Node content(const FrameView& v) {
                       localize("Disputes, reports and the rest are settled by a Game Master."));
   if (s.tab == Tab::Play && s.player)
     return comp<play::QueuePanel>({*s.player, s.party, s.queue, s.cooldownUntil, s.history});
+  // The moderation console: made afresh whenever the Manage tab is shown again.
+  if (s.tab == Tab::Manage)
+    return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
 }
 
