@@ -3,6 +3,13 @@
 #include "core/text.h"
 #include "marvolt/identity.h"
 #include "moderation/moderation_console.h"
+#include "play/accept_dialog.h"
+#include "play/invite_cards.h"
+#include "play/invite_dialog.h"
+#include "play/match_room.h"
+#include "play/match_summary.h"
+#include "play/party_chat.h"
+#include "play/queue_panel.h"
 #include "players/bans_screen.h"
 #include "players/in_game_name_prompt.h"
 #include "players/ladder_screen.h"
@@ -65,7 +72,8 @@ constexpr TabDef kTabs[] = {
 Node content(const FrameView& v) {
   const RootState& s = v.state;
   // Screens of the play, teams, players and moderation areas take these places.
-  if (s.activeMatch && s.matchShown) return div().cls("mv-content-slot").attr("data-slot", std::string("match-room"));
+  if (s.activeMatch && s.matchShown && s.player)
+    return comp<play::MatchRoom>({*s.activeMatch, *s.player}).key(s.activeMatch->id);
   if (s.viewedPlayer) {
     // "← Back" shows the current tab again: choosing it clears the viewed player.
     return comp<players::ProfileScreen>(
@@ -74,6 +82,8 @@ Node content(const FrameView& v) {
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
+  if (s.tab == Tab::Play && s.player)
+    return comp<play::QueuePanel>({*s.player, s.party, s.queue, s.cooldownUntil, s.history});
   // The players area: ladder and bans.
   if (s.tab == Tab::Ladder)
     return comp<players::LadderScreen>(
@@ -85,6 +95,25 @@ Node content(const FrameView& v) {
   if (s.tab == Tab::Manage)
     return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
+}
+
+// The play area's floating dialogs, in their places in the stacking order.
+std::optional<Node> acceptDialog(const RootState& s) {
+  if (!s.foundMatch) return std::nullopt;
+  return comp<play::AcceptDialog>({*s.foundMatch}).key(s.foundMatch->id);
+}
+Node inviteCards(const RootState& s) { return comp<play::InviteCards>({s.invites}); }
+std::optional<Node> inviteDialog(const RootState& s) {
+  if (!s.inviteDialogOpen) return std::nullopt;
+  return comp<play::InviteDialog>({s.party});
+}
+std::optional<Node> matchSummary(const RootState& s) {
+  if (!s.summaryRow || !s.summaryMatch) return std::nullopt;
+  return comp<play::MatchSummary>({*s.summaryRow, *s.summaryMatch}).key(s.summaryRow->id);
+}
+std::optional<Node> partyChat(const RootState& s) {
+  if (!s.player) return std::nullopt;
+  return comp<play::PartyChat>({s.partyId, s.player->id, s.partyChatOpen});
 }
 
 }  // namespace
@@ -177,8 +206,10 @@ std::optional<Node> namePrompt(const FrameView& v) {
 }  // namespace
 
 Node mainFrame(const FrameView& v) {
+  const RootState& s = v.state;
   return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
-                              namePrompt(v));
+                              namePrompt(v), acceptDialog(s),
+                              inviteCards(s), inviteDialog(s), matchSummary(s), partyChat(s));
 }
 
 }  // namespace mv::app
