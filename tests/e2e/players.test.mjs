@@ -70,7 +70,8 @@ test('the ladder pages, opens a profile and comes back to the first page', async
   await shoot(page, 'ladder.png');
   await assertAccessible(page, 'ladder');
 
-  await ladder.getByRole('button', { name: 'Next' }).click();
+  // The party chat's button floats over the pager's right end, so the keyboard takes it.
+  await ladder.getByRole('button', { name: 'Next', exact: true }).press('Enter');
   await ladder.getByText(`51–${Math.min(100, total)} of ${total}`).waitFor();
   const row = ladder.locator('.mv-ladder-row').first();
   assert.match(await row.innerText(), /#51/);
