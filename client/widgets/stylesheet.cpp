@@ -142,16 +142,6 @@ std::string build() {
 .mv .mv-mod-row { display: flex; flex-direction: column; gap: 6px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 10px 14px; }
 .mv .mv-mod-row:hover, .mv .mv-mod-row.mv-on { background: )" + R + R"(; }
 .mv .mv-mod-rosters { max-height: 40%; overflow: auto; flex: 0 1 auto; }
-.mv .mv-mod-cards { display: grid; grid-template-columns: repeat(5, minmax(0, 1fr)); gap: 8px; }
-.mv .mv-mod-card { position: relative; display: flex; flex-direction: column; align-items: center; gap: 6px; padding: 14px 8px 10px; background: )" + R + "; border: 1px solid " + L + "; border-radius: 5px; color: " + T + R"(; animation: mvRise 0.35s ease-out; }
-.mv .mv-mod-card:hover { border-color: )" + M + R"(; }
-.mv .mv-mod-card.mv-captain { background: )" + captainDim + "; border-color: " + captain + R"(; }
-.mv .mv-mod-card.mv-mine { border-color: )" + A + R"(; }
-.mv .mv-mod-badge { position: absolute; top: -8px; left: 50%; transform: translateX(-50%); background: )" + captain + "; color: " + onCaptain + "; font-family: " + mono + R"(; font-size: 9px; font-weight: 700; letter-spacing: 0.08em; padding: 2px 6px; border-radius: 3px; }
-.mv .mv-mod-second { font-size: 10.5px; color: )" + M + R"(; max-width: 100%; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
-.mv .mv-mod-vs { display: flex; align-items: center; gap: 12px; margin: 18px 0; }
-.mv .mv-mod-vs > div { flex: 1; height: 1px; background: )" + L + R"(; }
-.mv .mv-mod-vs > span { font-family: )" + display + "; font-weight: 800; font-size: 16px; color: " + D + R"(; letter-spacing: 0.1em; }
 .mv .mv-mod-pick { display: flex; align-items: center; gap: 10px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 9px 14px; }
 .mv .mv-mod-pick:hover, .mv .mv-mod-pick.mv-on { background: )" + R + R"(; }
 .mv .mv-mod-line { border-bottom: 1px solid )" + L + R"(; }
