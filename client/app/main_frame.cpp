@@ -1,7 +1,11 @@
 #include "app/main_frame.h"
 
+#include "core/json_read.h"
 #include "core/text.h"
 #include "marvolt/identity.h"
+#include "teams/lineup_dialog.h"
+#include "teams/scrim_board.h"
+#include "teams/teams_screen.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -65,6 +69,8 @@ Node content(const FrameView& v) {
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
+  if (s.tab == Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
+  if (s.tab == Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
 }
 
@@ -147,7 +153,14 @@ Node toastStack(const std::vector<Toast>& toasts) {
 }
 
 Node mainFrame(const FrameView& v) {
-  return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))));
+  std::optional<Node> lineup;
+  if (v.state.pendingLineup) {
+    // Keyed by the request, so a new lineup starts from its own starters.
+    lineup = comp<teams::LineupDialog>({*v.state.pendingLineup, v.actions.onLineupDone})
+                 .key(json::text(*v.state.pendingLineup, "requestId").value_or(""));
+  }
+  return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
+                              std::move(lineup));
 }
 
 }  // namespace mv::app
