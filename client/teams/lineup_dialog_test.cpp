@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/palette.h"
 #include "teams/teams_test_support.h"
 
 namespace mv::teams {

@@ -71,6 +71,7 @@ Node TeamPage::noteLine() {
                       std::string text = trim(noteDraft_);
                       std::optional<std::string> value = text.empty() ? std::nullopt : std::optional(text);
                       editingNote_ = false;
+                      update();
                       auto* c = find<app::RootContext>();
                       act([c, value] { return c->services->api.setTeamNote(value); }, localize("Note saved"));
                     }}),
@@ -157,6 +158,7 @@ Node TeamPage::header() {
                               .onClick =
                                   [this, c, name] {
                                     confirmDisband_ = false;
+                                    update();
                                     act([c] { return c->services->api.disbandTeam(); }, name + localize(" disbanded"));
                                   }})
                           .key("confirm"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "teams/team_directory.h"
+#include "core/palette.h"
 #include "teams/teams_test_support.h"
 
 namespace mv::teams {
@@ -46,7 +47,7 @@ TEST(TeamDirectory, WithoutATeamTheDirectoryAndTheRegisterPanelShow) {
   EXPECT_TRUE(t.screen.queryByText("Storm"));
   EXPECT_FALSE(t.screen.queryByText("Far"));
   EXPECT_TRUE(t.screen.queryByText("NA · 4 players"));
-  EXPECT_EQ(t.screen.getByText("Open").computedStyle("color"), palette::ok);
+  EXPECT_EQ(t.screen.allByText("Open").front().computedStyle("color"), palette::ok);
   EXPECT_EQ(t.screen.getByText("Closed").computedStyle("color"), palette::dim);
 }
 
@@ -202,8 +203,11 @@ TEST(TeamPage, WhatEachRoleIsOffered) {
     EXPECT_EQ(sc.allByTitle("Hand over the team").size(), c.handOver) << c.role;
     std::vector<std::string> removable;
     for (const char* name : {"Kite", "Ash", "Bo", "Cy"}) {
-      auto line = sc.getByText(name).node().parent;
-      while (line && line->className.find("mv-roster-line") == std::string::npos) line = line->parent;
+      ui::testing::DomNode* line = nullptr;
+      for (auto& found : sc.allByText(name)) {
+        for (auto* n = &found.node(); n && !line; n = n->parent)
+          if (n->className.find("mv-roster-line") != std::string::npos) line = n;
+      }
       ASSERT_TRUE(line) << name;
       if (sc.within(ui::testing::Element(sc, *line)).queryByTitle("Remove from team")) removable.push_back(name);
     }
