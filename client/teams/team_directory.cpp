@@ -72,8 +72,7 @@ Node TeamDirectory::entry(const Json& team) {
   return div().key(id).cls("mv-team-entry").onClick([this, id] { props().onOpen(id); })(
       button()
           .type("button")
-          .cls("mv-entry-main")
-          .label(name)(tagBox(json::text(team, "tag").value_or(""), 32),
+          .cls("mv-entry-main")(tagBox(json::text(team, "tag").value_or(""), 32),
                        div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
                            div(name).cls("mv-entry-name"),
                            div(regionLabel(json::text(team, "region").value_or("")) + " · " +

@@ -92,7 +92,9 @@ Node TeamPage::noteLine() {
                              update();
                            }})
             .cls("mv-outline")
-            .label(localize("Change the team note"));
+            // Named by what it shows (a spoken command must match the visible words); the
+            // purpose is its description.
+            .title(localize("Change the team note"));
       }));
 }
 

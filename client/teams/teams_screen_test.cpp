@@ -28,7 +28,7 @@ struct Teams : SignedIn {
 
 // A team's line in the directory, by the team's name.
 ui::testing::Queries entryOf(ui::testing::Screen& screen, const std::string& name) {
-  auto* node = &screen.getByRole("button", name).node();
+  auto* node = &screen.getByRole("button", containing(name)).node();
   while (node && node->className.find("mv-team-entry") == std::string::npos) node = node->parent;
   if (!node) throw std::logic_error("no entry for " + name);
   return screen.within(ui::testing::Element(screen, *node));
@@ -220,7 +220,7 @@ TEST(TeamPage, HeaderCountsMembersAndStarters) {
   Teams t(teamState(team(roster(), true, "Mondays 8pm"), "captain"));
   EXPECT_TRUE(t.screen.queryByText("EU · 4/10 players · 2/5 starting"));
   EXPECT_EQ(t.screen.getByText("Mondays 8pm").computedStyle("color"), "#C3CAD4");
-  EXPECT_TRUE(t.screen.queryByRole("button", "Change the team note"));
+  EXPECT_TRUE(t.screen.queryByTitle("Change the team note"));
 }
 
 TEST(TeamPage, TheCaptainsRowButtonsSendTheirCalls) {
@@ -273,7 +273,7 @@ TEST(TeamPage, TheApplicationsButtonAndDisbandConfirmation) {
 TEST(TeamPage, SavingANoteOfSpacesClearsIt) {
   Teams t(teamState(team(roster(), true, "Old"), "officer"));
   auto& sc = t.screen;
-  sc.getByRole("button", "Change the team note").click();
+  sc.getByTitle("Change the team note").click();
   auto input = sc.getByLabel("Team note");
   EXPECT_TRUE(input.focused());
   EXPECT_EQ(input.value(), "Old");
@@ -284,7 +284,7 @@ TEST(TeamPage, SavingANoteOfSpacesClearsIt) {
   EXPECT_TRUE(sc.queryByText("Note saved"));
   EXPECT_FALSE(sc.queryByLabel("Team note"));
   // Escape leaves the editor without a call.
-  sc.getByRole("button", "Change the team note").click();
+  sc.getByTitle("Change the team note").click();
   sc.getByLabel("Team note").press("Escape");
   EXPECT_FALSE(sc.queryByLabel("Team note"));
   EXPECT_EQ(t.sent("PATCH", "/team/note").size(), 1u);
@@ -339,7 +339,7 @@ TEST(TeamDetailsDialog, ShowsTheRosterAndOffersApplying) {
   other["id"] = "t2";
   other["name"] = "Storm";
   t.route("GET", "/teams/t2", other);
-  t.screen.getByRole("button", "Storm").click();
+  t.screen.getByRole("button", containing("Storm")).click();
   auto dialog = t.screen.within(t.screen.getByRole("dialog", "Storm"));
   EXPECT_TRUE(dialog.queryByText("EU · 2 players"));
   EXPECT_TRUE(dialog.queryByText("Line one\nLine two") || dialog.queryByText("Line one Line two"));
@@ -358,7 +358,7 @@ TEST(TeamDetailsDialog, ApplyingFromTheDialogClosesItAndApplies) {
   other["name"] = "Storm";
   t.route("GET", "/teams/t2", other);
   t.route("POST", "/teams/t2/apply", nullptr, 204);
-  t.screen.getByRole("button", "Storm").click();
+  t.screen.getByRole("button", containing("Storm")).click();
   t.screen.getByRole("button", "Apply to this team").click();
   EXPECT_FALSE(t.screen.queryByRole("dialog"));
   EXPECT_EQ(t.lastBody("POST", "/teams/t2/apply"), (Json{{"note", nullptr}}));
@@ -384,7 +384,7 @@ TEST(TeamDetailsDialog, FooterByStanding) {
     Teams t(c.state, kListings);
     Json shown = team(Json::array({member(c.ownTeam ? "u1" : "u5", "Vex", "captain", true)}), c.open);
     t.route("GET", "/teams/t2", shown);
-    t.screen.getByRole("button", "Storm").click();
+    t.screen.getByRole("button", containing("Storm")).click();
     auto dialog = t.screen.within(t.screen.getByRole("dialog"));
     auto button = c.label ? dialog.queryByRole("button", c.label) : std::nullopt;
     EXPECT_EQ(bool(button), bool(c.label)) << c.name;
@@ -396,7 +396,7 @@ TEST(TeamDetailsDialog, FooterByStanding) {
 TEST(TeamDetailsDialog, AFailedLoadShowsInTheDialogAndTheBackdropCloses) {
   Teams t(teamState(), kListings);
   t.route("GET", "/teams/t2", {{"error", "NOT_FOUND"}, {"message", "No such team"}}, 404);
-  t.screen.getByRole("button", "Storm").click();
+  t.screen.getByRole("button", containing("Storm")).click();
   EXPECT_EQ(t.screen.getByText("No such team").computedStyle("color"), palette::danger);
   t.screen.getByRole("button", "Close").click();
   EXPECT_FALSE(t.screen.queryByRole("dialog"));

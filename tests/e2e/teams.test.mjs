@@ -72,8 +72,9 @@ async function testControl(route, body) {
   const res = await fetch(sandbox.api + route, {
     method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
   });
-  assert.equal(res.status, 200, await res.text());
-  return res.json();
+  const text = await res.text();
+  assert.equal(res.status, 200, text);
+  return JSON.parse(text);
 }
 
 // The roster line of a member on the team page.
@@ -100,13 +101,13 @@ test('a team is registered, applied to, staffed and handed over', async () => {
 
   // The second player applies from the directory, then looks at the team.
   await openTab(b, 'Teams');
-  const entry = b.getByRole('button', { name: 'Winter Wolves' });
+  const entry = b.locator('.mv-team-entry', { hasText: 'Winter Wolves' });
   await entry.getByRole('button', { name: 'Apply' }).click();
   await b.getByText('Applied to Winter Wolves').waitFor();
   await entry.getByRole('button', { name: 'Withdraw' }).waitFor();
-  await entry.click({ position: { x: 60, y: 10 } });
+  await entry.getByRole('button', { name: 'Winter Wolves' }).click();
   const dialog = b.getByRole('dialog', { name: 'Winter Wolves' });
-  await dialog.getByText('EU · 1 player').waitFor();
+  await dialog.getByText('NA · 1 player').waitFor();
   await assertAccessible(b, 'team details dialog');
   await shoot(b, 'teams-dialog.png');
   await dialog.getByRole('button', { name: 'Close' }).click();
