@@ -79,7 +79,9 @@ TEST(ScrimBoard, WhatEachStandingSees) {
     for (const auto& text : c.texts) EXPECT_TRUE(sc.queryByText(text)) << c.name << ": " << text;
     EXPECT_EQ(bool(sc.queryByRole("button", "Post to scrim list")), c.postForm) << c.name;
     EXPECT_EQ(bool(sc.queryByRole("button", "Remove listing")), c.removeButton) << c.name;
-    if (c.members < 5) EXPECT_FALSE(sc.queryByText(containing("Listed in"))) << c.name;
+    if (c.members < 5) {
+      EXPECT_FALSE(sc.queryByText(containing("Listed in"))) << c.name;
+    }
   }
 }
 

@@ -388,8 +388,12 @@ TEST(TeamDetailsDialog, FooterByStanding) {
     auto dialog = t.screen.within(t.screen.getByRole("dialog"));
     auto button = c.label ? dialog.queryByRole("button", c.label) : std::nullopt;
     EXPECT_EQ(bool(button), bool(c.label)) << c.name;
-    if (!c.label) EXPECT_FALSE(dialog.queryByRole("button", containing("Appl"))) << c.name;
-    if (button) EXPECT_EQ(!button->disabled(), c.enabled) << c.name;
+    if (!c.label) {
+      EXPECT_FALSE(dialog.queryByRole("button", containing("Appl"))) << c.name;
+    }
+    if (button) {
+      EXPECT_EQ(!button->disabled(), c.enabled) << c.name;
+    }
   }
 }
 

@@ -44,6 +44,7 @@ std::string teamsStyles() {
 .mv .mv-member-line { display: flex; align-items: center; gap: 10px; }
 .mv .mv-member-button { background: transparent; border: none; color: inherit; padding: 0; text-align: left; border-radius: 4px; }
 .mv .mv-member-list > .mv-member-button, .mv .mv-member-list > .mv-member-line { display: flex; width: 100%; padding: 7px 16px; }
+.mv .mv-member-button > .mv-member-line { flex: 1; }
 .mv .mv-member-list > .mv-member-button:hover { background: )" + R + R"(; }
 .mv .mv-member-names { display: flex; flex-direction: column; gap: 1px; min-width: 0; }
 .mv .mv-member-name { display: flex; align-items: baseline; }
