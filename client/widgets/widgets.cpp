@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/text.h"
+#include "ui/layer.h"
 
 namespace mv::widgets {
 
@@ -185,27 +186,20 @@ Node Overlay(OverlayOpts o, Node dialog) {
                    .style("z-index", std::to_string(o.layer))
                    .attr("data-layer", std::to_string(o.layer));
   if (close) {
-    // A click on the layer itself, not one that started inside the dialog, dismisses it.
+    // A click on the backdrop, not one that started inside the dialog, dismisses it.
     Node dismissible = std::move(layer).onClick([close] { close(); });
     layer = std::move(dismissible);
   }
-  Node box = div()
-                 .cls("mv-dialog")
-                 .role("dialog")
-                 .attr("aria-modal", std::string("true"))
-                 .style("width", o.width)
-                 .on("click", [](Event& e) { e.stopPropagation(); })
-                 .onKeyDown([close](Event& e) {
-                   if (e.key != "Escape") return;
-                   // The innermost open dialog takes the key; layers below never see it.
-                   e.stopPropagation();
-                   if (close) close();
-                 });
-  if (!o.label.empty()) {
-    Node named = std::move(box).label(o.label);
-    box = std::move(named);
-  }
-  return std::move(layer)(std::move(box)(std::move(dialog)));
+  // The layer mechanism moves the focus in, keeps Tab inside, gives it back on close and lets
+  // Escape close only the topmost dialog that may be dismissed.
+  Node box = comp<ui::Layer>(ui::LayerProps{.label = o.label,
+                                            .dismissible = bool(close),
+                                            .onDismiss = close,
+                                            .cls = "mv-dialog",
+                                            .css = "width:" + num(o.width) + "px"})(std::move(dialog));
+  // Clicks inside the dialog stop here; display: contents keeps the backdrop's centring.
+  Node inside = div().style("display", "contents").on("click", [](Event& e) { e.stopPropagation(); });
+  return std::move(layer)(std::move(inside)(std::move(box)));
 }
 
 }  // namespace mv::widgets

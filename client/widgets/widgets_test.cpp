@@ -135,25 +135,81 @@ TEST(Symbol, DrawsTheGeneratedShapesInTheCurrentColour) {
   EXPECT_EQ(*svg->children[1]->attr("x1"), "22");
 }
 
+// A page with a button that opens a dismissible dialog, and a prompt that needs an answer.
+struct DialogPage : ui::Component {
+  bool summary = false, prompt = false;
+  int closed = 0;
+  ui::Node render() override {
+    using namespace ui;
+    return div(button("Open summary").onClick([this] { summary = true; update(); }),
+               when(summary,
+                    [this] {
+                      return Overlay({.layer = layer::dialog,
+                                      .onClose = [this] { ++closed, summary = false, update(); },
+                                      .label = "Summary"},
+                                     p("Inside"), button("First"), button("Last"));
+                    }),
+               when(prompt, [] { return Overlay({.layer = layer::namePrompt, .label = "Name"}, p("Answer me")); }));
+  }
+};
+
 TEST(Overlay, DismissibleClosesOnOutsideClickOrEscapeAndAnsweredOnesDoNot) {
   Screen screen;
-  int closed = 0;
-  screen.mount<Host>([&] {
-    return ui::div(Overlay({.layer = layer::dialog, .onClose = [&] { ++closed; }, .label = "Summary"},
-                           ui::p("Inside"), ui::button("Ok")),
-                   Overlay({.layer = layer::namePrompt, .label = "Name"}, ui::p("Answer me")));
-  });
-  screen.getByText("Inside").click();
-  EXPECT_EQ(closed, 0);
-  ui::testing::Element(screen, *screen.getByRole("dialog", "Summary").node().parent).click();
-  EXPECT_EQ(closed, 1);
-  screen.getByRole("button", "Ok").press("Escape");
-  EXPECT_EQ(closed, 2);
-  // The prompt needs an answer: outside clicks and Escape do nothing.
-  ui::testing::Element(screen, *screen.getByRole("dialog", "Name").node().parent).click();
-  screen.getByText("Answer me").press("Escape");
-  EXPECT_EQ(closed, 2);
-  EXPECT_EQ(ui::testing::Element(screen, *screen.getByRole("dialog", "Name").node().parent).style("z-index"), "76");
+  auto& page = screen.mount<DialogPage>();
+  const std::pair<const char*, std::function<void()>> dismissals[] = {
+      {"backdrop click",
+       [&] { ui::testing::Element(screen, *screen.getByRole("dialog", "Summary").node().parent->parent).click(); }},
+      {"Escape", [&] { screen.getByRole("button", "First").press("Escape"); }},
+  };
+  for (auto& [how, dismiss] : dismissals) {
+    SCOPED_TRACE(how);
+    const int before = page.closed;
+    screen.getByRole("button", "Open summary").click();
+    screen.settle();
+    screen.getByText("Inside").click();
+    screen.settle();
+    EXPECT_TRUE(screen.queryByRole("dialog", "Summary"));
+    dismiss();
+    screen.settle();
+    EXPECT_EQ(page.closed, before + 1);
+    EXPECT_FALSE(screen.queryByRole("dialog", "Summary"));
+  }
+
+  // A prompt over the summary needs an answer: neither Escape nor its backdrop closes it, and
+  // Escape does not reach the dialog beneath it either.
+  page.summary = true;
+  page.update();
+  screen.settle();
+  page.prompt = true;
+  page.update();
+  screen.settle();
+  auto prompt = screen.getByRole("dialog", "Name");
+  ui::testing::Element(screen, *prompt.node().parent->parent).click();
+  screen.press("Escape");
+  screen.settle();
+  EXPECT_TRUE(screen.queryByRole("dialog", "Name"));
+  EXPECT_TRUE(screen.queryByRole("dialog", "Summary"));
+  EXPECT_EQ(page.closed, 2);
+  EXPECT_EQ(ui::testing::Element(screen, *prompt.node().parent->parent).style("z-index"), "76");
+}
+
+TEST(Overlay, FocusMovesInStaysInsideOnTabAndGoesBackOnClose) {
+  Screen screen;
+  screen.mount<DialogPage>();
+  auto opener = screen.getByRole("button", "Open summary");
+  opener.click();
+  screen.settle();
+  EXPECT_TRUE(screen.getByRole("button", "First").focused());
+  screen.press("Tab");
+  EXPECT_TRUE(screen.getByRole("button", "Last").focused());
+  screen.press("Tab");  // wraps to the first, never to the page behind
+  EXPECT_TRUE(screen.getByRole("button", "First").focused());
+  screen.press("Tab", {.shift = true});
+  EXPECT_TRUE(screen.getByRole("button", "Last").focused());
+  screen.press("Escape");
+  screen.settle();
+  EXPECT_FALSE(screen.queryByRole("dialog", "Summary"));
+  EXPECT_TRUE(screen.getByRole("button", "Open summary").focused());
 }
 
 }  // namespace

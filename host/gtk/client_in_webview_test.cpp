@@ -2,7 +2,15 @@
 // client's own embedded files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "harness.h"
+#include "marvolt/host_settings.h"
+#include "soup_transport.h"
+#include "updater.h"
 
 namespace mv::host::gtk {
 namespace {
@@ -29,6 +37,130 @@ TEST(ClientInWebView, TheWindowCarriesTheClientsIcon) {
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(gdk_pixbuf_get_width(icon), 128);
   EXPECT_EQ(gdk_pixbuf_get_height(icon), 128);
+}
+
+}  // namespace
+}  // namespace mv::host::gtk
+
+namespace mv::host::gtk {
+namespace {
+
+using testing::runInPage;
+using testing::TestHost;
+
+// The token of the hand-off goes to the real keyring of the test's private session.
+[[maybe_unused]] const bool kKeyring = (TestHost::useKeyring = true);
+
+std::string run(const std::vector<std::string>& argv) {
+  std::string joined;
+  for (const auto& a : argv) joined += "'" + a + "' ";
+  std::string out;
+  if (FILE* p = popen(joined.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool pageHas(const std::string& script) { return runInPage(TestHost::get().view(), script) == true; }
+
+// Clicks a button of the page by its text where it is drawn, as the user would.
+void clickButton(const std::string& text) {
+  auto box = runInPage(TestHost::get().view(),
+                       "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === " +
+                           nlohmann::json(text).dump() +
+                           "); const r = b.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];");
+  testing::clickAt(TestHost::get().view(), box[0].get<double>(), box[1].get<double>());
+}
+
+// The desktop client against the sandbox service: the hand-off through the system browser
+// stores the token in the keyring, and a found match raises the window and asks for attention.
+TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
+  // The service's release channel announces the running version: the update gate lets it by.
+  char dirTemplate[] = "/tmp/mv-host-release-XXXXXX";
+  const std::string releases = mkdtemp(dirTemplate);
+  const std::string api = "http://127.0.0.1:8787";
+  {
+    std::ofstream manifest(releases + "/latest.json");
+    manifest << nlohmann::json{{"version", "0.1.14"},
+                               {"platforms",
+                                {{"linux-x86_64", {{"url", api + "/download/marvolt"}, {"signature", "none"}}}}}}
+                    .dump();
+  }
+  auto service = testing::spawn(
+      {MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet", "--release-dir", releases}, ".");
+  // Our service, not another one on the port: it serves this release channel.
+  ASSERT_TRUE(testing::pumpUntil([&] { return run({"curl", "-sf", api + "/download/latest.json"}).size() > 2; }, 20000))
+      << "the sandbox service did not start on port 8787: " << service->stderrText();
+  UpdaterSettings us;
+  us.manifestUrl = api + "/download/latest.json";
+  us.publicKey = settings::kPublicKey;
+  us.currentVersion = "0.1.14";
+  us.allowLoopbackHttp = true;
+  SoupTransport transport(true);
+  Updater updater(us, transport);
+  auto& host = TestHost::get();
+  host.shell->services().updater = &updater;
+  // Whatever fails below, the shell keeps no pointer to this test's updater or its token.
+  struct Cleanup {
+    TestHost& host;
+    std::string dir;
+    ~Cleanup() {
+      host.shell->services().updater = nullptr;
+      host.session->remove();
+      std::filesystem::remove_all(dir);
+    }
+  } cleanup{host, releases};
+  host.session->remove();
+  host.reload();
+  const bool shown = testing::pumpUntil(
+      [] {
+        return pageHas(
+            "return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === 'Continue with Discord');");
+      },
+      20000);
+  ASSERT_TRUE(shown) << runInPage(host.view(), "return document.body.innerText;").dump();
+  clickButton("Continue with Discord");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !host.opened.empty(); }, 20000))
+      << runInPage(host.view(), "return document.body.innerText;").dump();
+  // The user picks a new account on the service's page in the system browser.
+  const std::string page = host.opened[0];
+  const auto q = page.find('?');
+  ASSERT_NE(q, std::string::npos) << page;
+  const auto eq = page.find('=', q);
+  const std::string field = page.substr(q + 1, eq - q - 1), id = page.substr(eq + 1);
+  run({"curl", "-s", "-o", "/dev/null", "--data-urlencode", field + "=" + id, "--data-urlencode", "newName=hostplayer",
+       api + "/auth/page"});
+  ASSERT_TRUE(testing::pumpUntil([] { return pageHas("return !!document.querySelector('[title=\"Sign out\"]');"); },
+                                 20000))
+      << runInPage(host.view(), "return document.body.innerText;").dump();
+  auto token = host.session->get();
+  ASSERT_TRUE(token && !token->empty());
+
+  GtkWindow* window = host.shell->window();
+  bool urgent = false;
+  g_signal_connect(window, "notify::urgency-hint", G_CALLBACK((+[](GObject* w, GParamSpec*, gpointer flag) {
+                     if (gtk_window_get_urgency_hint(GTK_WINDOW(w))) *static_cast<bool*>(flag) = true;
+                   })),
+                   &urgent);
+  gtk_window_iconify(window);
+  testing::pumpFor(200);
+  auto me = nlohmann::json::parse(
+      run({"curl", "-s", "-H", "Authorization: Bearer " + *token, "-H", "X-Client-Version: 0.1.14", api + "/me"}));
+  nlohmann::json member{{"userId", me["userId"]}, {"discordName", "hostplayer"}};
+  nlohmann::json push{{"userId", me["userId"]},
+                      {"event",
+                       {{"type", "match.found"},
+                        {"match", {{"id", "m-host"}, {"type", "PUG"}, {"region", "na"}, {"state", "ACCEPTING"},
+                                   {"team1", {member}}, {"team2", {member}}}}}}};
+  run({"curl", "-s", "-o", "/dev/null", "-H", "content-type: application/json", "-d", push.dump(), api + "/test/push"});
+  EXPECT_TRUE(testing::pumpUntil([&] { return urgent; }, 20000));
+  auto state = gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window)));
+  EXPECT_FALSE(state & GDK_WINDOW_STATE_ICONIFIED);
+  g_signal_handlers_disconnect_by_data(window, &urgent);
+  service->terminate();
 }
 
 }  // namespace

@@ -487,6 +487,11 @@ void Api::addRoutes() {
     w.push(uid, c.body["event"]);
     return kOk;
   });
+  add("POST", "/test/drop", A::Test, [&w](Ctx& c) {
+    auto uid = reqString(c.body, "userId", 1, 64);
+    w.dropSockets(uid, reqInt(c.body, "holdMs", 0, 60000));
+    return kOk;
+  });
   add("POST", "/test/users/{}", A::Test, [&w, P](Ctx& c) { return w.testSetUser(P(c, 0), c.body), kOk; });
   add("POST", "/test/login", A::Test, [&w](Ctx& c) {
     requireObject(c.body);

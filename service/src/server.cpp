@@ -34,6 +34,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   asio::steady_timer acceptorRetry, webAcceptorRetry;
   asio::steady_timer ticker;
   std::map<std::string, std::set<WsSession*>> sockets;  // by user id
+  // Test control: users whose sockets are refused until then, to open a gap in their events.
+  std::map<std::string, std::chrono::steady_clock::time_point> heldOff;
   std::size_t connections = 0;
   std::uint64_t acceptErrors = 0;
   bool stopped = false;
@@ -64,6 +66,13 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   }
   void pushTo(const std::string& uid, const json& ev);
   void closeUser(const std::string& uid, int code);
+  bool isHeldOff(const std::string& uid) {
+    auto it = heldOff.find(uid);
+    if (it == heldOff.end()) return false;
+    if (std::chrono::steady_clock::now() < it->second) return true;
+    heldOff.erase(it);
+    return false;
+  }
   void closeSession(const std::string& session, int code);
   void log(const std::string& line) {
     if (!opts.log) return;
@@ -115,6 +124,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         return self->read();
       }
       if (!auth.uid) return self->closeWith(4401, "session not valid");
+      if (self->srv_->isHeldOff(*auth.uid)) return self->closeWith(1013, "try again later");
       self->uid_ = *auth.uid;
       self->session_ = auth.session;
       self->srv_->sockets[*auth.uid].insert(self.get());
@@ -250,7 +260,7 @@ void Server::Impl::closeUser(const std::string& uid, int code) {
   auto it = sockets.find(uid);
   if (it == sockets.end()) return;
   auto copy = it->second;
-  for (auto s : copy) s->closeWith(code, "session revoked");
+  for (auto s : copy) s->closeWith(code, code == 4401 ? "session revoked" : "going away");
 }
 
 void Server::Impl::closeSession(const std::string& session, int code) {
@@ -437,6 +447,12 @@ void Server::start() {
   impl->world.endSession = [weak](const std::string& session) {
     if (auto s = weak.lock()) s->closeSession(session, 4401);
   };
+  impl->world.dropSockets = [weak](const std::string& uid, int64_t holdMs) {
+    auto s = weak.lock();
+    if (!s) return;
+    s->heldOff[uid] = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+    s->closeUser(uid, 1012);
+  };
   impl->accept(impl->acceptor, impl->acceptorRetry, false);
   if (impl->opts.webEnabled) impl->accept(impl->webAcceptor, impl->webAcceptorRetry, true);
   impl->tick();
@@ -454,6 +470,7 @@ void Server::stop() {
   impl_->world.push = [](const std::string&, const json&) {};
   impl_->world.revoke = [](const std::string&) {};
   impl_->world.endSession = [](const std::string&) {};
+  impl_->world.dropSockets = [](const std::string&, int64_t) {};
 }
 
 unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }

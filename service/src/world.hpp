@@ -189,6 +189,8 @@ class World {
   Sink push = [](const std::string&, const json&) {};
   std::function<void(const std::string&)> revoke = [](const std::string&) {};  // close that user's sockets with 4401
   std::function<void(const std::string&)> endSession = [](const std::string&) {};  // close the sockets of one session (its key)
+  // Test control: drop that user's sockets as a network would and refuse new ones for a while.
+  std::function<void(const std::string&, int64_t)> dropSockets = [](const std::string&, int64_t) {};
   void connected(const std::string& uid);
   void disconnected(const std::string& uid);
   void tick();   // runs every due scheduled action; call often

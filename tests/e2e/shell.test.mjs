@@ -116,6 +116,29 @@ test('web sign-in lands on the main frame with live counts, and expiry returns t
   await context.close();
 });
 
+test('after a dropped socket the client reloads what it missed meanwhile', async () => {
+  const { context, page } = await newPage();
+  await signIn(page);
+  await page.getByText('Live').waitFor({ timeout: 15000 });
+  const userId = await userIdOf(page);
+  const res = await fetch(sandbox.api + '/test/drop', {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ userId, holdMs: 3000 }),
+  });
+  assert.equal(res.status, 200);
+  await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
+  // Queued from elsewhere while the socket is down: its event goes nowhere.
+  const joined = await page.evaluate(async (api) => (await fetch(api + '/queue/join', {
+    method: 'POST', credentials: 'include',
+    headers: { 'content-type': 'application/json', 'X-Client-Version': '0.1.14' },
+    body: JSON.stringify({ regions: ['na'] }),
+  })).status, sandbox.api);
+  assert.equal(joined, 200);
+  assert.equal(await page.locator('.mv-queue').count(), 0);
+  await page.getByText('Live').waitFor({ timeout: 30000 });
+  await page.locator('.mv-queue').waitFor({ timeout: 15000 });
+  await context.close();
+});
+
 test('a service restart shows reconnecting, then the same session is live again', async () => {
   const { context, page } = await newPage();
   await signIn(page);

@@ -43,6 +43,15 @@ export async function launchChromium() {
   return { browser, close: () => browser.close() };
 }
 
+async function listening(url) {
+  try {
+    await fetch(url);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export const webDir = process.env.MV_WEB_DIR || path.resolve(import.meta.dirname, '../../build/web');
 
 // The sandbox service with its test controls, serving the web client as web mode does. The
@@ -51,6 +60,11 @@ export const webDir = process.env.MV_WEB_DIR || path.resolve(import.meta.dirname
 export async function startSandbox(extraArgs = []) {
   const { spawn } = await import('node:child_process');
   const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
+  // Another checkout's tests may hold the ports: wait for them rather than talk to their service.
+  for (let waited = 0; await listening('http://127.0.0.1:8787/config'); waited += 500) {
+    if (waited > 600000) throw new Error('port 8787 stays taken by another service');
+    await new Promise((ok) => setTimeout(ok, 500));
+  }
   const child = spawn(path.join(build, 'native/service/mv_service'),
     ['--port', '8787', '--web', '--web-port', '5173', '--web-root', webDir, '--test-mode', '--quiet', ...extraArgs],
     { stdio: ['ignore', 'ignore', 'pipe'] });

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "embedded_assets.h"
+#include "session_store.h"
 
 namespace mv::host::gtk::testing {
 
@@ -81,8 +82,10 @@ TestHost& TestHost::get() {
     ShellServices services;
     services.openExternal = [](const std::string& url) { TestHost::get().opened.push_back(url); };
     static MemoryStore memory;
-    services.session = &memory;
-    host.session = &memory;
+    static SecretServiceStore keyring("gg.marvolt.ClientTest");
+    SessionStore* store = useKeyring ? static_cast<SessionStore*>(&keyring) : &memory;
+    services.session = store;
+    host.session = store;
     host.shell = std::make_unique<Shell>(nullptr, options, services);
   }
   return host;

@@ -33,9 +33,10 @@ class MemoryStore : public SessionStore {
 
 // One shell per test process (the private scheme is registered once), with a recording opener.
 struct TestHost {
+  // Set before the first get(): the token goes to the user's keyring, not to memory.
+  static inline bool useKeyring = false;
   std::vector<std::string> opened;
   SessionStore* session = nullptr;
-  Updater* updater = nullptr;
   std::unique_ptr<Shell> shell;
 
   static TestHost& get();

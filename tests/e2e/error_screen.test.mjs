@@ -1,0 +1,31 @@
+// The client's error screen in a real page: a client that fails while drawing shows it, in its
+// own fixed colours, and "Try again" draws the client anew.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { serveDir, launchChromium } from './support.mjs';
+
+const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
+let server, chromium;
+before(async () => {
+  server = await serveDir(path.join(build, 'wasm/tests/wasm'));
+  chromium = await launchChromium();
+});
+after(async () => { await chromium?.close(); await server?.close(); });
+
+test('a drawing failure shows the error screen, and Try again draws the client anew', async () => {
+  const page = await chromium.browser.newPage({ viewport: { width: 1320, height: 940 } });
+  await page.goto(server.url + '/error_screen.html');
+  const retry = page.getByRole('button', { name: 'Try again' });
+  await retry.waitFor({ timeout: 15000 });
+  assert.match(await page.locator('#root').innerText(), /the match room could not be drawn/);
+  const shots = path.join(build, 'screenshots');
+  await mkdir(shots, { recursive: true });
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: path.join(shots, 'error-screen.png') });
+  await retry.click();
+  await page.locator('#recovered').waitFor();
+  assert.equal(await retry.count(), 0);
+  await page.close();
+});

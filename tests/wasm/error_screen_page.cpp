@@ -1,0 +1,32 @@
+// The client's error screen in a real page: the first generation of the client fails while
+// drawing, the catcher shows the error screen, and "Try again" draws a generation that works.
+#include <stdexcept>
+
+#include "app/app_root.h"
+#include "platform/browser/browser_platform.h"
+#include "ui/runtime.h"
+
+namespace {
+
+struct Failing : ui::Widget<int> {
+  ui::Node render() override {
+    if (props() == 0) throw std::runtime_error("the match room could not be drawn");
+    return ui::p("Drawn again").attr("id", std::string("recovered"));
+  }
+};
+
+struct Catcher : mv::app::ClientCatcher {
+  ui::Node client(mv::app::Services&, int generation) override { return ui::comp<Failing>(generation).key(generation); }
+};
+
+}  // namespace
+
+int main() {
+  static mv::browser::BrowserPlatform ports;
+  static mv::browser::BrowserDom dom;
+  if (!dom.attach("root")) return 1;
+  static ui::Runtime runtime(ports.platform(), dom);
+  dom.route(runtime);
+  runtime.mount<Catcher>();
+  return 0;
+}

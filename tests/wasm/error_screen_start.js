@@ -1,0 +1,1 @@
+ErrorScreenPage().catch(function (e) { console.error('the page failed to start:', e); });
