@@ -32,7 +32,7 @@ struct Lineup : SignedIn {
 TEST(LineupDialog, FiveStartersOpenReadyAndUnpickingOneAsksForOneMore) {
   Lineup l(pendingLineup(5, 7));
   auto dialog = l.screen.getByRole("dialog", "Confirm your lineup");
-  EXPECT_EQ(ui::testing::Element(l.screen, *dialog.node().parent).attr("data-layer"), "72");
+  EXPECT_EQ(layerOf(l.screen, dialog).attr("data-layer"), "72");
   EXPECT_TRUE(l.screen.queryByText("Scrim vs OWL"));
   EXPECT_TRUE(l.screen.queryByText("Five of 7. Your starters are picked already — change them if you like."));
   EXPECT_FALSE(l.confirmButton().disabled());
@@ -92,7 +92,7 @@ TEST(LineupDialog, TheCountdownTurnsToDangerAtTenAndStaysAtZeroUntilExpiry) {
 
 TEST(LineupDialog, BackdropClicksDoNothing) {
   Lineup l(pendingLineup(3, 5));
-  ui::testing::Element(l.screen, *l.screen.getByRole("dialog").node().parent).click();
+  layerOf(l.screen, l.screen.getByRole("dialog")).click();
   EXPECT_TRUE(l.screen.queryByRole("dialog"));
   EXPECT_EQ(l.confirmButton().text(), "3/5 picked");
   EXPECT_EQ(l.confirmButton().attr("title"), "Pick 2 more");

@@ -123,19 +123,20 @@ TEST(ScrimBoard, ARefusalWithItsOwnTitleOpensTheNotice) {
   b.route("POST", "/scrims/l1/request",
           {{"error", "CAPTAIN_OFFLINE"}, {"message", "Your captain has to be online to ask for a scrim"}}, 409);
   sc.allByRole("button", "Request").front().click();
-  auto notice = sc.getByRole("alertdialog", "Your captain is offline");
+  auto notice = sc.getByRole("dialog", "Your captain is offline");
+  EXPECT_TRUE(sc.within(notice).queryByRole("alert"));
   EXPECT_TRUE(sc.within(notice).queryByText("Your captain has to be online to ask for a scrim"));
-  EXPECT_EQ(ui::testing::Element(sc, *notice.node().parent).attr("data-layer"), "74");
+  EXPECT_EQ(layerOf(sc, notice).attr("data-layer"), "74");
   sc.getByRole("button", "Got it").click();
-  EXPECT_FALSE(sc.queryByRole("alertdialog"));
+  EXPECT_FALSE(sc.queryByRole("dialog"));
   // Another code is a toast; the backdrop closes a notice too.
   b.route("POST", "/scrims/l1/request", {{"error", "NOT_ENOUGH_ONLINE"}, {"message", "Five must be online"}}, 409);
   sc.allByRole("button", "Request").front().click();
-  ui::testing::Element(sc, *sc.getByRole("alertdialog", "Not enough of your team is online").node().parent).click();
-  EXPECT_FALSE(sc.queryByRole("alertdialog"));
+  layerOf(sc, sc.getByRole("dialog", "Not enough of your team is online")).click();
+  EXPECT_FALSE(sc.queryByRole("dialog"));
   b.route("POST", "/scrims/l1/request", {{"error", "TEAM_TOO_SMALL"}, {"message", "Too small"}}, 409);
   sc.allByRole("button", "Request").front().click();
-  EXPECT_FALSE(sc.queryByRole("alertdialog"));
+  EXPECT_FALSE(sc.queryByRole("dialog"));
   EXPECT_TRUE(sc.queryByText("Too small"));
 }
 

@@ -21,17 +21,16 @@ Node ScrimNotice::render() {
   auto close = [this] {
     if (props().onClose) props().onClose();
   };
-  Node overlay = Overlay(
-      {.layer = layer::scrimNotice, .onClose = close, .label = props().title, .width = 380},
-      Panel({},
-          div().cls("mv-notice-badge")(symbol(Symbol::TriangleAlert, 15)), DisplayTitle(props().title, 19),
-          p(props().message).cls("mv-notice-text"),
-          Button({.label = localize("Got it"), .kind = ButtonKind::Primary, .fullWidth = true, .onClick = close}))
-          .cls("mv-notice"));
-  // The dialog is announced as an alert.
-  Node& box = overlay.children().front();
-  box = std::move(box).role("alertdialog");
-  return overlay;
+  // The dialog is named by the title; its words are an alert, so they are read out as it opens.
+  return Overlay({.layer = layer::scrimNotice, .onClose = close, .label = props().title, .width = 380},
+                 Panel({}, div().role("alert").cls("mv-notice")(
+                               div().cls("mv-notice-badge")(symbol(Symbol::TriangleAlert, 15)),
+                               DisplayTitle(props().title, 19), p(props().message).cls("mv-notice-text")),
+                       Button({.label = localize("Got it"),
+                               .kind = ButtonKind::Primary,
+                               .fullWidth = true,
+                               .onClick = close}))
+                     .cls("mv-notice"));
 }
 
 }  // namespace mv::teams

@@ -402,6 +402,9 @@ TEST(TeamDetailsDialog, AFailedLoadShowsInTheDialogAndTheBackdropCloses) {
   t.route("GET", "/teams/t2", {{"error", "NOT_FOUND"}, {"message", "No such team"}}, 404);
   t.screen.getByRole("button", containing("Storm")).click();
   EXPECT_EQ(t.screen.getByText("No such team").computedStyle("color"), palette::danger);
+  layerOf(t.screen, t.screen.getByRole("dialog")).click();
+  EXPECT_FALSE(t.screen.queryByRole("dialog"));
+  t.screen.getByRole("button", containing("Storm")).click();
   t.screen.getByRole("button", "Close").click();
   EXPECT_FALSE(t.screen.queryByRole("dialog"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // For the teams and scrims screen tests: the application root signed in on the fake ports,
 // the service's answers routed by path, pushed events, and builders of the service's records.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ inline Json listing(const std::string& id, const std::string& name, const std::s
                     bool open = true) {
   return {{"id", id},        {"tag", name.substr(0, 3)}, {"name", name},   {"region", region},
           {"memberCount", members}, {"tier", "A1"},            {"applicationsOpen", open}};
+}
+
+// The floating layer (the backdrop) a dialog sits on.
+inline ui::testing::Element layerOf(ui::testing::Screen& screen, const ui::testing::Element& dialog) {
+  for (auto* n = dialog.node().parent; n; n = n->parent)
+    if (n->hasAttr("data-layer")) return ui::testing::Element(screen, *n);
+  throw std::logic_error("the dialog sits on no layer");
 }
 
 // The root signed in as "u1" with its socket open, on the given tab ("Teams", "Scrims").
