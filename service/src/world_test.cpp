@@ -108,18 +108,19 @@ TEST_F(Rules, AcceptingIntoAFullTeamFailsAndKeepsTheApplication) {
   std::string tid = world.createTeam(bots[0], {{"tag", "FULL"}, {"name", "Full House"}, {"region", "eu"}})["id"];
   // Everyone applies while there is room; nine are taken, which fills the team.
   for (int i = 1; i <= 10; ++i) world.applyToTeam(bots[i], tid, {{"note", nullptr}});
-  for (int i = 1; i <= 9; ++i) {
-    for (auto& a : world.myTeam(bots[0])["applications"])
-      if (a["userId"] == bots[i]) world.decideApplication(bots[0], a["id"], {{"accept", true}});
-  }
+  for (int i = 1; i <= 9; ++i)
+    world.decideApplication(bots[0], world.myTeam(bots[0])["applications"][0]["id"], {{"accept", true}});
   auto apps = world.myTeam(bots[0])["applications"];
   ASSERT_EQ(apps.size(), 1u);
+  std::string waiting;
+  for (int i = 1; i <= 10; ++i)
+    if (world.myTeam(bots[i])["team"].is_null()) waiting = bots[i];
   EXPECT_EQ(code([&] { world.decideApplication(bots[0], apps[0]["id"], {{"accept", true}}); }), 409);
   EXPECT_EQ(lastError, "TEAM_FULL");
   EXPECT_EQ(world.myTeam(bots[0])["applications"].size(), 1u);
-  EXPECT_EQ(world.myTeam(bots[10])["myApplication"]["teamId"], tid);
+  EXPECT_EQ(world.myTeam(waiting)["myApplication"]["teamId"], tid);
   world.decideApplication(bots[0], apps[0]["id"], {{"accept", false}});  // still answerable
-  EXPECT_TRUE(world.myTeam(bots[10])["myApplication"].is_null());
+  EXPECT_TRUE(world.myTeam(waiting)["myApplication"].is_null());
 }
 
 TEST_F(Rules, ScrimRequestsNeedTheCaptainAndFiveOnline) {

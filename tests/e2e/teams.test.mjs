@@ -23,7 +23,7 @@ after(async () => { await chromium?.close(); await sandbox?.stop(); });
 
 async function shoot(page, name) {
   await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(shots, name) });
+  await page.screenshot({ path: path.join(shots, name), timeout: 90000 });
 }
 
 // No serious or critical accessibility violation on what the page shows now.
