@@ -3,6 +3,7 @@
 #include "core/json_read.h"
 #include "core/text.h"
 #include "marvolt/identity.h"
+#include "moderation/moderation_console.h"
 #include "teams/lineup_dialog.h"
 #include "teams/scrim_board.h"
 #include "teams/teams_screen.h"
@@ -69,6 +70,9 @@ Node content(const FrameView& v) {
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
+  // The moderation console: made afresh whenever the Manage tab is shown again.
+  if (s.tab == Tab::Manage)
+    return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   if (s.tab == Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
   if (s.tab == Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));

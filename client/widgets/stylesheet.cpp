@@ -206,6 +206,42 @@ std::string build() {
 .mv .mv-toasts { position: fixed; top: 54px; right: 16px; display: flex; flex-direction: column; gap: 6px; pointer-events: none; align-items: flex-end; }
 .mv .mv-toast { display: flex; align-items: center; gap: 8px; background: )" + R + "; border: 1px solid " + L2 + "; border-left: 3px solid " + A + R"(; border-radius: 4px; padding: 8px 12px; font-size: 12.5px; box-shadow: 0 6px 18px rgba(0,0,0,0.35); max-width: 380px; }
 .mv .mv-toast svg { color: )" + A + R"(; }
+/* moderation console */
+.mv .mv-mod { flex: 1; min-height: 0; display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-mod-tabs { display: flex; gap: 6px; flex: none; }
+.mv .mv-mod-tab { font-size: 12.5px; font-weight: 600; padding: 7px 14px; border-radius: 4px; border: 1px solid transparent; background: transparent; color: )" + M + R"(; }
+.mv .mv-mod-tab:hover:not(.mv-on) { color: )" + T + R"(; }
+.mv .mv-mod-tab.mv-on { background: )" + R + "; border-color: " + L2 + "; color: " + T + R"(; }
+.mv .mv-mod-body { flex: 1; min-height: 0; display: flex; flex-direction: column; }
+.mv .mv-mod-body > .mv-panel { flex: 1; min-height: 0; }
+.mv .mv-mod-split { flex: 1; min-height: 0; display: grid; gap: 16px; }
+.mv .mv-mod-split > * { min-height: 0; }
+.mv .mv-mod-detail { display: flex; flex-direction: column; gap: 16px; min-height: 0; overflow: auto; }
+.mv .mv-mod-detail > * { flex: none; }
+.mv .mv-mod-scroll { flex: 1; min-height: 0; overflow: auto; }
+.mv .mv-mod-row { display: flex; flex-direction: column; gap: 6px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 10px 14px; }
+.mv .mv-mod-row:hover, .mv .mv-mod-row.mv-on { background: )" + R + R"(; }
+.mv .mv-mod-rosters { max-height: 40%; overflow: auto; flex: 0 1 auto; }
+.mv .mv-mod-cards { display: grid; grid-template-columns: repeat(5, minmax(0, 1fr)); gap: 8px; }
+.mv .mv-mod-card { position: relative; display: flex; flex-direction: column; align-items: center; gap: 6px; padding: 14px 8px 10px; background: )" + R + "; border: 1px solid " + L + "; border-radius: 5px; color: " + T + R"(; animation: mvRise 0.35s ease-out; }
+.mv .mv-mod-card:hover { border-color: )" + M + R"(; }
+.mv .mv-mod-card.mv-captain { background: )" + captainDim + "; border-color: " + captain + R"(; }
+.mv .mv-mod-card.mv-mine { border-color: )" + A + R"(; }
+.mv .mv-mod-badge { position: absolute; top: -8px; left: 50%; transform: translateX(-50%); background: )" + captain + "; color: " + onCaptain + "; font-family: " + mono + R"(; font-size: 9px; font-weight: 700; letter-spacing: 0.08em; padding: 2px 6px; border-radius: 3px; }
+.mv .mv-mod-second { font-size: 10.5px; color: )" + M + R"(; max-width: 100%; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
+.mv .mv-mod-vs { display: flex; align-items: center; gap: 12px; margin: 18px 0; }
+.mv .mv-mod-vs > div { flex: 1; height: 1px; background: )" + L + R"(; }
+.mv .mv-mod-vs > span { font-family: )" + display + "; font-weight: 800; font-size: 16px; color: " + D + R"(; letter-spacing: 0.1em; }
+.mv .mv-mod-pick { display: flex; align-items: center; gap: 10px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 9px 14px; }
+.mv .mv-mod-pick:hover, .mv .mv-mod-pick.mv-on { background: )" + R + R"(; }
+.mv .mv-mod-line { border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-mod-box { background: )" + R + "; border: 1px solid " + L2 + R"(; border-radius: 5px; padding: 10px 12px; font-size: 12.5px; }
+.mv .mv-mod-rule { border-top: 1px solid )" + L + R"(; padding-top: 12px; }
+.mv .mv-mod-detail > .mv-mod-grow { flex: 1 1 0; min-height: 180px; display: flex; flex-direction: column; }
+.mv .mv-mod-audit { display: flex; align-items: baseline; gap: 12px; padding: 7px 14px; font-size: 12px; }
+.mv .mv-mod-link { background: transparent; border: none; padding: 0; color: )" + T + R"(; text-align: left; max-width: 100%; }
+.mv .mv-mod-link:hover { text-decoration: underline; }
+.mv .mv-mod-cut { overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 @media (prefers-reduced-motion: reduce) {
   .mv, .mv *, .mv *::before, .mv *::after { animation: none !important; transition: none !important; }
 }

@@ -567,8 +567,10 @@ bool Screen::dispatch(DomNode& target, Event& event) {
   std::vector<int32_t> path;
   for (auto* p = &target; p && p != &dom.container(); p = p->parent)
     if (p->id > 0) path.push_back(p->id);
-  static const Atom input = Atom::of("input"), change = Atom::of("change");
-  if (event.type == input || event.type == change) event.value = target.value;
+  // Every event carries its target's value and checked state, as the browser backend sends
+  // them: a focus move must not read as an edit that emptied a field.
+  event.value = target.value;
+  event.checked = target.checked;
   bool cancelled = runtime_.dispatch(event, path.data(), path.size());
   settle();
   return cancelled;

@@ -259,4 +259,28 @@ TEST(Screen, RerenderHandsNewPropsAndUnmountEndsTheTree) {
   EXPECT_EQ(screen.text(), "");
 }
 
+// A field emptied by its state from a button elsewhere: the focus leaving the field carries
+// the field's value, as in the browser, so the runtime still knows what the field showed.
+struct Emptied : Component {
+  std::string text;
+  Node render() override {
+    return div()(input().label("Note").value(text).onInput([this](const std::string& t) {
+                   text = t;
+                   update();
+                 }),
+                 button("Send").onClick([this] {
+                   text.clear();
+                   update();
+                 }));
+  }
+};
+
+TEST(Screen, AFieldEmptiedByItsStateShowsEmptyAfterTheFocusLeftIt) {
+  Screen screen;
+  screen.mount<Emptied>();
+  screen.getByLabel("Note").type("abc");
+  screen.getByRole("button", "Send").click();
+  EXPECT_EQ(screen.getByLabel("Note").value(), "");
+}
+
 }  // namespace

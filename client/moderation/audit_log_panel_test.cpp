@@ -1,0 +1,39 @@
+#include "moderation/audit_log_panel.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "moderation/console_test_support.h"
+
+namespace mv::moderation {
+namespace {
+
+using namespace testing;
+
+TEST(AuditLogPanel, ShowsTheLatestEntriesAsTheyCome) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  ConsoleScreen c;
+  c.screen.mount<AuditLogPanel>({c.notify()});
+  EXPECT_TRUE(c.screen.queryByText("Loading…"));
+  ASSERT_EQ(c.sentTo("GET", "/mod/audit?limit=200").size(), 1u);
+  c.respond(200, Json{{"entries", Json::array({
+                                      {{"id", "a1"}, {"createdAt", "2027-01-15T07:45:00Z"}, {"eventType", "user.suspended"},
+                                       {"actorName", "Mira"}, {"payload", {{"hours", 24}, {"reason", "Toxic"}}}},
+                                      {{"id", "a2"}, {"createdAt", "2027-01-15T07:00:00Z"}, {"eventType", "match.voided"},
+                                       {"actorName", nullptr}, {"payload", {{"matchId", "m1"}}}},
+                                  })}});
+  EXPECT_TRUE(c.screen.queryByText("Audit log"));
+  EXPECT_TRUE(c.screen.queryByText("2027-01-15 07:45"));
+  EXPECT_EQ(c.screen.getByText("user.suspended").computedStyle("color"), palette::accent);  // raw, not the label
+  EXPECT_TRUE(c.screen.queryByText("—"));
+  EXPECT_TRUE(c.screen.queryByText(R"({"hours":24,"reason":"Toxic"})"));
+  c.route("GET", "/mod/audit?limit=200", 403, refusal("Only Game Masters can do that"));
+  c.screen.getByRole("button", "Refresh").click();
+  EXPECT_EQ(c.lastToast(), "Only Game Masters can do that");
+  EXPECT_TRUE(c.screen.queryByText("Nothing yet."));
+}
+
+}  // namespace
+}  // namespace mv::moderation

@@ -1,0 +1,90 @@
+#pragma once
+// What the panels of the moderation console share: the session's service client, the toast,
+// one busy flag for their actions, and the pieces several of them draw.
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "app/root_state.h"
+#include "core/text.h"
+#include "net/api_error.h"
+#include "ui/component.h"
+#include "widgets/widgets.h"
+
+namespace mv::moderation {
+
+using Notify = std::function<void(std::string text)>;
+using ViewPlayer = std::function<void(const Json& player)>;
+
+template <class P>
+class ConsolePanel : public ui::Widget<P> {
+ protected:
+  const ApiClient& api() const {
+    auto* ctx = this->template find<app::RootContext>();
+    if (!ctx || !ctx->services) throw std::logic_error("the moderation console runs under the application root");
+    return ctx->services->api;
+  }
+  int64_t now() const { return this->platform().clock.nowMs(); }
+  void say(std::string text) const {
+    if (this->props().notify) this->props().notify(std::move(text));
+  }
+
+  // A load: its answer, or after the failure's toast a null answer (which reads as empty).
+  template <class F>
+  void load(const ApiClient::Answer& call, std::string fallback, F take) {
+    this->life().await(call, [this, take](Json answer) mutable {
+      take(std::move(answer));
+      this->update();
+    }, [this, take, fallback](ApiError e) mutable {
+      say(errorText(e, localize(fallback)));
+      take(Json());
+      this->update();
+    });
+  }
+
+  // A change on the service: busy while it runs, then done(answer) or the failure's toast (and
+  // failed(), for panels that keep something else on a failure).
+  template <class F, class G = std::function<void()>>
+  void act(const ApiClient::Answer& call, std::string fallback, F done, G failed = [] {}) {
+    busy = true;
+    this->update();
+    this->life().await(call, [this, done](Json answer) mutable {
+      busy = false;
+      done(std::move(answer));
+      this->update();
+    }, [this, fallback, failed](ApiError e) mutable {
+      busy = false;
+      say(errorText(e, localize(fallback)));
+      failed();
+      this->update();
+    });
+  }
+
+  bool busy = false;
+};
+
+// A JSON list, or an empty one for anything else.
+inline std::vector<Json> listOf(const Json& value) {
+  std::vector<Json> out;
+  if (value.is_array())
+    for (const auto& item : value) out.push_back(item);
+  return out;
+}
+// A text field of a JSON object, or none.
+inline std::optional<std::string> textOf(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// The small button of a list panel's header that loads the list again.
+inline ui::Node refreshButton(std::function<void()> onClick) {
+  return widgets::Button({.icon = Symbol::RefreshCw,
+                          .kind = widgets::ButtonKind::Quiet,
+                          .size = widgets::ButtonSize::Sm,
+                          .tooltip = localize("Refresh"),
+                          .onClick = std::move(onClick)});
+}
+
+}  // namespace mv::moderation

@@ -1,0 +1,354 @@
+#include "moderation/players_panel.h"
+
+#include "core/strings.h"
+#include "moderation/moderation_rules.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::moderation {
+
+using namespace ui;
+using namespace widgets;
+
+namespace {
+
+std::vector<Json> usersOf(const Json& answer) {
+  return answer.is_object() && answer.contains("users") ? listOf(answer["users"]) : std::vector<Json>{};
+}
+std::string roleOf(const Json& user) { return textOf(user, "role").value_or("player"); }
+int64_t missedOf(const Json& user) {
+  auto it = user.find("recentMissedAccepts");
+  return it != user.end() && it->is_number() ? it->get<int64_t>() : 0;
+}
+Node dimLine(std::string text) { return div(std::move(text)).style("color", palette::dim).style("font-size", 12); }
+
+}  // namespace
+
+std::string PlayersPanel::selectedId() const { return selected_ ? textOf(*selected_, "userId").value_or("") : ""; }
+
+void PlayersPanel::onMount() { loadAll(); }
+
+void PlayersPanel::loadAll(std::function<void()> then) {
+  load(api().findPlayers(""), "Could not load players", [this, then](Json answer) {
+    all_ = usersOf(answer);
+    allLoaded_ = true;
+    if (then) then();
+  });
+}
+
+void PlayersPanel::typed(const std::string& text) {
+  search_ = text;
+  searchScope_.end();
+  if (trim(search_).empty()) {
+    results_.reset();
+  } else {
+    searchScope_.after(kSearchDelayMs, [this] {
+      searchScope_.await(
+          api().findPlayers(trim(search_)),
+          [this](Json answer) {
+            results_ = usersOf(answer);
+            update();
+          },
+          [this](ApiError e) { say(errorText(e, localize("Search failed"))); });
+    });
+  }
+  update();
+}
+
+void PlayersPanel::select(const Json& user) {
+  selected_ = user;
+  reason_.clear();
+  hours_ = 24;
+  loadRecord(selectedId());
+  update();
+}
+
+void PlayersPanel::loadRecord(const std::string& userId) {
+  record_.clear();
+  recordScope_.end();
+  recordScope_.await(
+      api().moderationHistory(userId),
+      [this](Json answer) {
+        record_ = answer.is_object() && answer.contains("entries") ? listOf(answer["entries"]) : std::vector<Json>{};
+        update();
+      },
+      [this](ApiError) {
+        record_.clear();
+        update();
+      });
+}
+
+void PlayersPanel::refresh(const std::string& userId) {
+  auto takeFresh = [this, userId](const std::vector<Json>& list) {
+    if (selectedId() != userId) return;  // another player was picked meanwhile
+    for (const Json& u : list)
+      if (textOf(u, "userId") == userId) selected_ = u;
+  };
+  auto history = [this, userId] {
+    if (selectedId() == userId) loadRecord(userId);
+  };
+  loadAll([this, takeFresh, history] {
+    std::string q = trim(search_);
+    if (q.empty()) {
+      takeFresh(all_);
+      history();
+      return;
+    }
+    searchScope_.end();
+    searchScope_.await(
+        api().findPlayers(q),
+        [this, takeFresh, history](Json answer) {
+          results_ = usersOf(answer);
+          takeFresh(*results_);
+          history();
+          update();
+        },
+        [history](ApiError) { history(); });
+  });
+}
+
+void PlayersPanel::suspend() {
+  if (!selected_) return;
+  std::string id = selectedId();
+  act(api().suspend(id, hours_, trim(reason_)), "Could not suspend", [this, id](Json answer) {
+    say(displayName(answer).value_or(displayName(*selected_).value_or(id)) + localize(" suspended"));
+    reason_.clear();
+    refresh(id);
+  });
+}
+
+void PlayersPanel::reinstate() {
+  if (!selected_) return;
+  std::string id = selectedId();
+  std::string name = displayName(*selected_).value_or(id);
+  act(api().reinstate(id, trim(reason_)), "Could not reinstate", [this, id, name](Json) {
+    say(name + localize(" reinstated"));
+    reason_.clear();
+    refresh(id);
+  });
+}
+
+void PlayersPanel::simpleAction(const ApiClient::Answer& call, std::string success) {
+  std::string id = selectedId();
+  act(call, "That did not work", [this, id, success](Json) {
+    say(localize(success));
+    ratingOpen_ = false;
+    rating_.clear();
+    refresh(id);
+  });
+}
+
+Node PlayersPanel::playerRow(const Json& user) {
+  std::string id = textOf(user, "userId").value_or("");
+  bool on = selectedId() == id && !id.empty();
+  auto second = secondaryName(user);
+  auto banned = textOf(user, "bannedUntil");
+  bool suspended = inFuture(banned, now());
+  return button()
+      .key(id)
+      .type("button")
+      .cls(on ? "mv-mod-pick mv-on" : "mv-mod-pick")
+      .attr("aria-pressed", std::string(on ? "true" : "false"))
+      .onClick([this, user] { select(user); })(
+          avatar(lookOf(user), 26),
+          div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
+              PlayerName(lookOf(user), {.gameMaster = roleOf(user) != "player"}),
+              second ? std::optional<Node>(div(*second).cls("mv-mod-cut").style("font-size", 11).style("color", palette::muted))
+                     : std::nullopt),
+          suspended ? std::optional<Node>(Tag(formatTimeLeft(*banned, now()), palette::danger, palette::dangerDim))
+                    : std::nullopt);
+}
+
+Node PlayersPanel::listColumn() {
+  bool searching = results_.has_value();
+  const std::vector<Json>& list = searching ? *results_ : all_;
+  Node body = !allLoaded_ && !searching ? div(localize("Loading…")).cls("mv-loading").role("status")
+              : list.empty()            ? EmptyLine(searching ? localize("Nobody by that name.") : localize("No accounts yet."))
+                                        : div()(each(list, [this](const Json& u) { return playerRow(u); }));
+  return Panel({.list = true, .fill = true},
+               PanelHeader(div().css("flex:1;display:flex;flex-direction:column;gap:8px")(
+                   Eyebrow(searching ? localize("Search") : localize("All players")),
+                   TextInput()
+                       .style("width", "100%")
+                       .placeholder(localize("Discord name, in-game name, or Discord ID"))
+                       .label(localize("Find a player"))
+                       .value(search_)
+                       .onInput([this](const std::string& text) { typed(text); }))),
+               div().cls("mv-mod-scroll")(std::move(body)));
+}
+
+Node PlayersPanel::actions(const Json& user) {
+  auto small = [this](const char* label, Symbol icon, std::function<void()> click) {
+    return Button({.label = localize(label), .icon = icon, .size = ButtonSize::Sm, .disabled = busy, .onClick = std::move(click)});
+  };
+  std::string id = textOf(user, "userId").value_or("");
+  auto delta = ratingDelta(rating_);
+  bool noReason = trim(reason_).empty();
+  std::optional<Node> ratingRow;
+  if (ratingOpen_)
+    ratingRow = div().css("display:flex;align-items:center;gap:8px;margin-top:10px")(
+        TextInput()
+            .style("width", 90)
+            .style("font-family", fonts::mono)
+            .placeholder(localize("±points"))
+            .label(localize("Rating adjustment"))
+            .value(rating_)
+            .onInput([this](const std::string& text) {
+              std::string kept;
+              for (char c : text)
+                if ((c >= '0' && c <= '9') || c == '-') kept += c;
+              rating_ = kept.substr(0, kRatingTextMax);
+              update();
+            }),
+        Button({.label = localize("Apply"),
+                .kind = ButtonKind::Primary,
+                .size = ButtonSize::Sm,
+                .disabled = busy || !delta || noReason,
+                .tooltip = noReason ? localize("Say why in the box above") : "",
+                .onClick = [this, id, delta] {
+                  if (delta) simpleAction(api().adjustRating(id, *delta, trim(reason_)), "Rating corrected");
+                }}),
+        span(localize("Uses the reason above, and is kept in the ledger.")).style("color", palette::dim).style("font-size", 11.5));
+  return div().cls("mv-mod-actions")(
+      div().css("display:flex;flex-wrap:wrap;gap:8px")(
+          small("Lift cooldown", Symbol::Timer,
+                [this, id] { simpleAction(api().clearCooldown(id), "Cooldown lifted"); }),
+          small("Clear in-game name", Symbol::X,
+                [this, id] { simpleAction(api().clearInGameName(id), "In-game name cleared"); }),
+          small("Correct rating", Symbol::Star, [this] {
+            ratingOpen_ = !ratingOpen_;
+            update();
+          })),
+      std::move(ratingRow));
+}
+
+Node PlayersPanel::suspension(const Json& user) {
+  std::string role = roleOf(user);
+  bool mayAct = role != "admin" && (role != "game_master" || props().me.role == "admin");
+  if (!mayAct)
+    return div(role == "admin" ? localize("Admins cannot be suspended from here.")
+                               : localize("A Game Master cannot be suspended by another Game Master. An admin can."))
+        .cls("mv-mod-box")
+        .style("color", palette::muted);
+  if (inFuture(textOf(user, "bannedUntil"), now()))
+    return Button({.label = localize("Lift the suspension"), .kind = ButtonKind::Primary, .disabled = busy, .onClick = [this] {
+                     reinstate();
+                   }});
+  bool self = textOf(user, "userId") == props().me.id;
+  std::vector<Node> chips;
+  for (const auto& d : SuspensionDurations) {
+    bool on = d.hours == hours_;
+    chips.push_back(button(localize(d.label))
+                        .key(int64_t(d.hours))
+                        .type("button")
+                        .cls(on ? "mv-chip mv-on" : "mv-chip")
+                        .attr("aria-pressed", std::string(on ? "true" : "false"))
+                        .onClick([this, hours = d.hours] {
+                          hours_ = hours;
+                          update();
+                        }));
+  }
+  return div().css("display:flex;flex-direction:column;gap:10px;align-items:flex-start")(
+      div().cls("mv-regions").role("group").label(localize("Suspension length"))(std::move(chips)),
+      Button({.label = localize("Suspend"),
+              .kind = ButtonKind::Danger,
+              .disabled = busy || trim(reason_).empty() || self,
+              .onClick = [this] { suspend(); }}),
+      self ? std::optional<Node>(dimLine(localize("You cannot suspend yourself."))) : std::nullopt);
+}
+
+Node PlayersPanel::record() {
+  std::vector<Node> lines;
+  for (const Json& e : record_) {
+    auto label = moderationEventLabel(textOf(e, "eventType").value_or(""));
+    auto at = parseDateTime(textOf(e, "createdAt").value_or(""));
+    std::optional<std::string> why;
+    if (auto it = e.find("payload"); it != e.end()) {
+      why = textOf(*it, "reason");
+      if (!why || why->empty()) why = textOf(*it, "note");
+      if (why && why->empty()) why.reset();
+    }
+    lines.push_back(div()
+                        .key(textOf(e, "id").value_or(std::to_string(lines.size())))
+                        .cls("mv-mod-line")
+                        .css("padding:8px 0;display:flex;flex-direction:column;gap:4px")(
+                            div().css("display:flex;align-items:center;gap:8px")(
+                                Tag(label.text, label.color),
+                                span(localize("by ") + textOf(e, "actorName").value_or(localize("unknown")))
+                                    .style("color", palette::muted)
+                                    .style("font-size", 12),
+                                div().style("flex", 1),
+                                span(at ? formatAgo(*at, now()) : "").style("color", palette::dim).style("font-size", 11)),
+                            why ? std::optional<Node>(div(*why).style("font-size", 12).style("color", palette::muted)) : std::nullopt));
+  }
+  return Panel({}, Eyebrow(localize("Record")),
+               div().cls("mv-mod-scroll").style("margin-top", 8)(lines.empty() ? EmptyLine(localize("Nothing on record."))
+                                                                                 : div()(std::move(lines))))
+      .cls("mv-mod-grow");
+}
+
+Node PlayersPanel::detailColumn() {
+  if (!selected_)
+    return Panel({.fill = true}, div(localize("Pick a player to act on."))
+                                     .css("margin:auto;text-align:center")
+                                     .style("font-size", 12.5)
+                                     .style("color", palette::dim));
+  const Json& u = *selected_;
+  int64_t t = now();
+  auto banned = textOf(u, "bannedUntil");
+  auto cooldown = textOf(u, "queueCooldownUntil");
+  bool suspended = inFuture(banned, t);
+  bool cooling = inFuture(cooldown, t);
+  int64_t missed = missedOf(u);
+  PlayerLook look = lookOf(u);
+
+  std::optional<Node> banBox, cooldownBox;
+  if (suspended)
+    banBox = div()
+                 .cls("mv-mod-box")
+                 .style("background", palette::dangerDim)
+                 .style("border-color", palette::danger)(
+                     div(localize("Suspended — ") + formatTimeLeft(*banned, t)).style("color", palette::danger).style("font-weight", 600),
+                     textOf(u, "banReason") ? std::optional<Node>(div(*textOf(u, "banReason")).style("color", palette::muted).style("margin-top", 4))
+                                            : std::nullopt);
+  if (cooling || missed > 0)
+    cooldownBox = div().cls("mv-mod-box")(
+        cooling ? div(localize("Queue cooldown — ") + formatTimeLeft(*cooldown, t)).style("color", palette::captain)
+                : div(localize("No cooldown running")).style("color", palette::muted),
+        div(pluralize("{count} recent missed accept, so the next one escalates.",
+                      "{count} recent missed accepts, so the next one escalates.", double(missed)))
+            .style("margin-top", 4)
+            .style("font-size", 12));
+
+  return div().cls("mv-mod-detail")(
+      Panel({.padding = 20},
+            div().css("display:flex;flex-direction:column;gap:14px")(
+                div().css("display:flex;align-items:center;gap:12px")(
+                    avatar(look, 40),
+                    div().css("display:flex;flex-direction:column;gap:3px;min-width:0")(
+                        PlayerName(look, {.gameMaster = roleOf(u) != "player", .size = 16, .weight = 700}),
+                        div(textOf(u, "discordName").value_or("") + " · " + textOf(u, "discordId").value_or(""))
+                            .style("font-family", fonts::mono)
+                            .style("font-size", 11)
+                            .style("color", palette::muted))),
+                std::move(banBox), std::move(cooldownBox),
+                div().css("display:flex;flex-direction:column;gap:6px")(
+                    Eyebrow(suspended ? localize("Note (optional)") : localize("Reason")),
+                    TextInput()
+                        .style("width", "100%")
+                        .placeholder(suspended ? localize("Why it is being lifted") : localize("What they did — they are shown this"))
+                        .label(suspended ? localize("Note") : localize("Reason"))
+                        .value(reason_)
+                        .onInput([this](const std::string& text) {
+                          reason_ = cutToChars(text, kReasonMax);
+                          update();
+                        })),
+                div().cls("mv-mod-rule")(actions(u)), suspension(u))),
+      record());
+}
+
+Node PlayersPanel::render() {
+  return div().cls("mv-mod-split").style("grid-template-columns", "320px minmax(0, 1fr)")(listColumn(), detailColumn());
+}
+
+}  // namespace mv::moderation

@@ -1,0 +1,205 @@
+// The moderation console in web mode against the sandbox service: a Game Master settles a
+// seeded dispute, suspends and reinstates a player, lifts a cooldown, corrects a rating,
+// reviews a report, voids a match and renames a team, and finds each action in the audit log;
+// every section passes axe. A plain player's moderation call is refused by the service.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, mkdir } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { startSandbox, launchChromium } from './support.mjs';
+
+const require = createRequire(import.meta.url);
+const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
+const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
+const VERSION = { 'X-Client-Version': '0.1.14' };
+
+// Seeded accounts of the sandbox.
+const GM = 'u1004';       // gm.mira, a Game Master
+const PLAYER = 'u1000';   // rookie.na
+const TARGET = 'u1001';   // steady.eu, "Steady"
+
+let sandbox, chromium;
+before(async () => {
+  sandbox = await startSandbox();
+  chromium = await launchChromium();
+  await mkdir(shots, { recursive: true });
+});
+after(async () => { await chromium?.close(); await sandbox?.stop(); });
+
+async function shoot(page, name) {
+  await page.waitForTimeout(400);  // rises and fades settle
+  await page.screenshot({ path: path.join(shots, name) });
+}
+
+async function assertAccessible(page, what) {
+  await page.addScriptTag({ content: axeSource });
+  // Contrast of the palette's faint roles is the design's call; every other rule must hold.
+  const result = await page.evaluate(async () => window.axe.run(document, {
+    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
+  }));
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], what);
+}
+
+// Web sign-in through the sandbox's own page as one of its seeded accounts.
+async function signInAs(page, userId) {
+  await page.goto(sandbox.web + '/');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('button', { name: 'Continue with Discord' }).click();
+  await page.waitForURL(/\/auth\/discord\/start/);
+  await page.locator(`form button[name=userId][value=${userId}]`).click();
+  await page.waitForURL(sandbox.web + '/**');
+  await page.getByRole('button', { name: 'Yes' }).click();
+}
+
+async function newPage() {
+  const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
+  return { context, page: await context.newPage() };
+}
+
+async function api(method, pathname, token, body) {
+  const res = await fetch(sandbox.api + pathname, {
+    method,
+    headers: { ...VERSION, 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  return { status: res.status, body: text ? JSON.parse(text) : null };
+}
+
+async function tokenOf(userId) {
+  return (await api('POST', '/test/login', null, { userId })).body.token;
+}
+
+async function toast(page, text) {
+  await page.locator('.mv-toast', { hasText: text }).first().waitFor({ timeout: 10000 });
+}
+
+test('a Game Master carries out every moderation action and finds each in the audit log', async () => {
+  const gmToken = await tokenOf(GM);
+  const { context, page } = await newPage();
+  await signInAs(page, GM);
+  await page.getByRole('button', { name: 'Manage' }).click();
+  const tab = (name) => page.getByRole('tab', { name });
+
+  // Disputes: settle the first seeded one.
+  const [dispute] = (await api('GET', '/mod/disputes', gmToken)).body;
+  await page.getByText('Open disputes').waitFor();
+  await page.getByRole('button', { name: new RegExp(dispute.reason.replace(/[.]/g, '\\.')) }).first().click();
+  await page.getByText('VS', { exact: true }).waitFor();
+  await shoot(page, 'moderation-disputes.png');
+  await assertAccessible(page, 'disputes');
+  await page.getByRole('button', { name: 'Team 1 won' }).click();
+  await page.getByLabel('Ruling note').fill('Replay shows team 1 won');
+  await page.getByRole('button', { name: 'Settle this match' }).click();
+  await toast(page, 'Ruled for Team 1');
+  await page.getByText('Pick a dispute to see both claims.').waitFor();
+  const match = (await api('GET', `/match/${dispute.matchId}`, gmToken)).body;
+  assert.equal(match.state, 'COMPLETED');
+  // Both sides' players now see the ruling in their history.
+  for (const player of [match.team1[0], match.team2[0]]) {
+    const history = (await api('GET', `/players/${player.id}/history`, gmToken)).body;
+    const row = history.find((m) => m.matchId === dispute.matchId);
+    assert.deepEqual({ state: row?.state, result: row?.result }, { state: 'COMPLETED', result: 'TEAM1' });
+  }
+
+  // Players: suspend, see the refusal at sign-in, reinstate, lift a cooldown, correct a rating.
+  await api('POST', `/test/users/${TARGET}`, null, { cooldownSeconds: 600 });
+  await tab('Players').click();
+  await page.getByLabel('Find a player').fill('steady');
+  await page.getByText('Search', { exact: true }).waitFor();
+  await page.getByRole('button', { name: /Steady/ }).first().click();
+  await page.getByText(/^Queue cooldown — /).waitFor();
+  await page.getByRole('button', { name: '1 hour' }).click();
+  await page.getByLabel('Reason').fill('Abusive chat');
+  await page.getByRole('button', { name: 'Suspend' }).click();
+  await toast(page, 'Steady suspended');
+  await page.getByText(/^Suspended — 1h left$/).waitFor();
+  await shoot(page, 'moderation-players.png');
+  await assertAccessible(page, 'players');
+  {
+    const other = await newPage();
+    await signInAs(other.page, TARGET);
+    await other.page.getByText('This account is suspended.').waitFor();
+    await other.context.close();
+  }
+  await page.getByLabel('Note').fill('Appeal accepted');
+  await page.getByRole('button', { name: 'Lift the suspension' }).click();
+  await toast(page, 'Steady reinstated');
+  await page.getByRole('button', { name: 'Suspend' }).waitFor();
+  await page.getByRole('button', { name: 'Lift cooldown' }).click();
+  await toast(page, 'Cooldown lifted');
+  await page.getByText(/^Queue cooldown — /).waitFor({ state: 'detached' });
+  const before = (await api('GET', `/mod/users?q=${TARGET}`, gmToken)).body.users[0].rating;
+  await page.getByLabel('Reason').fill('Refund for a bugged match');
+  await page.getByRole('button', { name: 'Correct rating' }).click();
+  await page.getByLabel('Rating adjustment').fill('-25');
+  await page.getByRole('button', { name: 'Apply' }).click();
+  await toast(page, 'Rating corrected');
+  assert.equal((await api('GET', `/mod/users?q=${TARGET}`, gmToken)).body.users[0].rating, before - 25);
+  await page.locator('.mv-tag', { hasText: 'rating corrected' }).waitFor();
+
+  // Reports: review the first open one.
+  await tab('Reports').click();
+  await page.getByText('Open reports').waitFor();
+  await shoot(page, 'moderation-reports.png');
+  await assertAccessible(page, 'reports');
+  const open = (await api('GET', '/mod/reports', gmToken)).body.players;
+  const reportCount = open.reduce((n, p) => n + p.reports.length, 0);
+  await page.getByLabel('Review note').first().fill('Warned in DMs');
+  await page.getByRole('button', { name: 'Actioned' }).first().click();
+  await toast(page, 'Marked as actioned');
+  await page.waitForFunction((n) => document.querySelectorAll('[aria-label="Review note"]').length === n, reportCount - 1);
+
+  // Matches: void the match just settled; its rating is reversed.
+  await tab('Matches').click();
+  await page.getByLabel('Match id').fill(` ${dispute.matchId} `);
+  await page.getByLabel('Reason').fill('Wrong lineup');
+  await shoot(page, 'moderation-matches.png');
+  await assertAccessible(page, 'matches');
+  await page.getByRole('button', { name: 'Void this match' }).click();
+  await toast(page, /Match voided\. Rating reversed for \d+ players\./);
+  assert.equal(await page.getByLabel('Match id').inputValue(), '');
+  assert.equal((await api('GET', `/match/${dispute.matchId}`, gmToken)).body.state, 'VOIDED');
+
+  // Teams: rename the first team.
+  await tab('Teams').click();
+  await page.getByRole('button', { name: 'Rename Nova Squadron' }).click();
+  await page.getByLabel('Team tag').fill('nvx');
+  assert.equal(await page.getByLabel('Team tag').inputValue(), 'NVX');
+  await page.getByLabel('Team name').fill('Nova Prime');
+  await shoot(page, 'moderation-teams.png');
+  await assertAccessible(page, 'teams');
+  await page.getByRole('button', { name: 'Save' }).click();
+  await toast(page, 'Team renamed');
+  await page.getByText('Nova Prime').waitFor();
+
+  // Audit: every action above is listed.
+  await tab('Audit').click();
+  await page.getByText('Audit log').waitFor();
+  for (const type of ['dispute.resolved', 'user.suspended', 'user.reinstated', 'cooldown.cleared', 'rating.adjusted',
+    'report.reviewed', 'match.voided', 'team.renamed']) {
+    await page.getByText(type, { exact: true }).first().waitFor();
+  }
+  await shoot(page, 'moderation-audit.png');
+  await assertAccessible(page, 'audit');
+  await context.close();
+});
+
+test('a player without the role is refused every moderation call and sees no Manage tab', async () => {
+  const token = await tokenOf(PLAYER);
+  for (const [method, pathname, body] of [
+    ['GET', '/mod/disputes'], ['GET', '/mod/audit?limit=200'],
+    ['POST', `/mod/users/${TARGET}/suspend`, { hours: 1, reason: 'x' }],
+  ]) {
+    const r = await api(method, pathname, token, body);
+    assert.equal(r.status, 403, `${method} ${pathname}`);
+    assert.equal(r.body.error, 'FORBIDDEN');
+  }
+  const { context, page } = await newPage();
+  await signInAs(page, PLAYER);
+  await page.getByRole('button', { name: 'Sign out' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Manage' }).count(), 0);
+  await context.close();
+});
