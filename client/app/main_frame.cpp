@@ -4,6 +4,13 @@
 #include "core/text.h"
 #include "marvolt/identity.h"
 #include "moderation/moderation_console.h"
+#include "play/accept_dialog.h"
+#include "play/invite_cards.h"
+#include "play/invite_dialog.h"
+#include "play/match_room.h"
+#include "play/match_summary.h"
+#include "play/party_chat.h"
+#include "play/queue_panel.h"
 #include "teams/lineup_dialog.h"
 #include "teams/scrim_board.h"
 #include "teams/teams_screen.h"
@@ -65,17 +72,39 @@ constexpr TabDef kTabs[] = {
 Node content(const FrameView& v) {
   const RootState& s = v.state;
   // Screens of the play, teams, players and moderation areas take these places.
-  if (s.activeMatch && s.matchShown) return div().cls("mv-content-slot").attr("data-slot", std::string("match-room"));
+  if (s.activeMatch && s.matchShown && s.player)
+    return comp<play::MatchRoom>({*s.activeMatch, *s.player}).key(s.activeMatch->id);
   if (s.viewedPlayer) return div().cls("mv-content-slot").attr("data-slot", std::string("profile"));
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
+  if (s.tab == Tab::Play && s.player)
+    return comp<play::QueuePanel>({*s.player, s.party, s.queue, s.cooldownUntil, s.history});
   // The moderation console: made afresh whenever the Manage tab is shown again.
   if (s.tab == Tab::Manage)
     return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   if (s.tab == Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
   if (s.tab == Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
+}
+
+// The play area's floating dialogs, in their places in the stacking order.
+std::optional<Node> acceptDialog(const RootState& s) {
+  if (!s.foundMatch) return std::nullopt;
+  return comp<play::AcceptDialog>({*s.foundMatch}).key(s.foundMatch->id);
+}
+Node inviteCards(const RootState& s) { return comp<play::InviteCards>({s.invites}); }
+std::optional<Node> inviteDialog(const RootState& s) {
+  if (!s.inviteDialogOpen) return std::nullopt;
+  return comp<play::InviteDialog>({s.party});
+}
+std::optional<Node> matchSummary(const RootState& s) {
+  if (!s.summaryRow || !s.summaryMatch) return std::nullopt;
+  return comp<play::MatchSummary>({*s.summaryRow, *s.summaryMatch}).key(s.summaryRow->id);
+}
+std::optional<Node> partyChat(const RootState& s) {
+  if (!s.player) return std::nullopt;
+  return comp<play::PartyChat>({s.partyId, s.player->id, s.partyChatOpen});
 }
 
 }  // namespace
@@ -157,14 +186,16 @@ Node toastStack(const std::vector<Toast>& toasts) {
 }
 
 Node mainFrame(const FrameView& v) {
+  const RootState& s = v.state;
   std::optional<Node> lineup;
-  if (v.state.pendingLineup) {
+  if (s.pendingLineup) {
     // Keyed by the request, so a new lineup starts from its own starters.
-    lineup = comp<teams::LineupDialog>({*v.state.pendingLineup, v.actions.onLineupDone})
-                 .key(json::text(*v.state.pendingLineup, "requestId").value_or(""));
+    lineup = comp<teams::LineupDialog>({*s.pendingLineup, v.actions.onLineupDone})
+                 .key(json::text(*s.pendingLineup, "requestId").value_or(""));
   }
   return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
-                              std::move(lineup));
+                              acceptDialog(s), std::move(lineup),
+                              inviteCards(s), inviteDialog(s), matchSummary(s), partyChat(s));
 }
 
 }  // namespace mv::app

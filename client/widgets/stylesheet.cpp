@@ -246,6 +246,152 @@ std::string build() {
   .mv, .mv *, .mv *::before, .mv *::after { animation: none !important; transition: none !important; }
 }
 )";
+  // The play area: queue panel, party, accept dialog, match room, chat, invites, summary.
+  css += R"(.mv .mv-mono { font-family: )" + mono + R"(; }
+.mv .mv-queue-panel { display: flex; gap: 16px; align-items: flex-start; min-height: 100%; }
+.mv .mv-queue-main { flex: 1; display: flex; flex-direction: column; gap: 14px; }
+.mv .mv-queue-side { width: 320px; flex: none; display: flex; flex-direction: column; gap: 14px; }
+.mv .mv-name-banner { display: flex; align-items: center; gap: 10px; background: )" + captainDim + "; border: 1px solid " + captain + R"(; border-radius: 6px; padding: 8px 12px; font-size: 12.5px; }
+.mv .mv-queue-card { position: relative; overflow: hidden; padding: 18px; display: flex; flex-direction: column; gap: 14px; }
+.mv .mv-queue-card.mv-queued { border-color: )" + A + R"(; }
+.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, rgba(47,200,191,0.10) 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
+.mv .mv-queue-head { display: flex; align-items: flex-start; gap: 16px; }
+.mv .mv-queue-titles { flex: 1; display: flex; flex-direction: column; gap: 6px; }
+.mv .mv-queue-line { margin: 0; color: )" + M + R"(; font-size: 13px; }
+.mv .mv-queue-clock { text-align: right; }
+.mv .mv-clock { font-family: )" + mono + R"(; font-size: 34px; font-weight: 600; line-height: 1; }
+.mv .mv-clock-caption { color: )" + D + R"(; font-size: 11px; margin-top: 4px; }
+.mv .mv-queue-actions { display: flex; align-items: center; gap: 10px; position: relative; }
+.mv .mv-alert-state { color: )" + D + R"(; font-size: 11.5px; }
+.mv .mv-slots { display: grid; grid-template-columns: repeat(5, 1fr); gap: 8px; padding: 12px; }
+.mv .mv-slot { position: relative; border: 1px solid )" + L + "; border-radius: 6px; background: " + R + R"(; min-height: 104px; }
+.mv .mv-open-slot { border-style: dashed; background: transparent; color: )" + D + R"(; display: flex; align-items: center; justify-content: center; font-size: 12px; }
+.mv .mv-slot-main { width: 100%; height: 100%; background: transparent; border: none; color: inherit; display: flex; flex-direction: column; align-items: center; gap: 6px; padding: 14px 6px 10px; }
+.mv .mv-slot-star { position: absolute; top: 5px; left: 6px; color: )" + captain + R"(; display: inline-flex; }
+.mv .mv-slot-star svg { fill: currentColor; }
+.mv .mv-slot-remove { position: absolute; top: 4px; right: 4px; background: transparent; border: none; padding: 2px; display: inline-flex; border-radius: 3px; }
+.mv .mv-slot-remove:hover { background: )" + L + R"(; }
+.mv .mv-section-title { font-family: )" + display + R"(; font-size: 13px; text-transform: uppercase; letter-spacing: 0.04em; margin: 4px 0 8px; color: )" + M + R"(; }
+.mv .mv-history { display: flex; flex-direction: column; max-height: 260px; overflow: auto; border: 1px solid )" + L + "; border-radius: 6px; background: " + P + R"(; }
+.mv .mv-history:empty { display: none; }
+.mv .mv-history-row { display: grid; grid-template-columns: 70px 50px 1fr 100px 30px; align-items: center; gap: 10px; padding: 8px 12px; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; text-align: left; font-size: 12.5px; }
+.mv .mv-history-age { color: )" + M + R"(; }
+.mv .mv-history-result { font-family: )" + mono + R"(; font-weight: 700; text-align: right; }
+.mv .mv-player-card { display: flex; align-items: center; gap: 12px; }
+.mv .mv-player-names { display: flex; flex-direction: column; gap: 2px; }
+.mv .mv-secondary { color: )" + D + R"(; font-size: 11.5px; }
+.mv .mv-player-rank { display: flex; flex-direction: column; align-items: flex-end; gap: 3px; }
+.mv .mv-standing { color: )" + M + R"(; font-size: 11.5px; }
+.mv .mv-tiles { display: grid; grid-template-columns: repeat(3, 1fr); gap: 8px; margin-top: 14px; }
+.mv .mv-tile { background: )" + R + R"(; border-radius: 4px; padding: 8px 10px; display: flex; flex-direction: column; gap: 4px; }
+.mv .mv-tile-value { font-family: )" + mono + R"(; font-size: 15px; font-weight: 600; }
+.mv .mv-explain { padding: 4px 14px; }
+.mv .mv-explain-row { padding: 10px 0; border-bottom: 1px solid )" + L + R"(; font-size: 12.5px; }
+.mv .mv-explain-row:last-child { border-bottom: none; }
+.mv .mv-explain-row p { margin: 3px 0 0; color: )" + M + R"(; line-height: 1.5; }
+.mv .mv-accept { background: )" + P + "; border: 1px solid " + L2 + R"(; border-radius: 8px; padding: 26px; display: flex; flex-direction: column; align-items: center; gap: 14px; text-align: center; }
+.mv .mv-accept-ring { position: relative; width: 140px; height: 140px; }
+.mv .mv-accept-center { position: absolute; inset: 0; display: flex; flex-direction: column; align-items: center; justify-content: center; }
+.mv .mv-accept-seconds { font-family: )" + mono + R"(; font-size: 40px; font-weight: 600; line-height: 1; transition: color 0.3s; }
+.mv .mv-accept-caption { color: )" + M + R"(; font-size: 11px; margin-top: 4px; }
+.mv .mv-accept-bars { display: flex; gap: 5px; }
+.mv .mv-accept-bar { width: 22px; height: 6px; border-radius: 3px; transition: background-color 0.25s; }
+.mv .mv-accept-count { color: )" + M + R"(; font-size: 12.5px; }
+.mv .mv-accept-count .mv-mono { color: )" + T + R"(; }
+.mv .mv-accept-actions { display: flex; gap: 10px; }
+.mv .mv-accept-btn { font-size: 15px; padding: 12px 30px; }
+.mv .mv-accept-waiting { display: flex; align-items: center; gap: 8px; color: )" + A + R"(; min-height: 46px; }
+.mv .mv-match-room { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
+.mv .mv-room-head { padding: 16px 18px; display: flex; flex-direction: column; gap: 14px; flex: none; }
+.mv .mv-room-top { display: flex; align-items: center; gap: 16px; }
+.mv .mv-room-titles { flex: 1; display: flex; flex-direction: column; gap: 5px; }
+.mv .mv-room-line { margin: 0; color: )" + M + R"(; font-size: 13px; line-height: 1.5; }
+.mv .mv-room-clock { font-family: )" + mono + R"(; font-size: 30px; font-weight: 600; }
+.mv .mv-room-right { display: flex; align-items: center; gap: 10px; }
+.mv .mv-veto, .mv .mv-lobby { border: 1px solid )" + L + "; border-radius: 6px; background: " + palette::bg + R"(; padding: 14px; display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-veto-head { display: flex; align-items: flex-start; justify-content: space-between; gap: 12px; }
+.mv .mv-veto-title { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; margin-top: 4px; }
+.mv .mv-veto-clock { font-family: )" + mono + R"(; font-size: 22px; font-weight: 600; }
+.mv .mv-veto-options { display: grid; gap: 8px; }
+.mv .mv-veto-options.mv-two { grid-template-columns: repeat(2, 1fr); }
+.mv .mv-veto-options.mv-three { grid-template-columns: repeat(3, 1fr); }
+.mv .mv-veto-option { display: flex; align-items: center; gap: 8px; padding: 10px 12px; border-radius: 4px; border: 1px solid )" + L2 + "; background: " + R + "; color: " + T + R"(; text-align: left; font-weight: 600; }
+.mv .mv-veto-option:hover:not(:disabled) { border-color: )" + M + R"(; }
+.mv .mv-veto-option:disabled { cursor: default; opacity: 1; }
+.mv .mv-veto-option.mv-voted { border-color: )" + A + "; background: " + accentDim + R"(; }
+.mv .mv-veto-option.mv-struck { background: transparent; color: )" + D + R"(; opacity: 0.45; }
+.mv .mv-veto-option.mv-struck .mv-veto-name { text-decoration: line-through; }
+.mv .mv-veto-name { flex: 1; }
+.mv .mv-veto-banned { font-family: )" + mono + R"(; font-size: 10px; text-transform: uppercase; letter-spacing: 0.1em; }
+.mv .mv-veto-count { font-family: )" + mono + "; color: " + A + R"(; font-weight: 700; }
+.mv .mv-veto-foot { margin: 0; color: )" + M + R"(; font-size: 12px; }
+.mv .mv-lobby-body { display: flex; flex-direction: column; gap: 8px; }
+.mv .mv-lobby-title { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; }
+.mv .mv-lobby-code-row { display: flex; gap: 10px; align-items: stretch; }
+.mv .mv-lobby-code { flex: 1; font-family: )" + mono + R"(; font-size: 22px; letter-spacing: 0.08em; background: )" + R + "; border: 1px solid " + L2 + R"(; border-radius: 4px; padding: 8px 12px; overflow-x: auto; white-space: nowrap; }
+.mv .mv-lobby-input { flex: 1; font-family: )" + mono + R"(; }
+.mv .mv-report { display: grid; grid-template-columns: 1fr 1fr; gap: 12px; }
+.mv .mv-report-btn { display: flex; align-items: center; justify-content: center; gap: 10px; padding: 16px; border-radius: 6px; font-family: )" + display + R"(; font-weight: 700; font-size: 17px; text-transform: uppercase; letter-spacing: 0.03em; }
+.mv .mv-report-won { background: )" + palette::ok + "; color: " + onAccent + "; border: 2px solid " + palette::ok + R"(; animation: mvGlow 1.8s ease-in-out infinite; }
+.mv .mv-report-lost { background: )" + dangerDim + "; color: " + danger + "; border: 2px solid " + danger + R"(; }
+.mv .mv-room-rosters { padding: 14px; max-height: 60%; overflow: auto; flex: none; display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-roster-head { display: flex; align-items: center; justify-content: space-between; margin-bottom: 8px; }
+.mv .mv-roster-avg { font-family: )" + mono + "; font-size: 11px; color: " + M + R"(; }
+.mv .mv-roster-grid { display: grid; grid-template-columns: repeat(5, 1fr); gap: 8px; padding-top: 6px; }
+.mv .mv-roster-card { position: relative; border: 1px solid )" + L + "; border-radius: 6px; background: " + R + R"(; animation: mvRise 0.35s ease-out; display: flex; flex-direction: column; align-items: stretch; }
+.mv .mv-roster-card.mv-captain { background: )" + captainDim + "; border-color: " + captain + R"(; }
+.mv .mv-roster-card.mv-mine { border-color: )" + A + R"(; }
+.mv .mv-captain-badge { position: absolute; top: -7px; left: 50%; transform: translateX(-50%); background: )" + captain + "; color: " + onCaptain + "; font-family: " + mono + R"(; font-size: 9px; font-weight: 700; letter-spacing: 0.1em; padding: 1px 6px; border-radius: 3px; }
+.mv .mv-roster-main { background: transparent; border: none; color: inherit; display: flex; flex-direction: column; align-items: center; gap: 4px; padding: 14px 6px 10px; width: 100%; }
+.mv .mv-roster-second { color: )" + D + R"(; font-size: 11px; }
+.mv .mv-copy-name { margin: 0 8px 8px; display: inline-flex; align-items: center; justify-content: center; gap: 4px; background: transparent; border: 1px solid )" + captain + "; color: " + captain + R"(; border-radius: 3px; font-size: 10.5px; padding: 3px 6px; }
+.mv .mv-versus { display: flex; align-items: center; gap: 10px; color: )" + D + "; font-family: " + mono + R"(; font-size: 11px; letter-spacing: 0.16em; }
+.mv .mv-versus::before, .mv .mv-versus::after { content: ""; flex: 1; height: 1px; background: )" + L + R"(; }
+.mv .mv-report-tiles { grid-template-columns: repeat(2, 1fr); margin-top: 0; }
+.mv .mv-match-chat { flex: 1; min-height: 220px; display: flex; flex-direction: column; overflow: hidden; }
+.mv .mv-chat-tabs { display: flex; border-bottom: 1px solid )" + L + R"(; flex: none; }
+.mv .mv-chat-tab { background: transparent; border: none; border-bottom: 2px solid transparent; color: )" + M + R"(; padding: 9px 14px; font-weight: 600; font-size: 12.5px; }
+.mv .mv-chat-tab.mv-on { color: )" + T + "; border-bottom-color: " + A + R"(; }
+.mv .mv-chat-list { flex: 1; overflow-y: auto; padding: 10px 12px; display: flex; flex-direction: column; gap: 10px; min-height: 0; }
+.mv .mv-chat-empty { align-items: center; justify-content: center; }
+.mv .mv-chat-empty-text { color: )" + D + R"(; font-size: 12.5px; text-align: center; }
+.mv .mv-chat-row { display: flex; gap: 8px; align-items: flex-start; }
+.mv .mv-chat-avatar, .mv .mv-chat-name { background: transparent; border: none; padding: 0; color: inherit; }
+.mv .mv-chat-body { flex: 1; min-width: 0; }
+.mv .mv-chat-head { display: flex; align-items: baseline; gap: 8px; }
+.mv .mv-chat-time { font-family: )" + mono + "; font-size: 10.5px; color: " + D + R"(; }
+.mv .mv-chat-text { font-size: 13px; line-height: 1.45; white-space: pre-wrap; overflow-wrap: anywhere; word-break: break-word; }
+.mv .mv-composer { display: flex; gap: 8px; padding: 8px 12px; border-top: 1px solid )" + L + R"(; flex: none; }
+.mv .mv-composer .mv-input { flex: 1; }
+.mv .mv-chat-note { font-family: )" + mono + "; font-size: 10.5px; color: " + D + R"(; padding: 0 12px 8px; flex: none; }
+.mv .mv-small { font-size: 11.5px; }
+.mv .mv-invite { background: )" + P + "; border: 1px solid " + L2 + R"(; border-radius: 8px; padding: 18px; display: flex; flex-direction: column; gap: 12px; max-height: 80vh; }
+.mv .mv-invite-head { display: flex; align-items: flex-start; justify-content: space-between; }
+.mv .mv-invite-count { color: )" + M + R"(; font-size: 12.5px; margin-top: 4px; }
+.mv .mv-invite-list { min-height: 120px; max-height: 48vh; overflow-y: auto; border: 1px solid )" + L + R"(; border-radius: 6px; }
+.mv .mv-invite-note { text-align: center; color: )" + D + R"(; font-size: 12.5px; padding: 40px 16px; }
+.mv .mv-invite-row { display: flex; align-items: center; gap: 10px; padding: 8px 12px; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-invite-names { display: flex; flex-direction: column; gap: 2px; }
+.mv .mv-invite-unavailable { color: )" + D + R"(; font-size: 12px; }
+.mv .mv-invite-btn { min-width: 74px; }
+.mv .mv-invite-cards { position: fixed; top: 54px; right: 16px; width: 280px; display: flex; flex-direction: column; gap: 8px; }
+.mv .mv-invite-card { background: )" + R + "; border: 1px solid " + L2 + "; border-left: 3px solid " + captain + R"(; border-radius: 6px; padding: 10px 12px; display: flex; flex-direction: column; gap: 10px; box-shadow: 0 8px 24px rgba(0,0,0,0.4); }
+.mv .mv-invite-card-top { display: flex; align-items: center; gap: 8px; }
+.mv .mv-invite-card-names { flex: 1; display: flex; flex-direction: column; gap: 1px; }
+.mv .mv-invite-card-actions { display: flex; align-items: center; gap: 8px; }
+.mv .mv-invite-join { flex: 1; }
+.mv .mv-invite-left { font-family: )" + mono + R"(; font-size: 12px; min-width: 30px; text-align: right; }
+.mv .mv-invite-more { color: )" + M + R"(; font-size: 12px; text-align: right; }
+.mv .mv-party-chat-btn { position: fixed; right: 16px; bottom: 16px; display: inline-flex; align-items: center; gap: 8px; background: )" + R + "; border: 1px solid " + L2 + "; color: " + T + R"(; border-radius: 20px; padding: 8px 14px; font-weight: 600; box-shadow: 0 6px 18px rgba(0,0,0,0.35); }
+.mv .mv-chat-badge { background: )" + A + "; color: " + onAccent + "; font-family: " + mono + R"(; font-size: 10.5px; font-weight: 700; border-radius: 9px; padding: 1px 6px; min-width: 18px; text-align: center; }
+.mv .mv-party-chat { position: fixed; right: 16px; bottom: 16px; width: 300px; height: 380px; background: )" + P + "; border: 1px solid " + L2 + R"(; border-radius: 8px; box-shadow: 0 12px 32px rgba(0,0,0,0.5); display: flex; flex-direction: column; overflow: hidden; }
+.mv .mv-party-chat-head { display: flex; align-items: center; padding: 8px 8px 8px 12px; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-party-chat-title { font-family: )" + mono + "; font-size: 11px; letter-spacing: 0.14em; text-transform: uppercase; color: " + M + R"(; }
+.mv .mv-summary { background: )" + P + "; border: 1px solid " + L2 + R"(; border-radius: 8px; padding: 18px; display: flex; flex-direction: column; gap: 14px; }
+.mv .mv-summary-head { display: flex; align-items: flex-start; justify-content: space-between; }
+.mv .mv-summary-titles { display: flex; flex-direction: column; gap: 6px; }
+.mv .mv-accept-foot { color: )" + D + R"(; font-size: 11.5px; margin: 0; max-width: 400px; line-height: 1.5; }
+)";
   (void)body;
   css += teamsStyles();
   return css;

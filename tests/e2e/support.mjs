@@ -84,3 +84,28 @@ export async function startSandbox(extraArgs = []) {
     stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }),
   };
 }
+
+// Screens rise and fade in; a picture is taken once they have settled, into build/screenshots.
+export const screenshotDir = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
+export async function shoot(page, name) {
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: path.join(screenshotDir, name) });
+}
+
+// No serious or critical accessibility violation on what the page shows now. The palette's
+// faint roles (dim and muted text on the panels) are the product's look, so the contrast rule
+// is left to the design.
+let axeSource;
+export async function assertAccessible(page, what) {
+  const { readFile } = await import('node:fs/promises');
+  const { createRequire } = await import('node:module');
+  axeSource ??= await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  await page.addScriptTag({ content: axeSource });
+  const result = await page.evaluate(async () => window.axe.run(document, {
+    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
+  }));
+  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  if (bad.length) {
+    throw new Error(`${what}: ${bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`).join('; ')}`);
+  }
+}

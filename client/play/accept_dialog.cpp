@@ -1,0 +1,148 @@
+#include "play/accept_dialog.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "app/root_state.h"
+#include "core/json_read.h"
+#include "core/text.h"
+#include "play/play_view.h"
+#include "widgets/widgets.h"
+
+namespace mv::play {
+
+using namespace ui;
+using namespace widgets;
+
+namespace {
+constexpr double kRingRadius = 54;
+}  // namespace
+
+void AcceptDialog::onMount() {
+  auto* ctx = find<app::RootContext>();
+  life().every(250, [this] { update(); });
+  life().own(ctx->services->bus.on([this](const Json& e) { onEvent(e); }));
+}
+
+int64_t AcceptDialog::remaining() const {
+  return secondsUntil(*deadline_, platform().clock.nowMs());
+}
+
+void AcceptDialog::onEvent(const Json& event) {
+  const Json& id = json::field(event, "matchId");
+  if (id.is_string() && id.get<std::string>() != props().match.id) return;
+  std::string type = json::field(event, "type").is_string() ? event["type"].get<std::string>() : "";
+  if (type == "match.accept.progress") {
+    const Json& accepted = json::field(event, "accepted");
+    if (accepted.is_number()) {
+      progress_ = accepted.get<int64_t>();
+      update();
+    }
+  } else if (type == "match.state") {
+    const Json& state = json::field(event, "state");
+    if (state.is_string() && state.get<std::string>() == "PARTY_UP" && !settled_) {
+      settled_ = true;
+      progress_ = static_cast<int64_t>(props().match.team1.size() + props().match.team2.size());
+      update();
+      find<app::RootContext>()->actions->onAccepted();
+    }
+  }
+}
+
+void AcceptDialog::accept() {
+  if (mine_ || settled_) return;
+  mine_ = true;
+  update();
+  life().await(
+      find<app::RootContext>()->services->api.accept(props().match.id), [](Json) {},
+      [this](ApiError) {
+        mine_ = false;
+        update();
+      });
+}
+
+void AcceptDialog::decline() {
+  if (settled_) return;
+  settled_ = true;
+  find<app::RootContext>()->services->api.decline(props().match.id).then([](Json) {}, [](ApiError) {});
+  find<app::RootContext>()->actions->onAcceptFailed();
+}
+
+Node AcceptDialog::render() {
+  auto* ctx = find<app::RootContext>();
+  const GameConfig& config = ctx->services->config.get();
+  const MatchRecord& m = props().match;
+  if (!deadline_) {
+    std::optional<int64_t> parsed;
+    if (m.acceptDeadline) parsed = parseDateTime(*m.acceptDeadline);
+    deadline_ = parsed.value_or(platform().clock.nowMs() + kAcceptWindowMs);
+  }
+  int64_t left = remaining();
+  bool danger = left <= kDangerSeconds;
+  int64_t players = static_cast<int64_t>(m.team1.size() + m.team2.size());
+  int64_t count = std::max<int64_t>(progress_, mine_ ? 1 : 0);
+
+  // The arc covers the share of the 20-second window that is left, clamped to the ring.
+  double share = std::clamp(static_cast<double>(left) / (kAcceptWindowMs / 1000.0), 0.0, 1.0);
+  double circumference = 2 * std::numbers::pi * kRingRadius;
+  const char* arcColor = danger ? palette::danger : palette::accent;
+  Node ring = div().cls("mv-accept-ring").role("timer").label(localize("Time left to accept"))(
+      svg().attr("viewBox", std::string("0 0 140 140")).attr("width", std::string("140")).attr("height", std::string("140"))
+          .attr("aria-hidden", std::string("true"))(
+              circle().attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
+                  .attr("fill", std::string("none")).attr("stroke", std::string(palette::line)).attr("stroke-width", std::string("6")),
+              circle()
+                  .cls("mv-accept-arc")
+                  .attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
+                  .attr("fill", std::string("none"))
+                  .attr("stroke-width", std::string("6"))
+                  .attr("stroke-linecap", std::string("round"))
+                  .attr("transform", std::string("rotate(-90 70 70)"))
+                  .attr("stroke-dasharray", std::to_string(circumference))
+                  .style("stroke", arcColor)
+                  .style("stroke-dashoffset", circumference * (1 - share))
+                  .style("transition", "stroke-dashoffset 1s linear, stroke 0.3s")),
+      div().cls("mv-accept-center")(
+          div(std::to_string(std::max<int64_t>(0, left)))
+              .cls("mv-accept-seconds")
+              .attr("data-testid", std::string("accept-seconds"))
+              .style("color", danger ? palette::danger : palette::text),
+          div(localize("seconds")).cls("mv-accept-caption")));
+
+  std::vector<Node> bars;
+  for (int64_t i = 0; i < players; ++i)
+    bars.push_back(span()
+                       .key(i)
+                       .cls(i < count ? "mv-accept-bar mv-lit" : "mv-accept-bar")
+                       .style("background", i < count ? palette::accent : palette::line));
+
+  Node actions = mine_ ? div().cls("mv-accept-waiting").role("status")(StatusDot(palette::accent, true),
+                                                                          span(localize("Waiting for others…")))
+                       : div().cls("mv-accept-actions")(
+                             Button({.label = localize("Accept"), .icon = Symbol::Check, .kind = ButtonKind::Primary,
+                                     .onClick = [this] { accept(); }})
+                                 .cls("mv-accept-btn")
+                                 .autofocus(),
+                             Button({.label = localize("Decline"), .onClick = [this] { decline(); }}));
+
+  return Overlay(
+      {.layer = layer::accept, .label = localize("Match found"), .width = 520},
+      div().cls("mv-accept")(
+          Eyebrow(m.type + " · " + upper(m.region) + " · " + std::to_string(config.teamSize) + "v" +
+                      std::to_string(config.teamSize),
+                  palette::accent),
+          DisplayTitle(localize("Match found"), 30), std::move(ring),
+          div()
+              .cls("mv-accept-bars")
+              .role("img")
+              .label(localize("{count} of {players} accepted", {{"count", count}, {"players", players}}))(
+                  std::move(bars)),
+          div().cls("mv-accept-count")(span(std::to_string(count)).cls("mv-mono"), text("/"),
+                                       span(std::to_string(players)).cls("mv-mono"), text(localize(" accepted"))),
+          std::move(actions),
+          p(localize("Not accepting in time puts you on a queue cooldown. Everyone else goes back to the front of "
+                     "the queue."))
+              .cls("mv-accept-foot")));
+}
+
+}  // namespace mv::play

@@ -1,0 +1,59 @@
+#pragma once
+// ChatFeed: one chat channel's messages while a chat is on screen. Following a channel empties
+// the list, fetches the channel's history (which replaces the list when it answers) and appends
+// every live "chat.message" for it, keeping the newest 100 after each. Sending goes over the
+// socket; a message shows only when the service sends it back.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "net/api_client.h"
+#include "net/bus.h"
+#include "ui/scope.h"
+
+namespace mv::play {
+
+struct ChatMessage {
+  std::string id, userId, discordName;
+  std::optional<std::string> inGameName, avatarUrl;
+  bool isGameMaster = false;
+  std::string ts;
+  std::string text;
+  bool operator==(const ChatMessage&) const = default;
+};
+// None when the entry is not an object.
+std::optional<ChatMessage> toChatMessage(const nlohmann::json& message);
+
+inline constexpr size_t kChatLimit = 100;
+
+class ChatFeed {
+ public:
+  // changed runs after every change of the list.
+  ChatFeed(ui::Component& owner, RealtimeBus& bus, const ApiClient& api, std::function<void()> changed);
+
+  // A new channel starts afresh; the same channel again changes nothing; none stops following
+  // and keeps the list.
+  void follow(const std::optional<std::string>& channel);
+  const std::optional<std::string>& channel() const { return channel_; }
+  const std::vector<ChatMessage>& messages() const { return messages_; }
+  void send(const std::string& text);
+
+ private:
+  void onEvent(const nlohmann::json& event);
+
+  RealtimeBus& bus_;
+  const ApiClient& api_;
+  std::function<void()> changed_;
+  ui::Scope scope_;
+  std::optional<std::string> channel_;
+  std::vector<ChatMessage> messages_;
+};
+
+std::string teamChannel(const std::string& matchId, int side);
+std::string matchChannel(const std::string& matchId);
+std::string partyChannel(const std::string& partyId);
+
+}  // namespace mv::play

@@ -1,0 +1,109 @@
+#include "play/chat_view.h"
+
+#include <ctime>
+
+#include "app/root_state.h"
+#include "core/records.h"
+#include "core/strings.h"
+#include "core/text.h"
+#include "ui/runtime.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::play {
+
+using namespace ui;
+using namespace widgets;
+
+namespace {
+// At most the limit in characters (UTF-16 units, as the field counts), never cutting one.
+std::string clip(const std::string& v) {
+  size_t units = 0, i = 0;
+  while (i < v.size()) {
+    unsigned char c = static_cast<unsigned char>(v[i]);
+    size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    size_t u = len == 4 ? 2 : 1;
+    if (units + u > kChatMaxLength) break;
+    units += u;
+    i += len;
+  }
+  return v.substr(0, i);
+}
+}  // namespace
+
+std::string chatTime(const std::string& ts) {
+  auto ms = parseDateTime(ts);
+  if (!ms) return "";
+  std::time_t secs = static_cast<std::time_t>(*ms / 1000);
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  char out[8];
+  std::snprintf(out, sizeof out, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return out;
+}
+
+void MessageList::onMount() { runtime().scrollToEnd(list_); }
+
+void MessageList::onProps(const MessageListProps& previous) {
+  if (previous.messages != props().messages) runtime().scrollToEnd(list_);
+}
+
+Node MessageList::render() {
+  const auto& messages = props().messages;
+  if (messages.empty())
+    return div().ref(list_).cls("mv-chat-list mv-chat-empty")(div(props().emptyText).cls("mv-chat-empty-text"));
+  auto* ctx = find<app::RootContext>();
+  return div().ref(list_).cls("mv-chat-list").role("log")(each(messages, [&](const ChatMessage& m) {
+    Json sender{{"id", m.userId},
+                {"userId", m.userId},
+                {"discordName", m.discordName},
+                {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
+                {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
+                {"isGameMaster", m.isGameMaster}};
+    PlayerLook look = lookOf(sender);
+    bool mine = m.userId == props().userId;
+    auto open = [ctx, sender] {
+      if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
+    };
+    std::string name = look.name.value_or(m.discordName);
+    return div().key(m.id).cls("mv-chat-row mv-rise")(
+        button().type("button").cls("mv-chat-avatar").label(name).onClick(open)(avatar(look, 22)),
+        div().cls("mv-chat-body")(
+            div().cls("mv-chat-head")(
+                button().type("button").cls("mv-chat-name").style("color", mine ? palette::accent : palette::text).onClick(open)(
+                    PlayerName(look, {.weight = 700})),
+                span(chatTime(m.ts)).cls("mv-chat-time")),
+            div(m.text).cls("mv-chat-text")));
+  }));
+}
+
+void Composer::submit() {
+  if (trim(text_).empty()) return;
+  if (props().send) props().send(text_);
+  text_.clear();
+  update();
+}
+
+Node Composer::render() {
+  bool empty = trim(text_).empty();
+  return div().cls("mv-composer")(
+      TextInput()
+          .placeholder(props().placeholder)
+          .label(props().placeholder)
+          .attr("maxlength", std::to_string(kChatMaxLength))
+          .value(text_)
+          .onInput([this](const std::string& v) {
+            text_ = clip(v);
+            update();
+          })
+          .onKeyDown([this](Event& e) {
+            if (e.key == "Enter") {
+              e.preventDefault();
+              submit();
+            }
+          }),
+      Button({.icon = Symbol::Send, .kind = ButtonKind::Primary, .size = ButtonSize::Sm, .disabled = empty,
+              .tooltip = localize("Send"), .onClick = [this] { submit(); }}));
+}
+
+}  // namespace mv::play

@@ -1,0 +1,173 @@
+#include "play/invite_dialog.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/root_state.h"
+#include "core/json_read.h"
+#include "core/strings.h"
+#include "core/text.h"
+#include "play/play_view.h"
+#include "play/roster.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::play {
+
+using namespace ui;
+using namespace widgets;
+
+int64_t cooldownSecondsFrom(const std::string& message) {
+  for (size_t i = 0; i < message.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(message[i]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+    if (end < message.size() && message[end] == 's' && end - i <= 9) return std::stoll(message.substr(i, end - i));
+    i = end;
+  }
+  return 60;
+}
+
+namespace {
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+void InviteDialog::onMount() {
+  load();
+  life().every(kOnlineRefreshMs, [this] { load(); });
+}
+
+void InviteDialog::load() {
+  life().await(
+      find<app::RootContext>()->services->api.onlinePlayers(),
+      [this](nlohmann::json answer) {
+        std::vector<nlohmann::json> list;
+        const auto& players = json::field(answer, "players");
+        if (players.is_array())
+          for (const auto& p : players)
+            if (p.is_object()) list.push_back(p);
+        players_ = std::move(list);
+        error_.reset();
+        update();
+      },
+      [this](ApiError e) {
+        error_ = errorText(e, localize("Could not load the player list"));
+        players_ = std::vector<nlohmann::json>{};
+        update();
+      });
+}
+
+void InviteDialog::send(const nlohmann::json& player) {
+  std::string id = playerId(player);
+  std::string name = displayName(player).value_or(textField(player, "discordName"));
+  sending_ = id;
+  update();
+  auto* ctx = find<app::RootContext>();
+  life().await(
+      ctx->services->api.invite(id),
+      [this, ctx, id, name](nlohmann::json) {
+        cooldowns_[id] = platform().clock.nowMs() + kInviteCooldownMs;
+        sending_.reset();
+        ctx->actions->notify(localize("Invited {name}", {{"name", name}}));
+        update();
+      },
+      [this, ctx, id](ApiError e) {
+        if (e.status == 429) cooldowns_[id] = platform().clock.nowMs() + cooldownSecondsFrom(e.message) * 1000;
+        sending_.reset();
+        ctx->actions->notify(errorText(e, localize("Could not send that invite")));
+        update();
+      });
+}
+
+Node InviteDialog::render() {
+  auto* ctx = find<app::RootContext>();
+  const GameConfig& config = ctx->services->config.get();
+  ticker_.set(true, life(), [this] { update(); });
+  int64_t now = platform().clock.nowMs();
+  int64_t n = static_cast<int64_t>(props().party.size());
+  bool full = n >= config.maxPartySize;
+  std::string query = lower(trim(search_));
+
+  Node list;
+  if (!players_) {
+    list = div(localize("Loading…")).cls("mv-invite-note").role("status");
+  } else if (error_) {
+    list = div(*error_).cls("mv-invite-note").style("color", palette::danger).role("alert");
+  } else {
+    std::vector<const nlohmann::json*> shown;
+    for (const auto& p : *players_) {
+      std::string id = playerId(p);
+      bool member = std::any_of(props().party.begin(), props().party.end(), [&](const PartyMember& m) { return m.id == id; });
+      if (member) continue;
+      if (!query.empty() && lower(textField(p, "discordName")).find(query) == std::string::npos &&
+          lower(textField(p, "inGameName")).find(query) == std::string::npos)
+        continue;
+      shown.push_back(&p);
+    }
+    if (shown.empty()) {
+      list = div(query.empty() ? localize("Nobody else is online right now.")
+                               : localize("Nobody online matches “{query}”.", {{"query", trim(search_)}}))
+                 .cls("mv-invite-note");
+    } else {
+      list = div().cls("mv-invite-rows")(each(shown, [&](const nlohmann::json* pp) {
+        const nlohmann::json& p = *pp;
+        std::string id = playerId(p);
+        std::string unavailable = textField(p, "unavailable");
+        bool hasUnavailable = json::field(p, "unavailable").is_string();
+        auto until = cooldowns_.find(id);
+        int64_t left = until == cooldowns_.end() ? 0 : secondsUntil(until->second, now);
+        bool cooling = left > 0;
+        bool busy = sending_ == id;
+        std::string label = busy ? "…" : cooling ? std::to_string(left) + "s" : localize("Invite");
+        PlayerLook look = lookOf(p);
+        auto second = secondaryName(p);
+        const auto& tier = json::field(p, "tier");
+        const auto& placements = json::field(p, "placementsRemaining");
+        Node right = hasUnavailable
+                         ? span(unavailable).cls("mv-invite-unavailable")
+                         : Button({.label = label,
+                                   .kind = cooling ? ButtonKind::Ghost : ButtonKind::Primary,
+                                   .size = ButtonSize::Sm,
+                                   .disabled = full || cooling || busy,
+                                   .onClick = [this, p] { send(p); }})
+                               .cls("mv-invite-btn");
+        return div().key(id).cls("mv-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
+            avatar(look, 30),
+            div().cls("mv-invite-names")(PlayerName(look),
+                                         when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-secondary"); })),
+            RankOrPlacements(tier.is_string() ? std::optional<std::string>(tier.get<std::string>()) : std::nullopt,
+                             placements.is_number() ? std::optional<int64_t>(placements.get<int64_t>()) : std::nullopt),
+            div().style("flex", "1"), std::move(right));
+      }));
+    }
+  }
+
+  auto close = [ctx] { ctx->actions->closeInviteDialog(); };
+  return Overlay({.layer = layer::dialog, .onClose = close, .label = localize("Invite to party"), .width = 520},
+                 div().cls("mv-invite")(
+                     div().cls("mv-invite-head")(
+                         div()(Eyebrow(localize("Invite to party")),
+                               div(localize("{n}/{max} in your party", {{"n", n}, {"max", config.maxPartySize}}) +
+                                   (full ? localize(" — full") : ""))
+                                   .cls("mv-invite-count")),
+                         Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
+                             .cls("mv-icon-btn")),
+                     TextInput()
+                         .placeholder(localize("Search players…"))
+                         .label(localize("Search players"))
+                         .autofocus()
+                         .value(search_)
+                         .onInput([this](const std::string& v) {
+                           search_ = v;
+                           update();
+                         }),
+                     div().cls("mv-invite-list")(std::move(list))));
+}
+
+}  // namespace mv::play

@@ -1,0 +1,49 @@
+#pragma once
+// The dialog that invites online players to the user's party: a search, the players with an
+// invite button each, and per-player cooldowns after an invite (60 s) or a refusal for sending
+// too many (the seconds the service names).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/records.h"
+#include "core/ticker.h"
+#include "ui/component.h"
+
+namespace mv::play {
+
+inline constexpr int64_t kInviteCooldownMs = 60000;
+inline constexpr int64_t kOnlineRefreshMs = 10000;
+
+// Seconds of the first run of digits directly followed by "s" in a message; 60 without one.
+int64_t cooldownSecondsFrom(const std::string& message);
+
+struct InviteDialogProps {
+  std::vector<PartyMember> party;
+  bool operator==(const InviteDialogProps&) const = default;
+};
+
+class InviteDialog : public ui::Widget<InviteDialogProps> {
+ public:
+  ui::Node render() override;
+
+ protected:
+  void onMount() override;
+
+ private:
+  void load();
+  void send(const nlohmann::json& player);
+
+  std::optional<std::vector<nlohmann::json>> players_;
+  std::optional<std::string> error_;
+  std::string search_;
+  std::optional<std::string> sending_;
+  std::map<std::string, int64_t> cooldowns_;
+  Ticker ticker_;
+};
+
+}  // namespace mv::play

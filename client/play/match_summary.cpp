@@ -1,0 +1,58 @@
+#include "play/match_summary.h"
+
+#include "app/root_state.h"
+#include "core/text.h"
+#include "play/play_view.h"
+#include "play/roster.h"
+#include "widgets/widgets.h"
+
+namespace mv::play {
+
+using namespace ui;
+using namespace widgets;
+
+Node MatchSummary::render() {
+  auto* ctx = find<app::RootContext>();
+  const HistoryRow& row = props().row;
+  const MatchRecord& m = props().match;
+  std::string me = ctx->state && ctx->state->player ? ctx->state->player->id : "";
+  int64_t now = platform().clock.nowMs();
+
+  std::string title;
+  const char* color = palette::captain;
+  if (row.result == "win") {
+    title = localize("Victory");
+    color = palette::ok;
+  } else if (row.result == "loss") {
+    title = localize("Defeat");
+    color = palette::danger;
+  } else if (row.state == "in dispute") {
+    title = localize("In dispute");
+  } else {
+    title = localize("Match");
+  }
+  bool in1 = inTeam(m.team1, me), in2 = inTeam(m.team2, me);
+  std::string label1 = in1 ? localize("Your team") : localize("Team 1");
+  std::string label2 = in1 ? localize("Opponents") : in2 ? localize("Your team") : localize("Team 2");
+  auto open = [ctx](const Json& player) {
+    // Viewing a player clears the summary and shows the profile.
+    ctx->actions->onView(player);
+  };
+  auto close = [ctx] { ctx->actions->closeSummary(); };
+  std::string age = row.ts ? formatAgo(*row.ts, now) : std::string("—");
+
+  return Overlay(
+      {.layer = layer::dialog, .onClose = close, .label = localize("Match summary"), .width = 640},
+      div().cls("mv-summary")(
+          div().cls("mv-summary-head")(
+              div().cls("mv-summary-titles")(
+                  Eyebrow(row.type + " · " + upper(row.region) + " · " + age + " · " + localize("match") + " " +
+                          shortId(row.id)),
+                  DisplayTitle(title, 26).style("color", color)),
+              Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
+                  .cls("mv-icon-btn")),
+          roster({m.team1, m.captain1, me, 1, label1, "completed", m.team1Tier, open, {}}), versusDivider(),
+          roster({m.team2, m.captain2, me, 2, label2, "completed", m.team2Tier, open, {}})));
+}
+
+}  // namespace mv::play

@@ -1,0 +1,63 @@
+#include "play/party_chat.h"
+
+#include "app/root_state.h"
+#include "core/text.h"
+#include "play/chat_view.h"
+#include "widgets/widgets.h"
+
+namespace mv::play {
+
+using namespace ui;
+using namespace widgets;
+
+std::optional<std::string> PartyChat::channel() const {
+  if (!props().partyId || props().partyId->empty()) return std::nullopt;
+  return partyChannel(*props().partyId);
+}
+
+void PartyChat::onMount() {
+  auto& services = *find<app::RootContext>()->services;
+  feed_ = std::make_unique<ChatFeed>(*this, services.bus, services.api, [this] { update(); });
+  feed_->follow(channel());
+}
+
+void PartyChat::onProps(const PartyChatProps&) {
+  if (feed_) feed_->follow(channel());
+}
+
+Node PartyChat::render() {
+  auto* ctx = find<app::RootContext>();
+  static const std::vector<ChatMessage> none;
+  const auto& messages = feed_ ? feed_->messages() : none;
+  auto setOpen = [ctx](bool open) { ctx->actions->setPartyChatOpen(open); };
+  if (props().open) {
+    seen_ = messages.size();
+    return div()
+        .cls("mv-party-chat mv-rise")
+        .role("region")
+        .label(localize("Party chat"))
+        .style("z-index", layer::partyChat)(
+            div().cls("mv-party-chat-head")(
+                span(localize("Party chat")).cls("mv-party-chat-title"), div().style("flex", "1"),
+                Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close the party chat"),
+                        .onClick = [setOpen] { setOpen(false); }})
+                    .cls("mv-icon-btn")),
+            comp<MessageList>({messages, props().userId, localize("Nothing said yet. Only your party can read this.")}),
+            comp<Composer>({localize("Message your party…"),
+                            [this](const std::string& text) {
+                              if (feed_) feed_->send(text);
+                            }}),
+            div(localize("chat is not saved")).cls("mv-chat-note"));
+  }
+  size_t unread = messages.size() > seen_ ? messages.size() - seen_ : 0;
+  return button()
+      .type("button")
+      .cls("mv-party-chat-btn")
+      .style("z-index", layer::partyChat)
+      .label(unread ? localize("Chat, {count} unread", {{"count", static_cast<int64_t>(unread)}}) : localize("Chat"))
+      .onClick([setOpen] { setOpen(true); })(
+          symbol(Symbol::MessageSquare, 15), span(localize("Chat")),
+          when(unread > 0, [unread] { return span(std::to_string(unread)).cls("mv-chat-badge"); }));
+}
+
+}  // namespace mv::play

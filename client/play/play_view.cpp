@@ -1,0 +1,58 @@
+#include "play/play_view.h"
+
+#include <cctype>
+
+#include "core/json_read.h"
+#include "core/palette.h"
+#include "core/text.h"
+#include "widgets/widgets.h"
+
+namespace mv::play {
+
+using namespace ui;
+
+std::string textField(const nlohmann::json& j, const char* key) { return json::text(j, key).value_or(""); }
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string shortId(const std::string& id) { return id.size() <= 5 ? id : id.substr(id.size() - 5); }
+
+int64_t secondsUntil(int64_t deadlineMs, int64_t nowMs) {
+  int64_t left = deadlineMs - nowMs;
+  return left > 0 ? (left + 999) / 1000 : -((-left) / 1000);
+}
+
+nlohmann::json playerJson(const PartyMember& m) {
+  nlohmann::json j{{"id", m.id},
+                   {"userId", m.id},
+                   {"discordName", m.discordName},
+                   {"avatarColor", m.avatarColor},
+                   {"isGameMaster", m.isGameMaster},
+                   {"placementsRemaining", m.placementsRemaining}};
+  j["inGameName"] = m.inGameName ? nlohmann::json(*m.inGameName) : nlohmann::json();
+  j["avatarUrl"] = m.avatarUrl ? nlohmann::json(*m.avatarUrl) : nlohmann::json();
+  j["tier"] = m.tier ? nlohmann::json(*m.tier) : nlohmann::json();
+  return j;
+}
+
+Node mono(std::string content) { return span(std::move(content)).cls("mv-mono"); }
+
+Node historyRow(const HistoryRow& row, int64_t nowMs, std::function<void()> open) {
+  const char* resultColor = row.result == "win" ? palette::ok : row.result == "loss" ? palette::danger : palette::muted;
+  std::string result = row.result == "win" ? "W" : row.result == "loss" ? "L" : "—";
+  return button()
+      .key(row.id)
+      .type("button")
+      .cls("mv-history-row row-hover")
+      .disabled(!row.openable)
+      .onClick(std::move(open))(
+          widgets::Tag(row.type), mono(upper(row.region)).style("color", palette::muted),
+          span(row.ts ? formatAgo(*row.ts, nowMs) : std::string("—")).cls("mv-history-age"),
+          span(localize(row.state)).style("color", row.state == "in dispute" ? palette::captain : palette::muted),
+          span(result).cls("mv-history-result").style("color", resultColor));
+}
+
+}  // namespace mv::play

@@ -1,0 +1,32 @@
+#pragma once
+// Small pieces the play screens share: upper-cased ids, short match ids, the player record
+// handed to the profile, the countdown in whole seconds, and a history row.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/records.h"
+#include "ui/node.h"
+
+namespace mv::play {
+
+inline constexpr int64_t kDangerSeconds = 5;
+
+// A text field of the service's JSON, "" when absent or not text.
+std::string textField(const nlohmann::json& j, const char* key);
+
+std::string upper(std::string text);
+// The last five characters of a match id.
+std::string shortId(const std::string& matchId);
+// Whole seconds to a deadline, rounded up; below zero once it has passed.
+int64_t secondsUntil(int64_t deadlineMs, int64_t nowMs);
+// What the profile is opened with for a party member.
+nlohmann::json playerJson(const PartyMember& member);
+// Text in the monospace face.
+ui::Node mono(std::string text);
+// One row of a match history: kind, region, age, state and result; a click opens it.
+ui::Node historyRow(const HistoryRow& row, int64_t nowMs, std::function<void()> open);
+
+}  // namespace mv::play

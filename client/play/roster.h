@@ -1,0 +1,36 @@
+#pragma once
+// One side of a match as cards: the captain marked, the user's own card marked, and in the
+// lobby phase a button on the user's captain's card that copies the captain's in-game name.
+// The match room and the match summary both draw their rosters with it.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/node.h"
+
+namespace mv::play {
+
+struct RosterView {
+  const std::vector<nlohmann::json>& team;
+  std::string captainId;
+  std::string userId;
+  int side = 1;
+  std::string label;
+  std::string phase;
+  std::optional<std::string> averageTier;
+  std::function<void(const nlohmann::json& player)> open;
+  // Copies a text (the captain's name), when the roster offers it.
+  std::function<void(const std::string& text)> copy;
+};
+
+ui::Node roster(const RosterView& view);
+// The line between the two rosters.
+ui::Node versusDivider();
+// The id of a player as the service sends it.
+std::string playerId(const nlohmann::json& player);
+bool inTeam(const std::vector<nlohmann::json>& team, const std::string& userId);
+
+}  // namespace mv::play

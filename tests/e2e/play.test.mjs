@@ -1,0 +1,251 @@
+// Playing a match in web mode against the sandbox service and its simulated players, with the
+// service's clock moved by hand: queue, accept, veto, lobby, report, result and summary with
+// the keyboard alone; a match let run out and its cooldown; a party formed by invite with its
+// chat; and the team chat that never shows the other side. Accessibility of each screen.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { startSandbox, launchChromium, shoot, assertAccessible, screenshotDir } from './support.mjs';
+
+let sandbox, chromium;
+before(async () => {
+  sandbox = await startSandbox(['--manual-clock', '--bot-miss-rate', '0', '--bot-dispute-rate', '0']);
+  chromium = await launchChromium();
+  await mkdir(screenshotDir, { recursive: true });
+});
+after(async () => { await chromium?.close(); await sandbox?.stop(); });
+
+async function call(method, url, body) {
+  const res = await fetch(sandbox.api + url, {
+    method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
+  });
+  assert.equal(res.status, 200, `${method} ${url}`);
+  return res.json();
+}
+// Moves the service's clock; simulated players act on it.
+const advance = (seconds) => call('POST', '/test/advance', { seconds });
+// The service's clock stands still between advances: bring it up to the browser's, so that
+// deadlines it sets (accept, invites) lie ahead of the page's clock.
+async function catchUp() {
+  const { now } = await call('GET', '/test/state');
+  const behind = Math.ceil((Date.now() - Date.parse(now)) / 1000);
+  if (behind > 0) await advance(behind + 1);
+}
+
+// A signed-in page for one of the sandbox's featured accounts, in a context of its own.
+async function signedIn(account) {
+  const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: sandbox.web });
+  const page = await context.newPage();
+  // A loaded machine can take its time over the first paint of the session.
+  page.setDefaultTimeout(60000);
+  await page.goto(sandbox.web + '/');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('button', { name: 'Continue with Discord' }).click();
+  await page.waitForURL(/\/auth\/discord\/start/);
+  await page.locator('form button[name=userId]', { hasText: account }).click();
+  await page.waitForURL(sandbox.web + '/**');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByText('Live').waitFor();
+  await catchUp();
+  const userId = await page.evaluate(async (api) => (await (await fetch(api + '/me', {
+    credentials: 'include', headers: { 'X-Client-Version': '0.1.14' },
+  })).json()).userId, sandbox.api);
+  return { context, page, userId };
+}
+
+// Presses Tab until the focused element's name matches, as a keyboard user looks for a control.
+async function tabTo(page, pattern, limit = 90) {
+  for (let i = 0; i < limit; i++) {
+    await page.keyboard.press('Tab');
+    const name = await page.evaluate(() => {
+      const el = document.activeElement;
+      return el ? (el.getAttribute('aria-label') || el.textContent || '').trim() : '';
+    });
+    if (pattern.test(name)) return name;
+  }
+  throw new Error(`Tab never reached ${pattern}`);
+}
+
+async function focusOutlineShows(page) {
+  return page.evaluate(() => {
+    const s = getComputedStyle(document.activeElement);
+    return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0;
+  });
+}
+
+// Advances the service until the page shows what is awaited.
+async function advanceUntil(page, locator, step = 3, limit = 40) {
+  for (let i = 0; i < limit; i++) {
+    if (await locator.isVisible()) return;
+    await advance(step);
+    await page.waitForTimeout(150);
+  }
+  await locator.waitFor({ timeout: 2000 });
+}
+
+test('a whole match with the keyboard alone: queue, accept, veto, lobby, report, result, summary', async () => {
+  const { context, page, userId } = await signedIn('Steady');
+  try {
+    await playAMatch(page, userId);
+  } catch (e) {
+    await shoot(page, 'play-failure.png');
+    throw e;
+  }
+  await context.close();
+});
+
+async function playAMatch(page, userId) {
+  await page.getByText('Ready to queue').waitFor();
+  await shoot(page, 'queue-idle.png');
+  await assertAccessible(page, 'queue panel');
+
+  // Regions: take South America out with the keyboard, then queue.
+  await tabTo(page, /^SA$/);
+  assert.ok(await focusOutlineShows(page), 'the focus outline shows');
+  await page.keyboard.press('Space');
+  assert.equal(await page.getByRole('button', { name: 'SA', exact: true }).getAttribute('aria-pressed'), 'false');
+  await tabTo(page, /^Queue solo$/);
+  await page.keyboard.press('Enter');
+  await page.getByText('Searching').waitFor();
+  await page.getByRole('button', { name: 'IN QUEUE' }).waitFor();
+  await shoot(page, 'queue-queued.png');
+
+  const dialog = page.getByRole('dialog', { name: 'Match found' });
+  await advanceUntil(page, dialog);
+  await page.waitForFunction(() => document.activeElement?.textContent?.trim() === 'Accept');
+  await shoot(page, 'accept-dialog.png');
+  await assertAccessible(page, 'accept dialog');
+  await page.keyboard.press('Enter');
+  await page.getByText('Waiting for others…').waitFor();
+
+  // Everyone accepts; the room opens on the veto.
+  await advanceUntil(page, page.getByRole('heading', { name: 'Choosing the map' }));
+  await page.getByText(/^Map veto · Step \d+$/).waitFor();
+  await shoot(page, 'room-veto.png');
+  await assertAccessible(page, 'match room');
+
+  // Team chat carries the user's message and never shows the other side's channel.
+  const state = await call('GET', '/test/state');
+  const match = state.matches.find((m) => m.team1.includes(userId) || m.team2.includes(userId));
+  const side = match.team1.includes(userId) ? 1 : 2;
+  const sample = (id, text) => ({ id, userId: 'x-' + id, discordName: 'someone', inGameName: null, avatarUrl: null,
+    isGameMaster: false, ts: new Date().toISOString(), text });
+  await call('POST', '/test/push', { userId, event: { type: 'chat.message', channel: `match:${match.id}:t${3 - side}`, message: sample('e1', 'their plan') } });
+  await call('POST', '/test/push', { userId, event: { type: 'chat.message', channel: `match:${match.id}:t${side}`, message: sample('o1', 'our plan') } });
+  await page.getByText('our plan').waitFor();
+  assert.equal(await page.getByText('their plan').count(), 0);
+  await page.getByLabel('Message your team…').fill('push B');
+  await page.getByLabel('Message your team…').press('Enter');
+  await page.locator('[data-testid="match-chat"]').getByText('push B').waitFor();
+
+  // Each step: vote when it is the user's side's turn, then let the step run out.
+  const lobbyOrParty = page.getByRole('heading', { name: /Setting up the lobby|Join the lobby/ });
+  for (let i = 0; i < 12 && !(await lobbyOrParty.isVisible()); i++) {
+    const ours = page.getByText(/^Your team (bans|picks the side)$/);
+    if (await ours.isVisible()) {
+      await tabTo(page, /^(3rd Supply Base|City Cat|Cross Port|Metro|Provence|Dragon Road|attack|defence)\d*$/);
+      const voted = page.waitForResponse((r) => r.url().endsWith('/veto/vote'));
+      await page.keyboard.press('Space');
+      assert.equal((await voted).status(), 200);
+      if (i === 0) await shoot(page, 'room-veto-voted.png');
+    }
+    await advance(16);
+    await page.waitForTimeout(200);
+  }
+  await lobbyOrParty.waitFor();
+
+  // The lobby: post a code when hosting, else wait for the host's; then copy it.
+  if (await page.getByText('You are hosting').isVisible()) {
+    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Invite code');
+    await shoot(page, 'room-hosting.png');
+    await page.keyboard.type(' SAZ-4242 ');
+    await page.keyboard.press('Enter');
+  } else {
+    await shoot(page, 'room-lobby.png');
+  }
+  await advanceUntil(page, page.getByRole('heading', { name: 'Join the lobby' }));
+  await tabTo(page, /^Copy$/);
+  await page.keyboard.press('Enter');
+  await page.getByText('Invite code copied').waitFor();
+  await shoot(page, 'room-party.png');
+
+  // Play, then report with the keyboard.
+  await advanceUntil(page, page.getByRole('heading', { name: 'Match in progress' }), 30);
+  await shoot(page, 'room-live.png');
+  await tabTo(page, /^We won$/);
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: 'Waiting for the other side' }).waitFor();
+  await shoot(page, 'room-reported.png');
+  await advanceUntil(page, page.getByRole('heading', { name: 'Victory' }), 2);
+  await page.getByText(/^Both captains agree\./).waitFor();
+  await shoot(page, 'room-completed.png');
+
+  // Back to the queue panel; the match heads the recent matches and opens as a summary.
+  await tabTo(page, /^Back to lobby$/);
+  await page.keyboard.press('Enter');
+  await page.getByText('Ready to queue').waitFor();
+  await page.locator('.mv-history-row').first().waitFor();
+  await tabTo(page, /^PUG.+(W|L|—)$/);
+  await page.keyboard.press('Enter');
+  const summary = page.getByRole('dialog', { name: 'Match summary' });
+  await summary.waitFor();
+  await summary.getByRole('heading', { name: 'Victory' }).waitFor();
+  await shoot(page, 'match-summary.png');
+  await assertAccessible(page, 'match summary');
+  await page.keyboard.press('Escape');
+  await summary.waitFor({ state: 'detached' });
+}
+
+test('a found match let run out puts the queue on cooldown', async () => {
+  const { context, page, userId } = await signedIn('SharpShooter');
+  await page.getByText('Ready to queue').waitFor();
+  await page.getByRole('button', { name: 'Queue solo' }).click();
+  await page.getByText('Searching').waitFor();
+  await advanceUntil(page, page.getByRole('dialog', { name: 'Match found' }));
+  await advance(25);
+  await page.getByText(/^You left a match short —/).waitFor();
+  await page.getByRole('dialog', { name: 'Match found' }).waitFor({ state: 'detached' });
+  await page.getByRole('heading', { name: 'On cooldown' }).waitFor();
+  assert.match(await page.locator('.mv-queue-line').innerText(), /The queue reopens in \d+:\d\d/);
+  assert.ok(await page.getByRole('button', { name: 'Queue solo' }).isDisabled());
+  await shoot(page, 'queue-cooling.png');
+  await context.close();
+});
+
+test('an invite forms a party whose chat carries messages both ways', async () => {
+  const a = await signedIn('CaptainNA');
+  const b = await signedIn('Mira');
+  await catchUp();
+  await a.page.getByRole('button', { name: 'Invite', exact: true }).click();
+  const dialog = a.page.getByRole('dialog', { name: 'Invite to party' });
+  await dialog.waitFor();
+  await a.page.getByLabel('Search players').fill('mira');
+  await dialog.getByRole('group', { name: 'Mira' }).getByRole('button').click();
+  await a.page.getByText('Invited Mira').waitFor();
+  await dialog.getByRole('group', { name: 'Mira' }).getByRole('button', { name: /^\d+s$/ }).waitFor();
+  await shoot(a.page, 'invite-dialog.png');
+  await dialog.getByRole('button', { name: 'Close' }).click();
+  await dialog.waitFor({ state: 'detached' });
+
+  const card = b.page.getByRole('group', { name: 'Invite from CaptainNA' });
+  await card.waitFor();
+  await shoot(b.page, 'invite-card.png');
+  await card.getByRole('button', { name: 'Join' }).click();
+  await b.page.getByText("Joined CaptainNA's party").waitFor();
+  await a.page.getByText(/Party · 2\/5/).waitFor();
+
+  await a.page.getByRole('button', { name: /^Chat/ }).click();
+  await a.page.getByLabel('Message your party…').fill('queue in 5?');
+  await a.page.getByLabel('Message your party…').press('Enter');
+  await a.page.getByRole('region', { name: 'Party chat' }).getByText('queue in 5?').waitFor();
+  await b.page.getByRole('button', { name: 'Chat, 1 unread' }).waitFor();
+  await b.page.getByRole('button', { name: /^Chat/ }).click();
+  await b.page.getByText('queue in 5?').waitFor();
+  await b.page.getByLabel('Message your party…').fill('ready');
+  await b.page.getByRole('button', { name: 'Send' }).click();
+  await a.page.getByRole('region', { name: 'Party chat' }).getByText('ready').waitFor();
+  await shoot(a.page, 'party-chat.png');
+  await a.context.close();
+  await b.context.close();
+});
