@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "core/json_read.h"
 #include "core/text.h"
 #include "marvolt/identity.h"
 #include "moderation/moderation_console.h"
@@ -14,6 +15,9 @@
 #include "players/in_game_name_prompt.h"
 #include "players/ladder_screen.h"
 #include "players/profile_screen.h"
+#include "teams/lineup_dialog.h"
+#include "teams/scrim_board.h"
+#include "teams/teams_screen.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -94,6 +98,8 @@ Node content(const FrameView& v) {
   // The moderation console: made afresh whenever the Manage tab is shown again.
   if (s.tab == Tab::Manage)
     return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
+  if (s.tab == Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
+  if (s.tab == Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
   return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
 }
 
@@ -207,8 +213,14 @@ std::optional<Node> namePrompt(const FrameView& v) {
 
 Node mainFrame(const FrameView& v) {
   const RootState& s = v.state;
+  std::optional<Node> lineup;
+  if (s.pendingLineup) {
+    // Keyed by the request, so a new lineup starts from its own starters.
+    lineup = comp<teams::LineupDialog>({*s.pendingLineup, v.actions.onLineupDone})
+                 .key(json::text(*s.pendingLineup, "requestId").value_or(""));
+  }
   return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
-                              namePrompt(v), acceptDialog(s),
+                              namePrompt(v), acceptDialog(s), std::move(lineup),
                               inviteCards(s), inviteDialog(s), matchSummary(s), partyChat(s));
 }
 

@@ -6,6 +6,86 @@ namespace mv::widgets {
 
 namespace {
 
+// Teams and scrims: team tags, entries, roster lines, the page's switches and tabs, dialogs.
+std::string teamsStyles() {
+  using namespace palette;
+  const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised;
+  const std::string display = fonts::display, mono = fonts::mono;
+  return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
+.mv .mv-teams { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
+.mv .mv-switches { display: flex; gap: 6px; }
+.mv .mv-switch { background: transparent; border: 1px solid transparent; border-radius: 4px; color: )" + M + R"(; padding: 6px 12px; font-size: 12.5px; font-weight: 600; }
+.mv .mv-switch.mv-on { background: )" + R + "; border-color: " + L2 + "; color: " + T + R"(; }
+.mv .mv-switch:hover:not(.mv-on) { color: )" + T + R"(; }
+.mv .mv-two-col { display: grid; grid-template-columns: minmax(0, 1fr) 300px; gap: 12px; flex: 1; min-height: 0; }
+.mv .mv-side { display: flex; flex-direction: column; gap: 12px; min-height: 0; }
+.mv .mv-side .mv-panel { display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-side-text { color: )" + M + R"(; font-size: 12.5px; line-height: 1.55; margin: 0; }
+.mv .mv-scroll { flex: 1; overflow: auto; min-height: 0; }
+.mv .mv-team-entry { display: flex; align-items: center; gap: 12px; padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; cursor: pointer; }
+.mv .mv-team-entry:hover { background: )" + R + R"(; }
+.mv .mv-entry-main { flex: 1; display: flex; align-items: center; gap: 12px; background: transparent; border: none; color: inherit; padding: 0; text-align: left; min-width: 0; }
+.mv .mv-entry-name { font-weight: 700; font-size: 13.5px; }
+.mv .mv-entry-sub { color: )" + M + "; font-family: " + mono + R"(; font-size: 11px; letter-spacing: 0.04em; }
+.mv .mv-entry-btn { min-width: 88px; }
+.mv .mv-form { display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-form-actions { display: flex; gap: 8px; }
+.mv .mv-mono { font-family: )" + mono + R"(; letter-spacing: 0.08em; }
+.mv .mv-team-page { display: flex; flex-direction: column; gap: 12px; flex: 1; min-height: 0; }
+.mv .mv-team-head { display: flex; align-items: flex-start; gap: 14px; }
+.mv .mv-head-buttons { display: flex; gap: 6px; align-items: center; }
+.mv .mv-note-line { display: flex; align-items: center; gap: 8px; font-size: 12.5px; min-height: 30px; }
+.mv .mv-note-input { flex: 1; max-width: 520px; }
+.mv .mv-outline { background: transparent; }
+.mv .mv-page-tabs { display: flex; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-page-tab { flex: 1; background: transparent; border: none; border-bottom: 2px solid transparent; color: )" + M + R"(; padding: 11px 0; font-weight: 600; font-size: 12.5px; }
+.mv .mv-page-tab.mv-on { color: )" + T + "; border-bottom-color: " + A + R"(; }
+.mv .mv-roster-line { display: flex; align-items: center; gap: 10px; padding: 8px 14px; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-member-line { display: flex; align-items: center; gap: 10px; }
+.mv .mv-member-button { background: transparent; border: none; color: inherit; padding: 0; text-align: left; border-radius: 4px; }
+.mv .mv-member-list > .mv-member-button, .mv .mv-member-list > .mv-member-line { display: flex; width: 100%; padding: 7px 16px; }
+.mv .mv-member-button > .mv-member-line { flex: 1; }
+.mv .mv-member-list > .mv-member-button:hover { background: )" + R + R"(; }
+.mv .mv-member-names { display: flex; flex-direction: column; gap: 1px; min-width: 0; }
+.mv .mv-member-name { display: flex; align-items: baseline; }
+.mv .mv-you { color: )" + M + R"(; font-weight: 400; white-space: pre; }
+.mv .mv-member-second { color: )" + M + "; font-family: " + mono + R"(; font-size: 10.5px; }
+.mv .mv-row-buttons { display: flex; gap: 4px; }
+.mv .mv-row-btn { width: 26px; height: 26px; padding: 0; }
+.mv .mv-application { padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-application-line { display: flex; align-items: center; gap: 10px; }
+.mv .mv-application-note { margin: 6px 0 0 38px; color: )" + M + R"(; font-size: 12.5px; white-space: pre-wrap; }
+.mv .mv-team-dialog { max-height: 84vh; display: flex; flex-direction: column; overflow: hidden; }
+.mv .mv-team-name { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; }
+.mv .mv-team-dialog-body { flex: 1; overflow: auto; min-height: 0; padding: 12px 0; display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: #C3CAD4; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
+.mv .mv-team-error { margin: 0 16px; color: )" + danger + R"(; font-size: 12.5px; }
+.mv .mv-team-dialog-foot { padding: 12px 16px; border-top: 1px solid )" + L + R"(; }
+.mv .mv-listing { display: flex; align-items: center; gap: 12px; padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-listing-btn { min-width: 92px; }
+.mv .mv-requests { display: flex; flex-direction: column; gap: 10px; flex: 1; overflow: auto; min-height: 0; }
+.mv .mv-request { display: flex; flex-direction: column; gap: 8px; padding: 10px; background: )" + R + R"(; border-radius: 5px; }
+.mv .mv-request-head { display: flex; align-items: center; gap: 8px; }
+.mv .mv-request-buttons { display: grid; grid-template-columns: 1fr 1fr; gap: 6px; }
+.mv .mv-requests-foot { font-size: 11.5px; color: )" + D + R"(; }
+.mv .mv-notice { display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-notice-badge { width: 30px; height: 30px; border-radius: 50%; background: )" + dangerDim + "; border: 1px solid " + danger + "; color: " + danger + R"(; display: flex; align-items: center; justify-content: center; }
+.mv .mv-notice-text { color: )" + M + R"(; font-size: 13px; line-height: 1.5; margin: 0; }
+.mv .mv-lineup { display: flex; flex-direction: column; gap: 12px; }
+.mv .mv-lineup-head { display: flex; gap: 16px; align-items: flex-start; }
+.mv .mv-countdown { display: flex; flex-direction: column; align-items: flex-end; gap: 2px; }
+.mv .mv-countdown-number { font-family: )" + mono + R"(; font-size: 30px; font-weight: 700; line-height: 1; }
+.mv .mv-picks { display: flex; flex-direction: column; gap: 6px; max-height: 42vh; overflow: auto; }
+.mv .mv-pick { display: flex; align-items: center; gap: 10px; width: 100%; text-align: left; background: transparent; border: 1px solid )" + L + "; border-radius: 5px; padding: 7px 10px; color: " + T + R"(; }
+.mv .mv-pick.mv-on { background: )" + accentDim + "; border-color: " + A + R"(; }
+.mv .mv-pick:hover:not(:disabled):not(.mv-on) { border-color: )" + L2 + R"(; }
+.mv .mv-pick:disabled { cursor: not-allowed; }
+.mv .mv-check { width: 16px; height: 16px; flex: none; border-radius: 3px; border: 1px solid )" + L2 + R"(; display: inline-flex; align-items: center; justify-content: center; color: )" + onAccent + R"(; }
+.mv .mv-check.mv-on { background: )" + A + "; border-color: " + A + R"(; }
+.mv .mv-lineup-foot { color: )" + D + R"(; font-size: 11.5px; line-height: 1.5; margin: 0; }
+)";
+}
+
 std::string build() {
   using namespace palette;
   const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised, P = panel;
@@ -211,16 +291,6 @@ std::string build() {
 .mv .mv-mod-row { display: flex; flex-direction: column; gap: 6px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 10px 14px; }
 .mv .mv-mod-row:hover, .mv .mv-mod-row.mv-on { background: )" + R + R"(; }
 .mv .mv-mod-rosters { max-height: 40%; overflow: auto; flex: 0 1 auto; }
-.mv .mv-mod-cards { display: grid; grid-template-columns: repeat(5, minmax(0, 1fr)); gap: 8px; }
-.mv .mv-mod-card { position: relative; display: flex; flex-direction: column; align-items: center; gap: 6px; padding: 14px 8px 10px; background: )" + R + "; border: 1px solid " + L + "; border-radius: 5px; color: " + T + R"(; animation: mvRise 0.35s ease-out; }
-.mv .mv-mod-card:hover { border-color: )" + M + R"(; }
-.mv .mv-mod-card.mv-captain { background: )" + captainDim + "; border-color: " + captain + R"(; }
-.mv .mv-mod-card.mv-mine { border-color: )" + A + R"(; }
-.mv .mv-mod-badge { position: absolute; top: -8px; left: 50%; transform: translateX(-50%); background: )" + captain + "; color: " + onCaptain + "; font-family: " + mono + R"(; font-size: 9px; font-weight: 700; letter-spacing: 0.08em; padding: 2px 6px; border-radius: 3px; }
-.mv .mv-mod-second { font-size: 10.5px; color: )" + M + R"(; max-width: 100%; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
-.mv .mv-mod-vs { display: flex; align-items: center; gap: 12px; margin: 18px 0; }
-.mv .mv-mod-vs > div { flex: 1; height: 1px; background: )" + L + R"(; }
-.mv .mv-mod-vs > span { font-family: )" + display + "; font-weight: 800; font-size: 16px; color: " + D + R"(; letter-spacing: 0.1em; }
 .mv .mv-mod-pick { display: flex; align-items: center; gap: 10px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 9px 14px; }
 .mv .mv-mod-pick:hover, .mv .mv-mod-pick.mv-on { background: )" + R + R"(; }
 .mv .mv-mod-line { border-bottom: 1px solid )" + L + R"(; }
@@ -382,6 +452,7 @@ std::string build() {
 .mv .mv-accept-foot { color: )" + D + R"(; font-size: 11.5px; margin: 0; max-width: 400px; line-height: 1.5; }
 )";
   (void)body;
+  css += teamsStyles();
   return css;
 }
 

@@ -167,11 +167,12 @@ void World::decideApplication(const std::string& uid, const std::string& appId, 
   auto it = applications_.find(appId);
   if (it == applications_.end() || it->second.teamId != t.id) fail(404, "NOT_FOUND", "No such application for your team");
   auto applicant = it->second.userId;
-  applications_.erase(it);
   auto& p = need(applicant);
+  // A refused accept leaves the application waiting, so the team can still answer it.
+  if (accept && static_cast<int>(t.members.size()) >= config_["maxTeamSize"].get<int>()) fail(409, "TEAM_FULL", "Your team is full");
+  applications_.erase(it);
   if (accept) {
     if (!p.teamId.empty()) fail(409, "ALREADY_IN_TEAM", "That player joined another team");
-    if (static_cast<int>(t.members.size()) >= config_["maxTeamSize"].get<int>()) fail(409, "TEAM_FULL", "Your team is full");
     t.members.push_back({applicant, "member", false, now()});
     p.teamId = t.id;
   }

@@ -102,6 +102,27 @@ TEST_F(Rules, TeamsKeepOnePlayerOneTeamAndRanks) {
   EXPECT_FALSE(eventsFor(solo[1], "team.updated").empty());
 }
 
+TEST_F(Rules, AcceptingIntoAFullTeamFailsAndKeepsTheApplication) {
+  auto bots = idleBots("eu", 11);
+  ASSERT_EQ(bots.size(), 11u);
+  std::string tid = world.createTeam(bots[0], {{"tag", "FULL"}, {"name", "Full House"}, {"region", "eu"}})["id"];
+  // Everyone applies while there is room; nine are taken, which fills the team.
+  for (int i = 1; i <= 10; ++i) world.applyToTeam(bots[i], tid, {{"note", nullptr}});
+  for (int i = 1; i <= 9; ++i)
+    world.decideApplication(bots[0], world.myTeam(bots[0])["applications"][0]["id"], {{"accept", true}});
+  auto apps = world.myTeam(bots[0])["applications"];
+  ASSERT_EQ(apps.size(), 1u);
+  std::string waiting;
+  for (int i = 1; i <= 10; ++i)
+    if (world.myTeam(bots[i])["team"].is_null()) waiting = bots[i];
+  EXPECT_EQ(code([&] { world.decideApplication(bots[0], apps[0]["id"], {{"accept", true}}); }), 409);
+  EXPECT_EQ(lastError, "TEAM_FULL");
+  EXPECT_EQ(world.myTeam(bots[0])["applications"].size(), 1u);
+  EXPECT_EQ(world.myTeam(waiting)["myApplication"]["teamId"], tid);
+  world.decideApplication(bots[0], apps[0]["id"], {{"accept", false}});  // still answerable
+  EXPECT_TRUE(world.myTeam(waiting)["myApplication"].is_null());
+}
+
 TEST_F(Rules, ScrimRequestsNeedTheCaptainAndFiveOnline) {
   // captain.na leads NOVA; the officer asks while the captain is offline, then with too few online.
   auto mine = world.myTeam("u1003");

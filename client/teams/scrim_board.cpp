@@ -1,0 +1,313 @@
+#include "teams/scrim_board.h"
+
+#include <algorithm>
+
+#include "core/json_read.h"
+#include "core/records.h"
+#include "core/strings.h"
+#include "core/text.h"
+#include "teams/scrim_notice.h"
+#include "teams/scrim_words.h"
+#include "teams/teams_screen.h"
+#include "widgets/widgets.h"
+
+namespace mv::teams {
+
+using namespace ui;
+using namespace widgets;
+
+namespace {
+constexpr size_t kListingNoteMax = 200;
+const std::vector<std::string> kAllRegions = {"na", "sa", "eu", "asia"};
+
+Json emptyBoard() {
+  return {{"listings", Json::array()}, {"myListing", nullptr}, {"incoming", Json::array()}, {"pendingLineup", nullptr}};
+}
+}  // namespace
+
+std::string mapName(const GameConfig& config, const std::string& mapId) {
+  for (const GameMap& m : config.maps)
+    if (m.id == mapId) return m.name;
+  return mapId;
+}
+
+app::RootContext& ScrimBoard::context() const {
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services || !ctx->actions) throw std::logic_error("ScrimBoard needs the root's context");
+  return *ctx;
+}
+
+PersistedState<std::vector<std::string>>& ScrimBoard::filter() {
+  if (!filter_) filter_.emplace(platform().storage, "mv.scrims.filter", kAllRegions);
+  return *filter_;
+}
+
+void ScrimBoard::onMount() {
+  life().own(context().services->bus.on([this](const Json& e) {
+    auto type = json::text(e, "type");
+    if (type && (type->starts_with("scrim.") || type->starts_with("team."))) reload();
+  }));
+  reload();
+}
+
+Future<Unit, ApiError> ScrimBoard::reload() {
+  Promise<Unit, ApiError> done;
+  auto& api = context().services->api;
+  life().await(
+      both(api.scrims(), api.myTeam()),
+      [this, done](std::pair<Json, Json> answers) {
+        board_ = answers.first.is_object() ? std::move(answers.first) : emptyBoard();
+        myTeam_ = answers.second.is_object() ? std::move(answers.second) : emptyTeamState();
+        loaded_ = true;
+        update();
+        done.resolve({});
+      },
+      [this, done](ApiError e) {
+        context().actions->notify(errorText(e, localize("Could not load scrims")));
+        board_ = emptyBoard();
+        myTeam_ = emptyTeamState();
+        loaded_ = true;
+        update();
+        done.resolve({});
+      });
+  return done.future();
+}
+
+void ScrimBoard::run(Call call, std::string successText, std::function<void()> onSuccess) {
+  ActionRunner::Hooks hooks{
+      .reload = [this] { return reload(); },
+      .notify = [this](const std::string& t) { context().actions->notify(t); },
+      .onFailure =
+          [this](const ApiError& e) {
+            std::string title = scrimNoticeTitle(e.code);
+            if (title.empty()) {
+              context().actions->notify(errorText(e));
+              return;
+            }
+            notice_ = Notice{title, e.message};
+            update();
+          },
+      .redraw = [this] { update(); },
+  };
+  runner_.run(life(), hooks, call, std::move(successText), std::move(onSuccess));
+}
+
+Node ScrimBoard::listingLine(const Json& l, bool captain, bool shortHanded, int teamSize) {
+  const GameConfig& config = context().services->config.get();
+  const std::string id = json::text(l, "id").value_or("");
+  const std::string name = json::text(l, "name").value_or("");
+  std::string sub = regionLabel(json::text(l, "region").value_or(""));
+  if (auto map = json::text(l, "mapId")) sub += " · " + mapName(config, *map);
+  if (auto posted = json::text(l, "postedAt"))
+    if (auto ms = parseDateTime(*posted)) sub += " · " + formatAgo(*ms, platform().clock);
+  if (auto note = json::text(l, "note"); note && !note->empty()) sub += " · " + *note;
+
+  Node action;
+  if (json::boolean(l, "requested").value_or(false)) {
+    action = button()
+                 .type("button")
+                 .cls("mv-btn mv-ghost mv-sm mv-listing-btn")
+                 .disabled(true)(StatusDot(palette::accent, true), span(localize(" Asked")));
+  } else {
+    std::string tip;
+    if (!captain) tip = localize("Only the captain arranges scrims");
+    else if (shortHanded) tip = localize("You need {count} players", {{"count", sizeWord(teamSize)}});
+    action = Button({.label = localize("Request"),
+                     .kind = ButtonKind::Primary,
+                     .size = ButtonSize::Sm,
+                     .disabled = runner_.busy() || !captain || shortHanded,
+                     .tooltip = tip,
+                     .onClick =
+                         [this, id, name] {
+                           auto* c = &context();
+                           run([c, id] { return c->services->api.requestScrim(id); },
+                               localize("Asked ") + name + localize(" for a scrim"));
+                         }})
+                 .cls("mv-listing-btn");
+  }
+  return div().key(id).cls("mv-listing")(
+      tagBox(json::text(l, "tag").value_or(""), 32),
+      div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(div(name).cls("mv-entry-name"),
+                                                                                  div(sub).cls("mv-entry-sub")),
+      TierBadge(json::text(l, "tier")), std::move(action));
+}
+
+Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
+  const GameConfig& config = context().services->config.get();
+  const Json& team = json::field(myTeam_, "team");
+  const std::string teamName = json::text(team, "name").value_or("");
+  const Json& mine = json::field(board_, "myListing");
+  const Json& members = json::field(team, "members");
+  const size_t count = members.is_array() ? members.size() : 0;
+  std::vector<Node> body;
+
+  if (captain && shortHanded) {
+    body.push_back(p(localize("A scrim is {count} a side. ", {{"count", sizeWord(teamSize)}}) + teamName +
+                     localize(" has ") + std::to_string(count) + ".")
+                       .key("short")
+                       .cls("mv-side-text"));
+  }
+  // A short-handed captain can still take an old listing down.
+  if (captain && mine.is_object()) {
+    std::string line = localize("Listed in ") + regionLabel(json::text(mine, "region").value_or(""));
+    if (auto map = json::text(mine, "mapId")) line += " · " + mapName(config, *map);
+    if (auto note = json::text(mine, "note"); note && !note->empty()) line += " — " + *note;
+    line += ".";
+    if (!shortHanded) body.push_back(p(line).key("listed").cls("mv-side-text"));
+    body.push_back(Button({.label = localize("Remove listing"),
+                           .kind = ButtonKind::Danger,
+                           .disabled = runner_.busy(),
+                           .fullWidth = true,
+                           .onClick =
+                               [this] {
+                                 auto* c = &context();
+                                 run([c] { return c->services->api.removeListing(); }, localize("Listing removed"));
+                               }})
+                       .key("remove"));
+  } else if (captain && !shortHanded) {
+    std::vector<Node> options;
+    options.push_back(option(localize("Map — any")).key("any").attr("value", std::string()));
+    for (const GameMap& m : config.maps) options.push_back(option(m.name).key(m.id).attr("value", m.id));
+    body.push_back(div().key("form").cls("mv-form")(
+        RegionPickerSingle(config.regions, region_,
+                           [this](std::string r) {
+                             region_ = std::move(r);
+                             update();
+                           }),
+        when(!config.maps.empty(),
+             [&] {
+               return select()
+                   .cls("mv-input")
+                   .label(localize("Map"))
+                   .value(mapId_)
+                   .on("change", [this](Event& e) {
+                     mapId_ = e.value;
+                     update();
+                   })(std::move(options));
+             }),
+        TextInput()
+            .value(note_)
+            .attr("maxlength", std::to_string(kListingNoteMax))
+            .placeholder(localize("Note — format, times, voice"))
+            .label(localize("Listing note"))
+            .onInput([this](const std::string& v) {
+              note_ = cutUtf16(v, kListingNoteMax);
+              update();
+            }),
+        Button({.label = localize("Post to scrim list"),
+                .kind = ButtonKind::Primary,
+                .disabled = runner_.busy() || region_.empty(),
+                .fullWidth = true,
+                .onClick =
+                    [this] {
+                      auto* c = &context();
+                      std::string trimmed = trim(note_);
+                      std::optional<std::string> note = trimmed.empty() ? std::nullopt : std::optional(trimmed);
+                      std::optional<std::string> map = mapId_.empty() ? std::nullopt : std::optional(mapId_);
+                      run([c, region = region_, note, map] { return c->services->api.postListing(region, note, map); },
+                          localize("Your team is listed"), [this] {
+                            note_.clear();
+                            mapId_.clear();
+                          });
+                    }})));
+  } else if (!captain) {
+    body.push_back(p(localize("Only the captain can list {team} for scrims.", {{"team", teamName}}))
+                       .key("not-captain")
+                       .cls("mv-side-text"));
+  }
+  return Panel({}, Eyebrow(localize("Your listing")), std::move(body));
+}
+
+Node ScrimBoard::requests(bool captain, int teamSize) {
+  const Json& incoming = json::field(board_, "incoming");
+  const size_t n = incoming.is_array() ? incoming.size() : 0;
+  std::string title = localize("Requests");
+  if (n > 0) title += " (" + std::to_string(n) + ")";
+  std::vector<Node> body;
+  if (!captain) {
+    body.push_back(p(localize("The captain answers these.")).key("not-captain").cls("mv-side-text"));
+  } else if (n == 0) {
+    body.push_back(p(localize("Nobody has asked yet. Requests from other teams land here."))
+                       .key("none")
+                       .cls("mv-side-text"));
+  } else {
+    for (const Json& r : incoming) {
+      const std::string id = json::text(r, "id").value_or("");
+      auto* c = &context();
+      body.push_back(div().key(id).cls("mv-request")(
+          div().cls("mv-request-head")(tagBox(json::text(r, "tag").value_or(""), 26),
+                                       div(json::text(r, "name").value_or("")).cls("mv-entry-name").style("flex", "1"),
+                                       TierBadge(json::text(r, "tier"))),
+          div().cls("mv-request-buttons")(
+              Button({.label = localize("Accept"),
+                      .kind = ButtonKind::Primary,
+                      .size = ButtonSize::Sm,
+                      .disabled = runner_.busy(),
+                      .onClick = [this, c, id] {
+                        run([c, id] { return c->services->api.decideScrimRequest(id, true); }, "");
+                      }}),
+              Button({.label = localize("Decline"),
+                      .size = ButtonSize::Sm,
+                      .disabled = runner_.busy(),
+                      .onClick = [this, c, id] {
+                        run([c, id] { return c->services->api.decideScrimRequest(id, false); },
+                            localize("Request declined"));
+                      }}))));
+    }
+  }
+  return Panel({.fill = true}, Eyebrow(title), div().cls("mv-requests")(std::move(body)),
+               p(localize("Accepting sends all {count} players the same accept prompt as a PUG. Scrims never move your "
+                          "rank.",
+                          {{"count", sizeWord(teamSize * 2)}}))
+                   .cls("mv-side-text mv-requests-foot"));
+}
+
+Node ScrimBoard::render() {
+  if (!loaded_) return LoadingPanel();
+  std::optional<Node> notice;
+  if (notice_) {
+    notice = comp<ScrimNotice>({notice_->title, notice_->message, [this] {
+                                  notice_.reset();
+                                  update();
+                                }});
+  }
+  const Json& team = json::field(myTeam_, "team");
+  if (!team.is_object()) {
+    return div().cls("mv-teams")(
+        EmptyState(localize("Scrims"), localize("Scrims are for teams"),
+                   localize("Register a team or join one, and its captain can list it here for practice matches — "
+                            "unrated, but the same accept and report flow as a PUG.")),
+        std::move(notice));
+  }
+  const GameConfig& config = context().services->config.get();
+  const int teamSize = config.teamSize;
+  const bool captain = json::text(myTeam_, "role") == "captain";
+  const Json& members = json::field(team, "members");
+  const bool shortHanded = (members.is_array() ? int(members.size()) : 0) < teamSize;
+
+  const auto& chosen = filter().value();
+  std::vector<Node> lines;
+  const Json& listings = json::field(board_, "listings");
+  if (listings.is_array())
+    for (const Json& l : listings) {
+      auto region = json::text(l, "region").value_or("");
+      if (std::find(chosen.begin(), chosen.end(), region) != chosen.end())
+        lines.push_back(listingLine(l, captain, shortHanded, teamSize));
+    }
+  Node list = lines.empty() ? EmptyLine(localize("Nobody is listed in these regions. Put your own team up and wait for an ask."))
+                            : div().cls("mv-entries")(std::move(lines));
+
+  return div().cls("mv-two-col")(
+      Panel({.list = true, .fill = true},
+            PanelHeader(Eyebrow(localize("Teams looking to scrim")), div().style("flex", "1"),
+                        RegionPicker(config.regions, chosen,
+                                     [this](std::vector<std::string> next) {
+                                       filter().set(std::move(next));
+                                       update();
+                                     })),
+            div().cls("mv-scroll")(std::move(list))),
+      div().cls("mv-side")(yourListing(captain, shortHanded, teamSize), requests(captain, teamSize)),
+      std::move(notice));
+}
+
+}  // namespace mv::teams

@@ -1,0 +1,25 @@
+#pragma once
+// ScrimNotice: why a scrim action was refused (captain offline, not enough of the team
+// online), over everything but the name prompt.
+#include <functional>
+#include <string>
+
+#include "ui/component.h"
+
+namespace mv::teams {
+
+struct ScrimNoticeProps {
+  std::string title, message;
+  std::function<void()> onClose;
+  bool operator==(const ScrimNoticeProps& o) const { return title == o.title && message == o.message; }
+};
+
+class ScrimNotice : public ui::Widget<ScrimNoticeProps> {
+ public:
+  ui::Node render() override;
+};
+
+// The title of a refusal that gets a notice of its own, or empty for any other code.
+std::string scrimNoticeTitle(const std::string& code);
+
+}  // namespace mv::teams

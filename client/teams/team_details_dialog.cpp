@@ -1,0 +1,108 @@
+#include "teams/team_details_dialog.h"
+
+#include "app/root_state.h"
+#include "core/json_read.h"
+#include "core/text.h"
+#include "teams/team_common.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::teams {
+
+using namespace ui;
+using namespace widgets;
+
+void TeamDetailsDialog::onMount() {
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services) return;
+  life().await(
+      ctx->services->api.team(props().teamId),
+      [this](Json team) {
+        team_ = std::move(team);
+        update();
+      },
+      [this](ApiError e) {
+        error_ = errorText(e, localize("Could not load that team"));
+        update();
+      });
+}
+
+namespace {
+
+Node memberLine(const Json& m, const std::string& playerId, const std::function<void(const Json&)>& onView) {
+  const std::string uid = json::text(m, "userId").value_or("");
+  const std::string role = json::text(m, "role").value_or("member");
+  std::optional<Node> roleTag;
+  if (role == "captain") roleTag = Tag(localize("Captain"), palette::captain);
+  else if (role != "member") roleTag = Tag(localize("Officer"), palette::muted);
+  auto line = div().cls("mv-member-line")(
+      avatar(memberLook(m), 28), nameBlock(m, uid == playerId ? localize(" (you)") : std::string()),
+      div().style("flex", "1"),
+      when(json::boolean(m, "isStarter").value_or(false), [] { return Tag(localize("Starter"), palette::accent); }),
+      std::move(roleTag), RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11));
+  if (!onView) return std::move(line).key(uid);
+  return button()
+      .key(uid)
+      .type("button")
+      .cls("mv-member-button")
+      .onClick([onView, uid] { onView(Json{{"id", uid}}); })(std::move(line));
+}
+
+}  // namespace
+
+Node TeamDetailsDialog::render() {
+  const auto& pr = props();
+  const Json* team = team_ ? &*team_ : nullptr;
+  const Json empty = Json::array();
+  const Json& members = team && json::field(*team, "members").is_array() ? json::field(*team, "members") : empty;
+  std::string name = team ? json::text(*team, "name").value_or("") : localize("Loading…");
+
+  std::optional<Node> eyebrow;
+  if (team) {
+    eyebrow = Eyebrow(regionLabel(json::text(*team, "region").value_or("")) + " · " +
+                      pluralize("{count} player", "{count} players", double(members.size())));
+  }
+  Node header = PanelHeader(
+      tagBox(team ? json::text(*team, "tag").value_or("") : "…", 36),
+      div().css("flex:1;display:flex;flex-direction:column;gap:3px")(div(name).cls("mv-team-name"), std::move(eyebrow)),
+      Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = [close = pr.onClose] {
+                if (close) close();
+              }}));
+
+  std::vector<Node> body;
+  if (error_) body.push_back(div(*error_).key("error").cls("mv-team-error").style("color", palette::danger));
+  if (team) {
+    if (auto note = json::text(*team, "note"); note && !note->empty())
+      body.push_back(div(*note).key("note").cls("mv-team-note-box"));
+    std::vector<Node> lines;
+    for (const Json& m : members) lines.push_back(memberLine(m, pr.playerId, pr.onView));
+    body.push_back(div().key("members").cls("mv-member-list")(std::move(lines)));
+  }
+
+  std::optional<Node> footer;
+  bool inTeam = false;
+  for (const Json& m : members) inTeam = inTeam || json::text(m, "userId") == pr.playerId;
+  if (team && !inTeam) {
+    bool open = json::boolean(*team, "applicationsOpen").value_or(false);
+    bool pending = pr.pendingApplication.has_value();
+    footer = div().cls("mv-team-dialog-foot")(Button({
+        .label = open ? localize("Apply to this team") : localize("Applications closed"),
+        .kind = open ? ButtonKind::Primary : ButtonKind::Ghost,
+        .disabled = pr.busy || !open || pending,
+        .tooltip = pending ? localize("Withdraw your other application first") : std::string(),
+        .fullWidth = true,
+        .onClick =
+            [this] {
+              if (props().onApply && team_) props().onApply(*team_);
+              else if (props().onClose) props().onClose();
+            },
+    }));
+  }
+
+  return Overlay({.layer = layer::dialog, .onClose = pr.onClose, .label = team ? name : localize("Team"), .width = 560},
+                 Panel({.list = true}, std::move(header), div().cls("mv-team-dialog-body")(std::move(body)),
+                       std::move(footer))
+                     .cls("mv-team-dialog"));
+}
+
+}  // namespace mv::teams

@@ -1,0 +1,47 @@
+#pragma once
+// TeamDetailsDialog: any team's roster and note, with an "Apply to this team" button for a
+// player who is not in it. Opened from the team directory and from a player profile:
+//
+//   comp<teams::TeamDetailsDialog>({.teamId = id, .playerId = me.id, .onClose = close})
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/component.h"
+
+namespace mv::teams {
+
+struct TeamDetailsDialogProps {
+  std::string teamId;
+  std::string playerId;  // the signed-in player
+  // The user's own pending application (to any team), or none.
+  std::optional<nlohmann::json> pendingApplication;
+  bool busy = false;
+  // Opens a player's profile with a record holding only the member's id; none: members are
+  // not clickable.
+  std::function<void(const nlohmann::json& player)> onView;
+  std::function<void()> onClose;
+  // Receives the loaded team; none: the apply button only closes the dialog.
+  std::function<void(const nlohmann::json& team)> onApply;
+
+  bool operator==(const TeamDetailsDialogProps& o) const {
+    return teamId == o.teamId && playerId == o.playerId && pendingApplication == o.pendingApplication &&
+           busy == o.busy && bool(onView) == bool(o.onView) && bool(onApply) == bool(o.onApply);
+  }
+};
+
+class TeamDetailsDialog : public ui::Widget<TeamDetailsDialogProps> {
+ public:
+  ui::Node render() override;
+
+ protected:
+  void onMount() override;
+
+ private:
+  std::optional<nlohmann::json> team_;
+  std::optional<std::string> error_;
+};
+
+}  // namespace mv::teams

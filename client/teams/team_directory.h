@@ -1,0 +1,44 @@
+#pragma once
+// TeamDirectory: the teams of the chosen regions with apply and withdraw, and for a player
+// without a team the form that registers one.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/persisted_state.h"
+#include "teams/team_common.h"
+#include "ui/component.h"
+
+namespace mv::teams {
+
+struct TeamDirectoryProps {
+  nlohmann::json state;  // MyTeamState
+  nlohmann::json teams;  // TeamListing entries
+  bool busy = false;
+  RunAction run;
+  std::function<void()> onRefresh;
+  std::function<void(const std::string& teamId)> onOpen;
+  bool operator==(const TeamDirectoryProps& o) const { return state == o.state && teams == o.teams && busy == o.busy; }
+};
+
+class TeamDirectory : public ui::Widget<TeamDirectoryProps> {
+ public:
+  ui::Node render() override;
+
+ private:
+  ui::Node entry(const nlohmann::json& team);
+  ui::Node startPanel();
+  PersistedState<std::vector<std::string>>& filter();
+
+  std::optional<PersistedState<std::vector<std::string>>> filter_;
+  bool formOpen_ = false;
+  std::string tag_, name_, region_ = "na";
+};
+
+// What the tag field keeps of typed text: upper case, at most four characters.
+std::string teamTagInput(const std::string& typed);
+
+}  // namespace mv::teams

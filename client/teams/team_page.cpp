@@ -1,0 +1,336 @@
+#include "teams/team_page.h"
+
+#include "app/root_state.h"
+#include "core/json_read.h"
+#include "core/records.h"
+#include "core/strings.h"
+#include "core/text.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::teams {
+
+using namespace ui;
+using namespace widgets;
+
+namespace {
+
+constexpr size_t kNoteMax = 240;
+constexpr const char* kNoteGrey = "#C3CAD4";
+
+std::string roleOf(const Json& state) { return json::text(state, "role").value_or(""); }
+
+// A 26 px square button of a roster line.
+Node rowButton(Symbol icon, const char* color, std::string tip, bool disabled, std::function<void()> onClick,
+               ButtonKind kind = ButtonKind::Ghost) {
+  return Button({.icon = icon, .kind = kind, .size = ButtonSize::Sm, .disabled = disabled, .tooltip = std::move(tip),
+                 .onClick = std::move(onClick)})
+      .cls("mv-row-btn")
+      .style("color", color);
+}
+
+}  // namespace
+
+void TeamPage::act(Call call, std::string successText) { props().run(std::move(call), std::move(successText), nullptr); }
+
+Node TeamPage::noteLine() {
+  const auto& pr = props();
+  const Json& team = json::field(pr.state, "team");
+  const std::string role = roleOf(pr.state);
+  const bool manager = role == "captain" || role == "officer";
+  auto note = json::text(team, "note");
+  if (note && note->empty()) note.reset();
+  if (editingNote_) {
+    return div().cls("mv-note-line")(
+        TextInput()
+            .cls("mv-note-input")
+            .autofocus()
+            .value(noteDraft_)
+            .attr("maxlength", std::to_string(kNoteMax))
+            .placeholder(localize("When you play, what you need, where your voice comms are"))
+            .label(localize("Team note"))
+            .onInput([this](const std::string& v) {
+              noteDraft_ = cutUtf16(v, kNoteMax);
+              update();
+            })
+            .onKeyDown([this](Event& e) {
+              if (e.key == "Escape") {
+                e.stopPropagation();
+                editingNote_ = false;
+                update();
+              } else if (e.key == "Enter") {
+                e.preventDefault();
+              }
+            }),
+        Button({.label = localize("Save"),
+                .kind = ButtonKind::Primary,
+                .size = ButtonSize::Sm,
+                .disabled = pr.busy,
+                .onClick =
+                    [this] {
+                      std::string text = trim(noteDraft_);
+                      std::optional<std::string> value = text.empty() ? std::nullopt : std::optional(text);
+                      editingNote_ = false;
+                      update();
+                      auto* c = find<app::RootContext>();
+                      act([c, value] { return c->services->api.setTeamNote(value); }, localize("Note saved"));
+                    }}),
+        Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = pr.busy, .onClick = [this] {
+                  editingNote_ = false;
+                  update();
+                }}));
+  }
+  return div().cls("mv-note-line")(
+      note ? span(*note).style("color", kNoteGrey) : span(localize("No note yet")).style("color", palette::dim),
+      when(manager, [&] {
+        return Button({.label = note ? localize("Edit") : localize("Add a note"),
+                       .size = ButtonSize::Sm,
+                       .onClick =
+                           [this, current = note.value_or("")] {
+                             noteDraft_ = current;
+                             editingNote_ = true;
+                             update();
+                           }})
+            .cls("mv-outline")
+            // Named by what it shows (a spoken command must match the visible words); the
+            // purpose is its description.
+            .title(localize("Change the team note"));
+      }));
+}
+
+Node TeamPage::header() {
+  const auto& pr = props();
+  const Json& team = json::field(pr.state, "team");
+  const std::string role = roleOf(pr.state);
+  const bool captain = role == "captain";
+  const auto* ctx = find<app::RootContext>();
+  GameConfig config = ctx && ctx->services ? ctx->services->config.get() : defaultGameConfig();
+  const Json& members = json::field(team, "members");
+  size_t count = members.is_array() ? members.size() : 0, starters = 0;
+  if (members.is_array())
+    for (const Json& m : members) starters += json::boolean(m, "isStarter").value_or(false);
+  const std::string name = json::text(team, "name").value_or("");
+  const bool open = json::boolean(team, "applicationsOpen").value_or(false);
+  auto* c = ctx;
+
+  std::vector<Node> buttons;
+  buttons.push_back(Button({.icon = Symbol::RefreshCw,
+                            .size = ButtonSize::Sm,
+                            .disabled = pr.busy,
+                            .tooltip = localize("Refresh"),
+                            .onClick = [this] { props().onRefresh(); }})
+                        .key("refresh"));
+  if (captain) {
+    buttons.push_back(button()
+                          .key("applications")
+                          .type("button")
+                          .cls("mv-btn mv-ghost mv-sm")
+                          .disabled(pr.busy)
+                          .onClick([this, c, open] {
+                            act([c, open] { return c->services->api.setApplicationsOpen(!open); }, "");
+                          })(span()
+                                 .style("display", "inline-flex")
+                                 .style("color", open ? palette::ok : palette::danger)(
+                                     symbol(open ? Symbol::LockOpen : Symbol::Lock, 13)),
+                             span(localize("Applications ") + (open ? localize("open") : localize("closed")))));
+  } else {
+    buttons.push_back(Button({.label = localize("Leave"),
+                              .size = ButtonSize::Sm,
+                              .disabled = pr.busy,
+                              .onClick = [this, c] {
+                                act([c] { return c->services->api.leaveTeam(); }, localize("You left the team"));
+                              }})
+                          .key("leave"));
+  }
+  if (captain && !confirmDisband_) {
+    buttons.push_back(Button({.label = localize("Disband"),
+                              .kind = ButtonKind::Danger,
+                              .size = ButtonSize::Sm,
+                              .disabled = pr.busy,
+                              .onClick = [this] {
+                                confirmDisband_ = true;
+                                update();
+                              }})
+                          .key("disband"));
+  } else if (captain) {
+    buttons.push_back(Button({.label = localize("Confirm"),
+                              .kind = ButtonKind::Danger,
+                              .size = ButtonSize::Sm,
+                              .disabled = pr.busy,
+                              .onClick =
+                                  [this, c, name] {
+                                    confirmDisband_ = false;
+                                    update();
+                                    act([c] { return c->services->api.disbandTeam(); }, name + localize(" disbanded"));
+                                  }})
+                          .key("confirm"));
+    buttons.push_back(Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = pr.busy, .onClick = [this] {
+                                confirmDisband_ = false;
+                                update();
+                              }})
+                          .key("cancel"));
+  }
+
+  return Panel({}, div().cls("mv-team-head")(
+                       tagBox(json::text(team, "tag").value_or(""), 44),
+                       div().css("flex:1;display:flex;flex-direction:column;gap:4px")(
+                           DisplayTitle(name, 22),
+                           Eyebrow(regionLabel(json::text(team, "region").value_or("")) + " · " +
+                                   std::to_string(count) + "/" + std::to_string(config.maxTeamSize) +
+                                   localize(" players · ") + std::to_string(starters) + "/" +
+                                   std::to_string(config.teamSize) + localize(" starting")),
+                           noteLine()),
+                       div().cls("mv-head-buttons")(std::move(buttons))),
+               when(captain, [] {
+                 return p(localize("A captain cannot simply leave. Hand the team to someone else first, or disband it."))
+                     .cls("mv-side-text")
+                     .style("margin-top", 10);
+               }));
+}
+
+Node TeamPage::rosterLine(const Json& m) {
+  const auto& pr = props();
+  const std::string role = roleOf(pr.state);
+  const bool captain = role == "captain", manager = captain || role == "officer";
+  const std::string uid = json::text(m, "userId").value_or("");
+  const std::string memberRole = json::text(m, "role").value_or("member");
+  const bool self = uid == pr.playerId;
+  const bool starter = json::boolean(m, "isStarter").value_or(false);
+  const std::string shown = displayName(m).value_or(localize("Player"));
+  const std::string teamName = json::text(json::field(pr.state, "team"), "name").value_or("");
+  const auto* c = find<app::RootContext>();
+
+  Json record{{"id", uid},
+              {"discordName", json::field(m, "discordName")},
+              {"avatarUrl", json::field(m, "avatarUrl")},
+              {"inGameName", json::field(m, "inGameName")},
+              {"tier", json::field(m, "tier")},
+              {"placementsRemaining", json::field(m, "placementsRemaining")},
+              {"avatarColor", avatarColorOf(uid)}};
+  const char* roleColor = memberRole == "captain" ? palette::captain : memberRole == "officer" ? palette::accent : palette::muted;
+
+  std::vector<Node> buttons;
+  if (captain) {
+    buttons.push_back(rowButton(Symbol::CircleDot, starter ? palette::ok : palette::dim,
+                                starter ? localize("Move to the bench") : localize("Move into the starting five"), pr.busy,
+                                [this, c, uid, starter] {
+                                  act([c, uid, starter] { return c->services->api.setStarter(uid, !starter); }, "");
+                                })
+                          .key("starter"));
+  }
+  if (captain && !self) {
+    const bool officer = memberRole == "officer";
+    buttons.push_back(rowButton(Symbol::Shield, officer ? palette::accent : palette::muted,
+                                officer ? localize("Demote to member") : localize("Make officer"), pr.busy,
+                                [this, c, uid, officer] {
+                                  act([c, uid, officer] {
+                                    return c->services->api.setTeamRole(uid, officer ? "member" : "officer");
+                                  }, "");
+                                })
+                          .key("role"));
+    buttons.push_back(rowButton(Symbol::Star, palette::captain, localize("Hand over the team"), pr.busy,
+                                [this, c, uid, shown, teamName] {
+                                  act([c, uid] { return c->services->api.transferCaptaincy(uid); },
+                                      shown + localize(" now captains ") + teamName);
+                                })
+                          .key("captain"));
+  }
+  if (manager && !self && memberRole != "captain" && (captain || memberRole != "officer")) {
+    buttons.push_back(rowButton(
+                          Symbol::X, palette::danger, localize("Remove from team"), pr.busy,
+                          [this, c, uid, shown] {
+                            act([c, uid] { return c->services->api.removeTeamMember(uid); }, shown + localize(" removed"));
+                          },
+                          ButtonKind::Danger)
+                          .key("remove"));
+  }
+
+  return div().key(uid).cls("mv-roster-line")(
+      button()
+          .type("button")
+          .cls("mv-member-button mv-member-line")
+          .onClick([this, record] {
+            if (props().onView) props().onView(record);
+          })(avatar(memberLook(m), 30), nameBlock(m, self ? localize(" (you)") : std::string())),
+      div().style("flex", "1"),
+      starter ? Tag(localize("Starter"), palette::ok) : Tag(localize("Sub"), palette::dim), Tag(memberRole, roleColor),
+      RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11),
+      div().cls("mv-row-buttons")(std::move(buttons)));
+}
+
+Node TeamPage::applicationBlock(const Json& a) {
+  const auto& pr = props();
+  const std::string id = json::text(a, "id").value_or("");
+  const std::string shown = displayName(a).value_or(localize("Player"));
+  const std::string teamName = json::text(json::field(pr.state, "team"), "name").value_or("");
+  auto note = json::text(a, "note");
+  const auto* c = find<app::RootContext>();
+  return div().key(id).cls("mv-application")(
+      div().cls("mv-application-line")(
+          avatar(memberLook(a), 28), nameBlock(a), div().style("flex", "1"),
+          RankOrPlacements(json::text(a, "tier"), json::integer(a, "placementsRemaining"), 11),
+          Button({.label = localize("Accept"),
+                  .kind = ButtonKind::Primary,
+                  .size = ButtonSize::Sm,
+                  .disabled = pr.busy,
+                  .onClick =
+                      [this, c, id, shown, teamName] {
+                        act([c, id] { return c->services->api.decideApplication(id, true); },
+                            shown + localize(" joined ") + teamName);
+                      }}),
+          Button({.label = localize("Deny"), .size = ButtonSize::Sm, .disabled = pr.busy, .onClick = [this, c, id] {
+                    act([c, id] { return c->services->api.decideApplication(id, false); },
+                        localize("Application denied"));
+                  }})),
+      when(note && !note->empty(), [&] { return div(*note).cls("mv-application-note"); }));
+}
+
+Node TeamPage::render() {
+  const auto& pr = props();
+  const Json& team = json::field(pr.state, "team");
+  const std::string role = roleOf(pr.state);
+  const bool manager = role == "captain" || role == "officer";
+  const Json& apps = json::field(pr.state, "applications");
+  const size_t appCount = apps.is_array() ? apps.size() : 0;
+
+  auto tabButton = [this](std::string label, bool on, bool applications) {
+    return button(std::move(label))
+        .type("button")
+        .role("tab")
+        .attr("aria-selected", std::string(on ? "true" : "false"))
+        .cls(on ? "mv-page-tab mv-on" : "mv-page-tab")
+        .onClick([this, applications] {
+          showApplications_ = applications;
+          update();
+        });
+  };
+  std::string appsLabel = localize("Applications");
+  if (appCount > 0) appsLabel += " (" + std::to_string(appCount) + ")";
+
+  Node content;
+  if (!showApplications_) {
+    std::vector<Node> lines;
+    const Json& members = json::field(team, "members");
+    if (members.is_array())
+      for (const Json& m : members) lines.push_back(rosterLine(m));
+    content = div().key("roster").cls("mv-roster")(std::move(lines));
+  } else if (!manager) {
+    content = EmptyLine(localize("Only the captain and officers review applications.")).key("apps-closed");
+  } else if (appCount == 0) {
+    content = EmptyLine(json::boolean(team, "applicationsOpen").value_or(false) ? localize("Nobody has applied yet.")
+                                                                                : localize("Applications are closed."))
+                  .key("apps-none");
+  } else {
+    std::vector<Node> blocks;
+    for (const Json& a : apps) blocks.push_back(applicationBlock(a));
+    content = div().key("apps").cls("mv-applications")(std::move(blocks));
+  }
+
+  return div().cls("mv-team-page")(
+      header(), Panel({.list = true, .fill = true},
+                      div().cls("mv-page-tabs").role("tablist")(tabButton(localize("Roster"), !showApplications_, false),
+                                                                tabButton(std::move(appsLabel), showApplications_, true)),
+                      div().cls("mv-scroll")(std::move(content))));
+}
+
+}  // namespace mv::teams

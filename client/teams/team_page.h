@@ -1,0 +1,43 @@
+#pragma once
+// TeamPage: the user's own team — header with the note and the team's buttons, the roster
+// with what the user's role may do to each member, and the applications.
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "teams/team_common.h"
+#include "ui/component.h"
+
+namespace mv::teams {
+
+struct TeamPageProps {
+  nlohmann::json state;  // MyTeamState with a team
+  std::string playerId;
+  bool busy = false;
+  RunAction run;
+  std::function<void()> onRefresh;
+  std::function<void(const nlohmann::json& player)> onView;
+  bool operator==(const TeamPageProps& o) const {
+    return state == o.state && playerId == o.playerId && busy == o.busy;
+  }
+};
+
+class TeamPage : public ui::Widget<TeamPageProps> {
+ public:
+  ui::Node render() override;
+
+ private:
+  ui::Node header();
+  ui::Node noteLine();
+  ui::Node rosterLine(const nlohmann::json& member);
+  ui::Node applicationBlock(const nlohmann::json& application);
+  void act(Call call, std::string successText);
+
+  bool editingNote_ = false;
+  std::string noteDraft_;
+  bool showApplications_ = false;
+  bool confirmDisband_ = false;
+};
+
+}  // namespace mv::teams

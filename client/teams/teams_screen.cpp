@@ -1,0 +1,142 @@
+#include "teams/teams_screen.h"
+
+#include "core/json_read.h"
+#include "core/text.h"
+#include "teams/team_details_dialog.h"
+#include "teams/team_directory.h"
+#include "teams/team_page.h"
+#include "widgets/widgets.h"
+
+namespace mv::teams {
+
+using namespace ui;
+using namespace widgets;
+
+Json emptyTeamState() {
+  return {{"team", nullptr}, {"role", nullptr}, {"applications", Json::array()}, {"myApplication", nullptr}};
+}
+
+app::RootContext& TeamsScreen::context() const {
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services || !ctx->actions) throw std::logic_error("TeamsScreen needs the root's context");
+  return *ctx;
+}
+
+void TeamsScreen::onMount() {
+  life().own(context().services->bus.on([this](const Json& e) {
+    auto type = json::text(e, "type");
+    if (type && type->starts_with("team.")) reload();
+  }));
+  reload();
+}
+
+Future<Unit, ApiError> TeamsScreen::reload() {
+  Promise<Unit, ApiError> done;
+  auto& api = context().services->api;
+  life().await(
+      both(api.myTeam(), api.listTeams()),
+      [this, done](std::pair<Json, Json> answers) {
+        myTeam_ = answers.first.is_object() ? std::move(answers.first) : emptyTeamState();
+        const Json& list = json::field(answers.second, "teams");
+        teams_ = list.is_array() ? list : Json::array();
+        loaded_ = true;
+        update();
+        done.resolve({});
+      },
+      [this, done](ApiError e) {
+        context().actions->notify(errorText(e, localize("Could not load teams")));
+        myTeam_ = emptyTeamState();
+        teams_ = Json::array();
+        loaded_ = true;
+        update();
+        done.resolve({});
+      });
+  return done.future();
+}
+
+void TeamsScreen::run(Call call, std::string successText, std::function<void()> onSuccess) {
+  ActionRunner::Hooks hooks{
+      .reload = [this] { return reload(); },
+      .notify = [this](const std::string& t) { context().actions->notify(t); },
+      .onFailure = [this](const ApiError& e) { context().actions->notify(errorText(e)); },
+      .redraw = [this] { update(); },
+  };
+  runner_.run(life(), hooks, call, std::move(successText), std::move(onSuccess));
+}
+
+Node TeamsScreen::render() {
+  if (!loaded_) return LoadingPanel();
+  auto& ctx = context();
+  RunAction runAction = [this](Call call, std::string text, std::function<void()> onSuccess) {
+    run(std::move(call), std::move(text), std::move(onSuccess));
+  };
+  auto refresh = [this] { reload(); };
+  const bool hasTeam = json::field(myTeam_, "team").is_object();
+  const bool busy = runner_.busy();
+
+  std::optional<Node> switcher;
+  if (hasTeam) {
+    auto choice = [this](std::string label, bool on, bool directory) {
+      return button(std::move(label))
+          .type("button")
+          .cls(on ? "mv-switch mv-on" : "mv-switch")
+          .attr("aria-pressed", std::string(on ? "true" : "false"))
+          .onClick([this, directory] {
+            showDirectory_ = directory;
+            update();
+          });
+    };
+    switcher = div().cls("mv-switches")(choice(localize("My team"), !showDirectory_, false),
+                                         choice(localize("All teams"), showDirectory_, true));
+  }
+
+  Node body;
+  if (hasTeam && !showDirectory_) {
+    body = comp<TeamPage>({.state = myTeam_,
+                           .playerId = props().playerId,
+                           .busy = busy,
+                           .run = runAction,
+                           .onRefresh = refresh,
+                           .onView = ctx.actions->onView})
+               .key("page");
+  } else {
+    body = comp<TeamDirectory>({.state = myTeam_,
+                                .teams = teams_,
+                                .busy = busy,
+                                .run = runAction,
+                                .onRefresh = refresh,
+                                .onOpen =
+                                    [this](const std::string& id) {
+                                      dialogTeam_ = id;
+                                      update();
+                                    }})
+               .key("directory");
+  }
+
+  std::optional<Node> dialog;
+  if (dialogTeam_) {
+    const Json& pending = json::field(myTeam_, "myApplication");
+    auto close = [this] {
+      dialogTeam_.reset();
+      update();
+    };
+    dialog = comp<TeamDetailsDialog>(
+                 {.teamId = *dialogTeam_,
+                  .playerId = props().playerId,
+                  .pendingApplication = pending.is_object() ? std::optional<Json>(pending) : std::nullopt,
+                  .busy = busy,
+                  .onView = [this](const Json& player) { context().actions->onView(player); },
+                  .onClose = close,
+                  .onApply =
+                      [this, close](const Json& team) {
+                        close();
+                        std::string id = json::text(team, "id").value_or("");
+                        run([this, id] { return context().services->api.applyToTeam(id, std::nullopt); },
+                            localize("Applied to ") + json::text(team, "name").value_or(""));
+                      }})
+                 .key(*dialogTeam_);
+  }
+  return div().cls("mv-teams")(std::move(switcher), std::move(body), std::move(dialog));
+}
+
+}  // namespace mv::teams
