@@ -17,6 +17,8 @@ inline constexpr const char* captainDim = "rgba(242,169,59,0.14)";
 inline constexpr const char* danger = "#E05A4E";
 inline constexpr const char* dangerDim = "rgba(224,90,78,0.14)";
 inline constexpr const char* ok = "#5DBE7B";
+// What players wrote themselves (team notes, report reasons): lighter than muted, softer than text.
+inline constexpr const char* playerText = "#C3CAD4";
 
 // Text on filled surfaces.
 inline constexpr const char* onAccent = "#07110F";
