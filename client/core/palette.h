@@ -12,6 +12,7 @@ inline constexpr const char* muted = "#7C8794";
 inline constexpr const char* dim = "#4E5966";
 inline constexpr const char* accent = "#2FC8BF";
 inline constexpr const char* accentDim = "rgba(47,200,191,0.14)";
+inline constexpr const char* accentFaint = "rgba(47,200,191,0.10)";  // the searching queue card's sweep
 inline constexpr const char* captain = "#F2A93B";
 inline constexpr const char* captainDim = "rgba(242,169,59,0.14)";
 inline constexpr const char* danger = "#E05A4E";

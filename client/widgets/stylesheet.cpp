@@ -244,7 +244,7 @@ std::string build() {
 .mv .mv-name-banner { display: flex; align-items: center; gap: 10px; background: )" + captainDim + "; border: 1px solid " + captain + R"(; border-radius: 6px; padding: 8px 12px; font-size: 12.5px; }
 .mv .mv-queue-card { position: relative; overflow: hidden; padding: 18px; display: flex; flex-direction: column; gap: 14px; }
 .mv .mv-queue-card.mv-queued { border-color: )" + A + R"(; }
-.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, rgba(47,200,191,0.10) 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
+.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, )" + std::string(accentFaint) + R"( 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
 .mv .mv-queue-head { display: flex; align-items: flex-start; gap: 16px; }
 .mv .mv-queue-titles { flex: 1; display: flex; flex-direction: column; gap: 6px; }
 .mv .mv-queue-line { margin: 0; color: )" + M + R"(; font-size: 13px; }
