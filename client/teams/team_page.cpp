@@ -49,7 +49,7 @@ Node TeamPage::noteLine() {
             .placeholder(localize("When you play, what you need, where your voice comms are"))
             .label(localize("Team note"))
             .onInput([this](const std::string& v) {
-              noteDraft_ = cutUtf16(v, kNoteMax);
+              noteDraft_ = cutToUtf16Units(v, kNoteMax);
               update();
             })
             .onKeyDown([this](Event& e) {
