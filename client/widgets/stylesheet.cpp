@@ -9,7 +9,7 @@ namespace {
 // Teams and scrims: team tags, entries, roster lines, the page's switches and tabs, dialogs.
 std::string teamsStyles() {
   using namespace palette;
-  const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised;
+  const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised, PT = playerText;
   const std::string display = fonts::display, mono = fonts::mono;
   return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
 .mv .mv-teams { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
@@ -58,7 +58,7 @@ std::string teamsStyles() {
 .mv .mv-team-dialog { max-height: 84vh; display: flex; flex-direction: column; overflow: hidden; }
 .mv .mv-team-name { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; }
 .mv .mv-team-dialog-body { flex: 1; overflow: auto; min-height: 0; padding: 12px 0; display: flex; flex-direction: column; gap: 10px; }
-.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: #C3CAD4; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
+.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: )" + PT + R"(; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
 .mv .mv-team-error { margin: 0 16px; color: )" + danger + R"(; font-size: 12.5px; }
 .mv .mv-team-dialog-foot { padding: 12px 16px; border-top: 1px solid )" + L + R"(; }
 .mv .mv-listing { display: flex; align-items: center; gap: 12px; padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; }
@@ -313,7 +313,7 @@ std::string build() {
 .mv .mv-name-banner { display: flex; align-items: center; gap: 10px; background: )" + captainDim + "; border: 1px solid " + captain + R"(; border-radius: 6px; padding: 8px 12px; font-size: 12.5px; }
 .mv .mv-queue-card { position: relative; overflow: hidden; padding: 18px; display: flex; flex-direction: column; gap: 14px; }
 .mv .mv-queue-card.mv-queued { border-color: )" + A + R"(; }
-.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, rgba(47,200,191,0.10) 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
+.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, )" + std::string(accentFaint) + R"( 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
 .mv .mv-queue-head { display: flex; align-items: flex-start; gap: 16px; }
 .mv .mv-queue-titles { flex: 1; display: flex; flex-direction: column; gap: 6px; }
 .mv .mv-queue-line { margin: 0; color: )" + M + R"(; font-size: 13px; }

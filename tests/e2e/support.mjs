@@ -88,6 +88,8 @@ export async function startSandbox(extraArgs = []) {
 // Screens rise and fade in; a picture is taken once they have settled, into build/screenshots.
 export const screenshotDir = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
 export async function shoot(page, name) {
+  const { mkdir } = await import('node:fs/promises');
+  await mkdir(screenshotDir, { recursive: true });
   await page.waitForTimeout(400);
   await page.screenshot({ path: path.join(screenshotDir, name) });
 }
