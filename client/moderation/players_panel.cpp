@@ -29,11 +29,22 @@ std::string PlayersPanel::selectedId() const { return selected_ ? textOf(*select
 void PlayersPanel::onMount() { loadAll(); }
 
 void PlayersPanel::loadAll(std::function<void()> then) {
-  load(api().findPlayers(""), "Could not load players", [this, then](Json answer) {
-    all_ = usersOf(answer);
+  auto done = [this, then] {
     allLoaded_ = true;
     if (then) then();
-  });
+    update();
+  };
+  // A failed reload keeps the list on screen rather than emptying it under the Game Master.
+  life().await(
+      api().findPlayers(""),
+      [this, done](Json answer) {
+        all_ = usersOf(answer);
+        done();
+      },
+      [this, done](ApiError e) {
+        say(errorText(e, localize("Could not load players")));
+        done();
+      });
 }
 
 void PlayersPanel::typed(const std::string& text) {

@@ -297,5 +297,26 @@ TEST(PlayersPanel, AFailedRecordLoadReadsAsNothingOnRecord) {
   EXPECT_TRUE(q.toasts.empty());  // the record fails silently
 }
 
+
+TEST(PlayersPanel, ARefreshWhoseListFailsSaysSoAndKeepsTheListAndTheRecordGoesOn) {
+  ConsoleScreen c;
+  Json kite = {{"userId", "u1"}, {"discordName", "kite"}, {"role", "player"}};
+  Json bolt = {{"userId", "u2"}, {"discordName", "bolt"}, {"role", "player"}};
+  c.route("GET", "/mod/users?q=", 200, Json{{"users", {kite, bolt}}});
+  c.route("GET", "/mod/users/u1/history", 200, Json{{"entries", Json::array()}});
+  c.screen.mount<PlayersPanel>({gameMaster(), c.notify()});
+  c.screen.getByRole("button", containing("kite")).click();
+  c.route("GET", "/mod/users?q=", 503, Json{{"error", "BUSY"}, {"message", "Try again shortly"}});
+  c.route("POST", "/mod/users/u1/clear-cooldown", 200, Json::object());
+  c.route("GET", "/mod/users/u1/history", 200,
+          Json{{"entries", {{{"id", "e1"}, {"eventType", "cooldown.cleared"}, {"actorName", "Mira"},
+                             {"createdAt", "2027-01-15T07:59:00Z"}, {"payload", Json::object()}}}}});
+  c.screen.getByRole("button", "Lift cooldown").click();
+  EXPECT_EQ(c.toasts, (std::vector<std::string>{"Cooldown lifted", "Try again shortly"}));
+  EXPECT_TRUE(c.screen.queryByText("bolt"));
+  EXPECT_FALSE(c.screen.queryByText("No accounts yet."));
+  EXPECT_TRUE(c.screen.queryByText("cooldown lifted"));
+}
+
 }  // namespace
 }  // namespace mv::moderation
