@@ -2,62 +2,27 @@
 // mode against the sandbox's seeded world, with accessibility checks and screenshots of each.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, mkdir } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { startSandbox, launchChromium } from './support.mjs';
-
-const require = createRequire(import.meta.url);
-const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
-const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
+import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
 
 let sandbox, chromium;
 before(async () => {
   sandbox = await startSandbox();
   chromium = await launchChromium();
-  await mkdir(shots, { recursive: true });
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
 
-async function shoot(page, name) {
-  await page.waitForTimeout(400);  // rises and fades settle
-  await page.screenshot({ path: path.join(shots, name) });
-}
-
-async function assertAccessible(page, what) {
-  await page.addScriptTag({ content: axeSource });
-  // Contrast of the palette's faint roles is the design's call; everything else must hold.
-  const result = await page.evaluate(async () => window.axe.run(document, {
-    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
-  }));
-  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], what);
-}
-
 // Signs in through the sandbox's page: a listed account by its name, or a new one.
-async function signIn({ account, newName }) {
+async function signedIn({ account, newName }) {
   const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
   const page = await context.newPage();
-  await page.goto(sandbox.web + '/');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  if (newName) {
-    await page.locator('input[name=newName]').fill(newName);
-    await page.getByRole('button', { name: 'Continue', exact: true }).click();
-  } else {
-    await page.locator('form button[name=userId]', { hasText: account }).first().click();
-  }
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Sign out' }).waitFor({ timeout: 15000 });
+  await signIn(page, sandbox.web, { account, newName, keepNamePrompt: true });
   return { context, page };
 }
 
 const tab = (page, name) => page.getByRole('navigation').getByRole('button', { name, exact: true });
 
 test('the ladder pages, opens a profile and comes back to the first page', async () => {
-  const { context, page } = await signIn({ account: '@steady.eu' });
+  const { context, page } = await signedIn({ account: '@steady.eu' });
   await tab(page, 'Ladder').click();
   const ladder = page.getByRole('region', { name: 'Ladder' });
   await ladder.getByText(/^\d+ placed players · you are #\d+$/).waitFor({ timeout: 15000 });
@@ -70,8 +35,8 @@ test('the ladder pages, opens a profile and comes back to the first page', async
   await shoot(page, 'ladder.png');
   await assertAccessible(page, 'ladder');
 
-  // The party chat's button floats over the pager's right end, so the keyboard takes it.
-  await ladder.getByRole('button', { name: 'Next', exact: true }).press('Enter');
+  // A click: the party chat's floating button must leave the pager free.
+  await ladder.getByRole('button', { name: 'Next', exact: true }).click();
   await ladder.getByText(`51–${Math.min(100, total)} of ${total}`).waitFor();
   const row = ladder.locator('.mv-ladder-row').first();
   assert.match(await row.innerText(), /#51/);
@@ -89,7 +54,7 @@ test('the ladder pages, opens a profile and comes back to the first page', async
 });
 
 test('a player is reported, the report reopened and withdrawn', async () => {
-  const { context, page } = await signIn({ account: '@steady.eu' });
+  const { context, page } = await signedIn({ account: '@steady.eu' });
   await tab(page, 'Ladder').click();
   await page.locator('.mv-ladder-row').nth(1).click();
   await page.getByRole('button', { name: 'Report' }).click();
@@ -112,7 +77,7 @@ test('a player is reported, the report reopened and withdrawn', async () => {
 
 test('a new player sets the in-game name from the prompt', async () => {
   const name = `Fresh${Date.now() % 100000}`;
-  const { context, page } = await signIn({ newName: `fresh.${Date.now()}` });
+  const { context, page } = await signedIn({ newName: `fresh.${Date.now()}` });
   const prompt = page.getByRole('dialog', { name: 'Set your in-game name' });
   await prompt.waitFor();
   await shoot(page, 'name-prompt.png');
@@ -128,7 +93,7 @@ test('a new player sets the in-game name from the prompt', async () => {
 });
 
 test('the bans list shows the seeded bans, active and served', async () => {
-  const { context, page } = await signIn({ account: '@steady.eu' });
+  const { context, page } = await signedIn({ account: '@steady.eu' });
   await tab(page, 'Bans').click();
   const bans = page.getByRole('region', { name: 'Bans' });
   await bans.getByRole('listitem').first().waitFor({ timeout: 15000 });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startSandbox, launchChromium, shoot, assertAccessible } from './support.mjs';
+import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
 
 let sandbox, chromium, sandboxArgs;
 before(async () => {
@@ -27,18 +27,6 @@ async function passWebGate(page, url = sandbox.web + '/') {
   await page.goto(url);
   await page.getByRole('button', { name: 'Yes' }).waitFor({ timeout: 15000 });
   return page;
-}
-
-// Signs in through the sandbox's stand-in page, as a user of the web client does.
-async function signIn(page, account = /Rook|@/) {
-  await passWebGate(page);
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  await page.locator('form button[name=userId]').first().click();
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Sign out' }).waitFor({ timeout: 15000 });
 }
 
 async function userIdOf(page) {
@@ -79,7 +67,7 @@ test('a return with error=BANNED reads as suspended and the parameter leaves the
 
 test('web sign-in lands on the main frame with live counts, and expiry returns to sign-in', async () => {
   const { context, page } = await newPage();
-  await signIn(page);
+  await signIn(page, sandbox.web);
   // The counters fill from "queue.counts" once the socket is up.
   await page.locator('.mv-count').first().filter({ hasNotText: '–' }).waitFor({ timeout: 15000 });
   await page.getByText('Live').waitFor({ timeout: 15000 });
@@ -97,7 +85,7 @@ test('web sign-in lands on the main frame with live counts, and expiry returns t
 
 test('after a dropped socket the client reloads what it missed meanwhile', async () => {
   const { context, page } = await newPage();
-  await signIn(page);
+  await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   const userId = await userIdOf(page);
   await control('/test/drop', { userId, holdMs: 3000 });
@@ -117,7 +105,7 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
 
 test('a service restart shows reconnecting, then the same session is live again', async () => {
   const { context, page } = await newPage();
-  await signIn(page);
+  await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   await sandbox.stop();
   await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
