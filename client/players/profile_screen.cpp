@@ -8,6 +8,7 @@
 #include "players/in_game_name_editor.h"
 #include "players/recent_form.h"
 #include "players/report_button.h"
+#include "teams/team_details_dialog.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -199,10 +200,7 @@ Node ProfileScreen::rightColumn() {
                    button()
                        .type("button")
                        .cls("mv-profile-team row-hover")
-                       .onClick([this, teamId] {
-                         teamShown_ = teamId;
-                         update();
-                       })(span(json::text(t, "tag").value_or("")).cls("mv-profile-team-tag"),
+                       .onClick([this, teamId] { showTeam(teamId); })(span(json::text(t, "tag").value_or("")).cls("mv-profile-team-tag"),
                           span().cls("mv-profile-team-text")(
                               span(json::text(t, "name").value_or("")).cls("mv-profile-team-name"),
                               span(localize(json::text(t, "role").value_or(""))).cls("mv-profile-team-role"))));
@@ -220,9 +218,60 @@ Node ProfileScreen::rightColumn() {
                 .cls("mv-profile-public")));
 }
 
+void ProfileScreen::showTeam(const std::string& teamId) {
+  teamShown_ = teamId;
+  myApplication_.reset();
+  applyWait_ = true;
+  update();
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services) return;
+  subject_.await(
+      ctx->services->api.myTeam(),
+      [this](Json mine) {
+        const Json& pending = json::field(mine, "myApplication");
+        if (pending.is_object()) myApplication_ = pending;
+        applyWait_ = false;
+        update();
+      },
+      [this](ApiError) {  // the service still refuses a second application with its own words
+        applyWait_ = false;
+        update();
+      });
+}
+
+std::optional<Node> ProfileScreen::teamDialog() {
+  if (!teamShown_) return std::nullopt;
+  auto* ctx = find<app::RootContext>();
+  auto close = [this] {
+    teamShown_.reset();
+    update();
+  };
+  return comp<teams::TeamDetailsDialog>(
+             {.teamId = *teamShown_,
+              .playerId = props().me ? props().me->id : std::string(),
+              .pendingApplication = myApplication_,
+              .busy = applyWait_,
+              .onView = [ctx](const Json& player) {
+                if (ctx && ctx->actions) ctx->actions->onView(player);
+              },
+              .onClose = close,
+              .onApply =
+                  [this, ctx, close](const Json& team) {
+                    close();
+                    if (!ctx || !ctx->services || !ctx->actions) return;
+                    const std::string name = json::text(team, "name").value_or("");
+                    life().await(
+                        ctx->services->api.applyToTeam(json::text(team, "id").value_or(""), std::nullopt),
+                        [ctx, name](Json) { ctx->actions->notify(localize("Applied to ") + name); },
+                        [ctx](ApiError e) { ctx->actions->notify(errorText(e)); });
+                  }})
+      .key(*teamShown_);
+}
+
 Node ProfileScreen::render() {
   const Json shown = shownRecord(props().opening, profile_);
-  return div().cls("mv-profile")(div().cls("mv-profile-left")(header(shown), historyPanel()), rightColumn());
+  return div().cls("mv-profile")(div().cls("mv-profile-left")(header(shown), historyPanel()), rightColumn(),
+                                 teamDialog());
 }
 
 }  // namespace mv::players

@@ -42,10 +42,16 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   ui::Node header(const nlohmann::json& shown);
   ui::Node historyPanel();
   ui::Node rightColumn();
+  void showTeam(const std::string& teamId);
+  std::optional<ui::Node> teamDialog();
 
   std::optional<nlohmann::json> profile_;
   std::vector<HistoryRow> history_;  // another player's
   std::optional<std::string> teamShown_;  // the team dialog's team
+  // The user's own pending application, asked for when the dialog opens; applying waits for it,
+  // so the dialog keeps the teams tab's rule of one application at a time.
+  std::optional<nlohmann::json> myApplication_;
+  bool applyWait_ = false;
   ui::Scope subject_{*this};  // calls about the current player
 };
 

@@ -239,6 +239,44 @@ TEST(ProfileScreen, ShowsTheTeamWithTagNameAndRole) {
   EXPECT_TRUE(p.screen.within(team).queryByText("captain"));
 }
 
+// The team opens in the teams tab's dialog: applying waits for the user's own application state,
+// sends the application and says so; a member opens their profile.
+TEST(ProfileScreen, TheTeamOpensItsDialogToApplyOrViewAMember) {
+  Profile p;
+  p.open(Json{{"id", "u9"}});
+  p.answer(profile({{"team", {{"id", "t1"}, {"tag", "NOVA"}, {"name", "Nova Esports"}, {"role", "captain"}}}}));
+  const Json team{{"id", "t1"}, {"tag", "NOVA"}, {"name", "Nova Esports"}, {"region", "eu"}, {"applicationsOpen", true},
+                  {"members", Json::array({{{"userId", "u9"}, {"discordName", "vex"}, {"inGameName", "Vex"},
+                                            {"avatarUrl", nullptr}, {"avatarColor", "#3E6FA8"}, {"role", "captain"}}})}};
+  p.screen.fakes.http.route("GET", "/teams/t1", 200, team.dump());
+  p.screen.getByRole("button", containing("Nova Esports")).click();
+  EXPECT_TRUE(p.screen.getByRole("button", "Apply to this team").disabled());  // the own state is not known yet
+  p.serve({{"/me/team", {200, Json{{"team", nullptr}, {"myApplication", nullptr}}}}});
+  EXPECT_FALSE(p.screen.getByRole("button", "Apply to this team").disabled());
+  p.screen.within(p.screen.getByRole("dialog")).getByRole("button", containing("Vex")).click();
+  ASSERT_EQ(p.viewed.size(), 1u);
+  EXPECT_EQ(p.viewed[0]["id"], "u9");
+
+  p.screen.getByRole("button", "Apply to this team").click();
+  EXPECT_FALSE(p.screen.queryByRole("dialog"));
+  EXPECT_EQ(p.pendingMethod(), "POST");
+  EXPECT_EQ(p.pendingUrl(), "/teams/t1/apply");
+  p.respond(200, Json::object());
+  EXPECT_EQ(p.toasts, std::vector<std::string>{"Applied to Nova Esports"});
+}
+
+// With an application pending elsewhere, the dialog holds the apply back as the teams tab does.
+TEST(ProfileScreen, ThePendingApplicationHoldsTheApplyBack) {
+  Profile p;
+  p.open(Json{{"id", "u9"}});
+  p.answer(profile({{"team", {{"id", "t1"}, {"tag", "NOVA"}, {"name", "Nova Esports"}, {"role", "captain"}}}}));
+  p.screen.getByRole("button", containing("Nova Esports")).click();
+  p.serve({{"/me/team", {200, Json{{"team", nullptr}, {"myApplication", {{"id", "a1"}, {"teamId", "t2"}}}}}},
+           {"/teams/t1", {200, Json{{"id", "t1"}, {"name", "Nova Esports"}, {"applicationsOpen", true},
+                                    {"members", Json::array()}}}}});
+  EXPECT_TRUE(p.screen.getByRole("button", "Apply to this team").disabled());
+}
+
 TEST(ProfileScreen, RecentFormDrawsTheDecidedResultsAndTheStreak) {
   Profile p;
   p.open(Json{{"id", "u9"}});
