@@ -201,7 +201,8 @@ std::string build() {
 .mv .mv-tabs { display: flex; flex-direction: column; gap: 4px; flex: 1; }
 .mv .mv-rail-foot { text-align: center; display: flex; flex-direction: column; align-items: center; gap: 2px; }
 .mv .mv-preview { color: )" + D + R"(; font-size: 9px; }
-.mv .mv-content { flex: 1; padding: 16px; overflow: auto; display: flex; flex-direction: column; }
+/* The bottom keeps clear of the floating party chat button (16 + its 34 px + a gap), so it never covers a screen's last controls. */
+.mv .mv-content { flex: 1; padding: 16px 16px 60px; overflow: auto; display: flex; flex-direction: column; }
 .mv .mv-content-slot { flex: 1; }
 .mv .mv-toasts { position: fixed; top: 54px; right: 16px; display: flex; flex-direction: column; gap: 6px; pointer-events: none; align-items: flex-end; }
 .mv .mv-toast { display: flex; align-items: center; gap: 8px; background: )" + R + "; border: 1px solid " + L2 + "; border-left: 3px solid " + A + R"(; border-radius: 4px; padding: 8px 12px; font-size: 12.5px; box-shadow: 0 6px 18px rgba(0,0,0,0.35); max-width: 380px; }
