@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/json_read.h"
 #include "net/request.h"
 #include "platform/fake/fake_platform.h"
 

@@ -3,6 +3,7 @@
 // or not matching is refused with mv::host::Error.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "error.h"
