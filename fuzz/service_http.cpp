@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.target = std::string(req.target());
     for (auto& f : req) r.headers[mv::lower(std::string(f.name_string()))] = std::string(f.value());
     r.body = std::move(req.body());
+    // Moving the clock plays out days of simulated matches and a reset rebuilds the world:
+    // seconds per input, and nothing of request handling that other routes do not reach.
+    if (r.target.starts_with("/test/advance") || r.target.starts_with("/test/reset")) continue;
     mv::HttpResponse out = fw.api().handle(r);
     if (out.status < 100 || out.status > 599) __builtin_trap();
     fw.world().flush();
