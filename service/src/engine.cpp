@@ -360,7 +360,7 @@ void World::closeStep(Match& m) {
   std::string winner;
   int best = 0;
   for (auto& [u, val] : m.votes) {
-    int n = static_cast<int>(std::count_if(m.votes.begin(), m.votes.end(), [&](auto& x) { return x.second == val; }));
+    int n = static_cast<int>(std::count_if(m.votes.begin(), m.votes.end(), [&val = val](auto& x) { return x.second == val; }));
     if (n > best) {
       best = n;
       winner = val;

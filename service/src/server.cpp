@@ -206,24 +206,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   void onMessage(const std::string& text) {
-    json msg = json::parse(text, nullptr, false);
-    if (msg.is_discarded() || !msg.is_object() || !msg.contains("type") || !msg["type"].is_string()) return;
-    std::string type = msg["type"];
-    if (type == "heartbeat") return;
-    if (type == "chat.send") {
-      if (!chatAllowed()) {
-        send(json{{"type", "chat.error"}, {"error", "RATE_LIMITED"}, {"message", "You are sending messages too fast; wait a moment"}}.dump());
-        return;
-      }
-      try {
-        srv_->world.chatSend(uid_, msg);
-      } catch (const ApiError& e) {
-        send(json{{"type", "chat.error"}, {"error", e.code}, {"message", e.what()}}.dump());
-      } catch (const json::exception&) {
-        send(json{{"type", "chat.error"}, {"error", "BAD_REQUEST"}, {"message", "Malformed chat message"}}.dump());
-      }
-      srv_->world.flush();
-    }
+    if (auto answer = socketMessage(srv_->world, uid_, text, [this] { return chatAllowed(); })) send(answer->dump());
   }
 
   void unregister() {
@@ -247,6 +230,25 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   double chatTokens_;
   std::chrono::steady_clock::time_point chatRefilled_;
 };
+
+std::optional<json> socketMessage(World& world, const std::string& uid, const std::string& text,
+                                  const std::function<bool()>& chatAllowed) {
+  json msg = json::parse(text, nullptr, false);
+  if (msg.is_discarded() || !msg.is_object() || !msg.contains("type") || !msg["type"].is_string()) return std::nullopt;
+  if (msg["type"] != "chat.send") return std::nullopt;  // heartbeats and anything unknown
+  if (!chatAllowed())
+    return json{{"type", "chat.error"}, {"error", "RATE_LIMITED"}, {"message", "You are sending messages too fast; wait a moment"}};
+  std::optional<json> answer;
+  try {
+    world.chatSend(uid, msg);
+  } catch (const ApiError& e) {
+    answer = json{{"type", "chat.error"}, {"error", e.code}, {"message", e.what()}};
+  } catch (const json::exception&) {
+    answer = json{{"type", "chat.error"}, {"error", "BAD_REQUEST"}, {"message", "Malformed chat message"}};
+  }
+  world.flush();
+  return answer;
+}
 
 void Server::Impl::pushTo(const std::string& uid, const json& ev) {
   auto it = sockets.find(uid);

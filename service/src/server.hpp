@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "api.hpp"
@@ -24,6 +25,12 @@ struct ServerOptions {
   std::size_t maxConnections = 512;  // beyond this, new connections are closed at once
   double chatBurst = 10, chatPerSecond = 2;  // per socket: "chat.send" beyond this is refused
 };
+
+// What a signed-in socket's message does: heartbeats and unknown types are ignored, a chat
+// message goes to the world. Gives the frame to send back, if any; chatAllowed (the socket's
+// rate limit) is asked for chat messages only.
+std::optional<json> socketMessage(World& world, const std::string& uid, const std::string& text,
+                                  const std::function<bool()>& chatAllowed);
 
 class Server {
  public:
