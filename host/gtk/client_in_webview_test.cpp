@@ -104,7 +104,8 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
     ~Unlock() { close(fd); }
   } unlock{portLock};
   auto service = testing::spawn(
-      {MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet", "--release-dir", releases}, ".");
+      {MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet", "--release-dir", releases, "--manual-clock",
+       "--bot-miss-rate", "0"}, ".");
   // Our service, not another one on the port: it serves this release channel.
   ASSERT_TRUE(testing::pumpUntil([&] { return run({"curl", "-sf", api + "/download/latest.json"}).size() > 2; }, 20000))
       << "the sandbox service did not start on port 8787: " << service->stderrText();
@@ -171,12 +172,14 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
     return run(argv);
   };
   ASSERT_EQ(call("/queue/join", R"({"regions":["na"]})"), "200");
-  // The clock moves only until the match is formed, so the accept's deadline stays ahead.
+  // The service's clock moves only when told (and its simulated players never miss an accept),
+  // and only until the match is formed, so the accept's deadline stays ahead.
   const std::string userId = nlohmann::json::parse(run({"curl", "-s", "-H", "Authorization: Bearer " + *token, "-H",
                                                          "X-Client-Version: 0.1.14", api + "/me"}))["userId"];
   const bool formed = testing::pumpUntil(
       [&] {
-        if (run({"curl", "-s", api + "/test/state"}).find(userId) != std::string::npos) return true;
+        auto state = nlohmann::json::parse(run({"curl", "-s", api + "/test/state"}), nullptr, false);
+        if (state.is_object() && state["matches"].dump().find(userId) != std::string::npos) return true;
         call("/test/advance", R"({"seconds":2})");
         testing::pumpFor(100);
         return false;
