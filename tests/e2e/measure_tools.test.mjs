@@ -41,8 +41,8 @@ test('damaged files are refused with an error', () => {
 });
 
 test('symbol maps and C++ names read as a person looks them up', () => {
-  assert.deepEqual([...parseSymbolMap('0:abort\n17:mv::ui::Runtime::flush()\r\nnoise\n\n3:a:b')],
-    [[0, 'abort'], [17, 'mv::ui::Runtime::flush()'], [3, 'a:b']]);
+  assert.deepEqual([...parseSymbolMap('0:abort\n17:mv::ui::Runtime::flush()\r\nnoise\n\n3:a:b\n9:f\\28int\\2c\\20bool\\29\n5:odd\\zz')],
+    [[0, 'abort'], [17, 'mv::ui::Runtime::flush()'], [3, 'a:b'], [9, 'f(int, bool)'], [5, 'odd\\zz']]);
   const cases = [
     ['mv::ui::Runtime::flush()', 'mv::ui::Runtime::flush'],
     ['std::__2::vector<mv::ui::Node, std::__2::allocator<mv::ui::Node>>::push_back(mv::ui::Node&&)', 'std::__2::vector::push_back'],

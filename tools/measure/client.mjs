@@ -59,7 +59,8 @@ if (wasmFile) {
     // By namespace, two levels deep (mv::ui, std::__2, nlohmann::…): which part of the code weighs.
     const groups = new Map();
     for (const f of byFunction) {
-      const parts = shortName(f.name).split('::');
+      // Return types and binaryen's merged-function prefix say nothing of where the code is from.
+      const parts = shortName(f.name).replace(/^byn\$mgfn-shared\$/, '').split(' ').pop().split('::');
       const key = parts.length > 2 ? parts.slice(0, 2).join('::') : parts.length === 2 ? parts[0] : '(free functions)';
       groups.set(key, (groups.get(key) ?? 0) + f.size);
     }

@@ -94,12 +94,12 @@ export function wasmSizes(buffer) {
   return { sections, functions, names, importedFunctions };
 }
 
-// An Emscripten symbol map: "index:name" a line.
+// An Emscripten symbol map: "index:name" a line, the name's punctuation escaped as \XX (hex).
 export function parseSymbolMap(text) {
   const names = new Map();
   for (const line of text.split('\n')) {
     const m = /^(\d+):(.+)$/.exec(line.trim());
-    if (m) names.set(Number(m[1]), m[2]);
+    if (m) names.set(Number(m[1]), m[2].replace(/\\([0-9a-fA-F]{2})/g, (_, h) => String.fromCharCode(parseInt(h, 16))));
   }
   return names;
 }
