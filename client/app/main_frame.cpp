@@ -11,6 +11,10 @@
 #include "play/match_summary.h"
 #include "play/party_chat.h"
 #include "play/queue_panel.h"
+#include "players/bans_screen.h"
+#include "players/in_game_name_prompt.h"
+#include "players/ladder_screen.h"
+#include "players/profile_screen.h"
 #include "teams/lineup_dialog.h"
 #include "teams/scrim_board.h"
 #include "teams/teams_screen.h"
@@ -74,12 +78,23 @@ Node content(const FrameView& v) {
   // Screens of the play, teams, players and moderation areas take these places.
   if (s.activeMatch && s.matchShown && s.player)
     return comp<play::MatchRoom>({*s.activeMatch, *s.player}).key(s.activeMatch->id);
-  if (s.viewedPlayer) return div().cls("mv-content-slot").attr("data-slot", std::string("profile"));
+  if (s.viewedPlayer) {
+    // "← Back" shows the current tab again: choosing it clears the viewed player.
+    return comp<players::ProfileScreen>(
+        {*s.viewedPlayer, s.player, s.history, [&actions = v.actions, tab = s.tab] { actions.chooseTab(tab); }});
+  }
   if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
   if (s.tab == Tab::Play && s.player)
     return comp<play::QueuePanel>({*s.player, s.party, s.queue, s.cooldownUntil, s.history});
+  // The players area: ladder and bans.
+  if (s.tab == Tab::Ladder)
+    return comp<players::LadderScreen>(
+        {s.player ? std::optional<std::string>(s.player->id) : std::nullopt, v.config.placementGames});
+  if (s.tab == Tab::Bans) return comp<players::BansScreen>();
+  if (s.tab == Tab::Profile && s.player)
+    return comp<players::ProfileScreen>({players::selfRecord(*s.player), s.player, s.history, [] {}});
   // The moderation console: made afresh whenever the Manage tab is shown again.
   if (s.tab == Tab::Manage)
     return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
@@ -185,6 +200,17 @@ Node toastStack(const std::vector<Toast>& toasts) {
       }));
 }
 
+namespace {
+
+// The first thing floating over the main screen: the in-game name prompt.
+std::optional<Node> namePrompt(const FrameView& v) {
+  const RootState& s = v.state;
+  if (!s.player || s.player->inGameName || s.namePromptPutOff || s.foundMatch || s.activeMatch) return std::nullopt;
+  return comp<players::InGameNamePrompt>({v.config.gameName, v.actions.onNameSaved, v.actions.onNameLater});
+}
+
+}  // namespace
+
 Node mainFrame(const FrameView& v) {
   const RootState& s = v.state;
   std::optional<Node> lineup;
@@ -194,7 +220,7 @@ Node mainFrame(const FrameView& v) {
                  .key(json::text(*s.pendingLineup, "requestId").value_or(""));
   }
   return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
-                              acceptDialog(s), std::move(lineup),
+                              namePrompt(v), acceptDialog(s), std::move(lineup),
                               inviteCards(s), inviteDialog(s), matchSummary(s), partyChat(s));
 }
 

@@ -12,11 +12,14 @@ inline constexpr const char* muted = "#7C8794";
 inline constexpr const char* dim = "#4E5966";
 inline constexpr const char* accent = "#2FC8BF";
 inline constexpr const char* accentDim = "rgba(47,200,191,0.14)";
+inline constexpr const char* accentFaint = "rgba(47,200,191,0.10)";  // the searching queue card's sweep
 inline constexpr const char* captain = "#F2A93B";
 inline constexpr const char* captainDim = "rgba(242,169,59,0.14)";
 inline constexpr const char* danger = "#E05A4E";
 inline constexpr const char* dangerDim = "rgba(224,90,78,0.14)";
 inline constexpr const char* ok = "#5DBE7B";
+// What players wrote themselves (team notes, report reasons): lighter than muted, softer than text.
+inline constexpr const char* playerText = "#C3CAD4";
 
 // Text on filled surfaces.
 inline constexpr const char* onAccent = "#07110F";

@@ -110,4 +110,14 @@ std::u16string toUtf16(std::string_view utf8) {
   return out;
 }
 
+std::string cutToUtf16Units(std::string_view utf8, size_t max) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t at = i;
+    units += decodeAt(utf8, i) >= 0x10000 ? 2 : 1;  // beyond the basic plane: a surrogate pair
+    if (units > max) return std::string(utf8.substr(0, at));
+  }
+  return std::string(utf8);
+}
+
 }  // namespace mv

@@ -14,5 +14,8 @@ std::string toUpperAscii(std::string_view text);
 std::vector<std::string> split(std::string_view text, char sep);
 // The text as UTF-16 code units; malformed UTF-8 becomes U+FFFD, as a browser decodes it.
 std::u16string toUtf16(std::string_view utf8);
+// The longest start of the text that is at most max UTF-16 code units, as a web text field
+// counts its length; never ends inside a character.
+std::string cutToUtf16Units(std::string_view utf8, size_t max);
 
 }  // namespace mv

@@ -59,7 +59,7 @@ Node ReportsPanel::report(const Json& r) {
       .style("border-top", std::string("1px solid ") + palette::line)
       .style("padding-top", 10)
       .style("margin-top", 10)(
-          div(textOf(r, "reason").value_or("")).css("white-space:pre-wrap;font-size:12.5px").style("color", "#C3CAD4"),
+          div(textOf(r, "reason").value_or("")).css("white-space:pre-wrap;font-size:12.5px").style("color", palette::playerText),
           div(meta).css("font-size:10.5px;margin-top:4px").style("font-family", fonts::mono).style("color", palette::dim),
           std::move(tail));
 }

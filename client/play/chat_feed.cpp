@@ -45,6 +45,7 @@ void ChatFeed::follow(const std::optional<std::string>& channel) {
         if (messages.is_array())
           for (const auto& m : messages)
             if (auto c = toChatMessage(m)) list.push_back(std::move(*c));
+        arrived_ += list.size();
         messages_ = std::move(list);
         changed_();
       },
@@ -56,6 +57,7 @@ void ChatFeed::onEvent(const nlohmann::json& event) {
   auto message = toChatMessage(json::field(event, "message"));
   if (!message) return;
   messages_.push_back(std::move(*message));
+  ++arrived_;
   if (messages_.size() > kChatLimit) messages_.erase(messages_.begin(), messages_.end() - kChatLimit);
   changed_();
 }

@@ -3,6 +3,7 @@
 // the list, fetches the channel's history (which replaces the list when it answers) and appends
 // every live "chat.message" for it, keeping the newest 100 after each. Sending goes over the
 // socket; a message shows only when the service sends it back.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class ChatFeed {
   void follow(const std::optional<std::string>& channel);
   const std::optional<std::string>& channel() const { return channel_; }
   const std::vector<ChatMessage>& messages() const { return messages_; }
+  // How many messages have come into the list since the feed began, history included; it keeps
+  // rising once the list is held at its bound, so a badge can count what the list no longer shows.
+  uint64_t arrived() const { return arrived_; }
   void send(const std::string& text);
 
  private:
@@ -50,6 +54,7 @@ class ChatFeed {
   ui::Scope scope_;
   std::optional<std::string> channel_;
   std::vector<ChatMessage> messages_;
+  uint64_t arrived_ = 0;
 };
 
 std::string teamChannel(const std::string& matchId, int side);

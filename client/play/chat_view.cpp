@@ -15,22 +15,6 @@ namespace mv::play {
 using namespace ui;
 using namespace widgets;
 
-namespace {
-// At most the limit in characters (UTF-16 units, as the field counts), never cutting one.
-std::string clip(const std::string& v) {
-  size_t units = 0, i = 0;
-  while (i < v.size()) {
-    unsigned char c = static_cast<unsigned char>(v[i]);
-    size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    size_t u = len == 4 ? 2 : 1;
-    if (units + u > kChatMaxLength) break;
-    units += u;
-    i += len;
-  }
-  return v.substr(0, i);
-}
-}  // namespace
-
 std::string chatTime(const std::string& ts) {
   auto ms = parseDateTime(ts);
   if (!ms) return "";
@@ -48,32 +32,39 @@ void MessageList::onProps(const MessageListProps& previous) {
   if (previous.messages != props().messages) runtime().scrollToEnd(list_);
 }
 
+Node ChatRow::render() {
+  const ChatMessage& m = props().message;
+  Json sender{{"id", m.userId},
+              {"userId", m.userId},
+              {"discordName", m.discordName},
+              {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
+              {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
+              {"isGameMaster", m.isGameMaster}};
+  PlayerLook look = lookOf(sender);
+  auto* ctx = find<app::RootContext>();
+  auto open = [ctx, sender] {
+    if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
+  };
+  std::string name = look.name.value_or(m.discordName);
+  return div().cls("mv-chat-row mv-rise")(
+      button().type("button").cls("mv-chat-avatar").label(name).onClick(open)(avatar(look, 22)),
+      div().cls("mv-chat-body")(
+          div().cls("mv-chat-head")(
+              button()
+                  .type("button")
+                  .cls("mv-chat-name")
+                  .style("color", props().mine ? palette::accent : palette::text)
+                  .onClick(open)(PlayerName(look, {.weight = 700})),
+              span(chatTime(m.ts)).cls("mv-chat-time")),
+          div(m.text).cls("mv-chat-text")));
+}
+
 Node MessageList::render() {
   const auto& messages = props().messages;
   if (messages.empty())
     return div().ref(list_).cls("mv-chat-list mv-chat-empty")(div(props().emptyText).cls("mv-chat-empty-text"));
-  auto* ctx = find<app::RootContext>();
   return div().ref(list_).cls("mv-chat-list").role("log")(each(messages, [&](const ChatMessage& m) {
-    Json sender{{"id", m.userId},
-                {"userId", m.userId},
-                {"discordName", m.discordName},
-                {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
-                {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
-                {"isGameMaster", m.isGameMaster}};
-    PlayerLook look = lookOf(sender);
-    bool mine = m.userId == props().userId;
-    auto open = [ctx, sender] {
-      if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
-    };
-    std::string name = look.name.value_or(m.discordName);
-    return div().key(m.id).cls("mv-chat-row mv-rise")(
-        button().type("button").cls("mv-chat-avatar").label(name).onClick(open)(avatar(look, 22)),
-        div().cls("mv-chat-body")(
-            div().cls("mv-chat-head")(
-                button().type("button").cls("mv-chat-name").style("color", mine ? palette::accent : palette::text).onClick(open)(
-                    PlayerName(look, {.weight = 700})),
-                span(chatTime(m.ts)).cls("mv-chat-time")),
-            div(m.text).cls("mv-chat-text")));
+    return comp<ChatRow>({m, m.userId == props().userId}).key(m.id);
   }));
 }
 
@@ -93,7 +84,7 @@ Node Composer::render() {
           .attr("maxlength", std::to_string(kChatMaxLength))
           .value(text_)
           .onInput([this](const std::string& v) {
-            text_ = clip(v);
+            text_ = cutToUtf16Units(v, kChatMaxLength);
             update();
           })
           .onKeyDown([this](Event& e) {

@@ -20,6 +20,19 @@ struct MessageListProps {
   bool operator==(const MessageListProps&) const = default;
 };
 
+// One row, a component of its own so that a new message draws only itself: the rows already
+// shown keep their props and are not drawn again.
+struct ChatRowProps {
+  ChatMessage message;
+  bool mine = false;
+  bool operator==(const ChatRowProps&) const = default;
+};
+
+class ChatRow : public ui::Widget<ChatRowProps> {
+ public:
+  ui::Node render() override;
+};
+
 class MessageList : public ui::Widget<MessageListProps> {
  public:
   ui::Node render() override;

@@ -31,7 +31,7 @@ Node PartyChat::render() {
   const auto& messages = feed_ ? feed_->messages() : none;
   auto setOpen = [ctx](bool open) { ctx->actions->setPartyChatOpen(open); };
   if (props().open) {
-    seen_ = messages.size();
+    seen_ = feed_ ? feed_->arrived() : 0;
     return div()
         .cls("mv-party-chat mv-rise")
         .role("region")
@@ -49,7 +49,10 @@ Node PartyChat::render() {
                             }}),
             div(localize("chat is not saved")).cls("mv-chat-note"));
   }
-  size_t unread = messages.size() > seen_ ? messages.size() - seen_ : 0;
+  // Counted by arrivals, not by the list's length: at its bound of 100 the list stops growing
+  // while messages still come.
+  const uint64_t arrived = feed_ ? feed_->arrived() : 0;
+  const uint64_t unread = arrived > seen_ ? arrived - seen_ : 0;
   return button()
       .type("button")
       .cls("mv-party-chat-btn")

@@ -29,7 +29,7 @@ class PartyChat : public ui::Widget<PartyChatProps> {
  private:
   std::optional<std::string> channel() const;
   std::unique_ptr<ChatFeed> feed_;
-  size_t seen_ = 0;
+  uint64_t seen_ = 0;  // the feed's arrivals when the panel was last open
 };
 
 }  // namespace mv::play

@@ -53,6 +53,18 @@ TEST(PartyChat, TheBadgeCountsWhatArrivesWhileClosedAndOpeningClearsIt) {
   EXPECT_TRUE(c.screen.queryByRole("button", "Chat, 1 unread"));
 }
 
+// The list is held at 100 rows, but every message that comes while the panel is closed is unread.
+TEST(PartyChat, TheBadgeKeepsCountingOnceTheListIsFull) {
+  Chat c;
+  Json history = Json::array();
+  for (int i = 0; i < 100; ++i) history.push_back(message("h" + std::to_string(i), "old"));
+  c.respond(200, {{"messages", history}});
+  c.setOpen(true);
+  c.setOpen(false);
+  for (int i = 0; i < 3; ++i) c.live("party:p1", "n" + std::to_string(i));
+  EXPECT_TRUE(c.screen.queryByRole("button", "Chat, 3 unread"));
+}
+
 TEST(PartyChat, WithoutAPartyNothingIsFetchedOrSentAndTheListStays) {
   Chat c(std::nullopt, true);
   EXPECT_EQ(c.screen.fakes.http.pendingCount(), 0u);

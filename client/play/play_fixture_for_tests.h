@@ -129,7 +129,7 @@ inline MatchRecord tenPlayerMatch(const std::string& id = "m1", const std::strin
   for (int i = 1; i <= 10; ++i) {
     Json p{{"userId", "u" + std::to_string(i)}, {"id", "u" + std::to_string(i)},
            {"discordName", "player" + std::to_string(i)}, {"inGameName", "P" + std::to_string(i)},
-           {"avatarColor", "#4C6EF5"}, {"tier", "B"}, {"placementsRemaining", 0}};
+           {"avatarColor", AvatarPalette[0]}, {"tier", "B"}, {"placementsRemaining", 0}};
     (i <= 5 ? m.team1 : m.team2).push_back(p);
   }
   m.captain1 = "u1";

@@ -15,7 +15,7 @@ SelfPlayer me(std::optional<std::string> inGameName = "Kite") {
   p.id = "u1";
   p.discordName = "kite#1";
   p.inGameName = inGameName;
-  p.avatarColor = "#4C6EF5";
+  p.avatarColor = AvatarPalette[0];
   p.tier = "B";
   p.wins = 12;
   p.losses = 4;
@@ -28,7 +28,7 @@ PartyMember member(const std::string& id, bool leader = false) {
   m.id = id;
   m.discordName = id + "#d";
   m.inGameName = "Name" + id;
-  m.avatarColor = "#2A9D8F";
+  m.avatarColor = AvatarPalette[2];
   m.isLeader = leader;
   return m;
 }

@@ -191,7 +191,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
             .placeholder(localize("Note — format, times, voice"))
             .label(localize("Listing note"))
             .onInput([this](const std::string& v) {
-              note_ = cutUtf16(v, kListingNoteMax);
+              note_ = cutToUtf16Units(v, kListingNoteMax);
               update();
             }),
         Button({.label = localize("Post to scrim list"),

@@ -61,19 +61,6 @@ Node tagBox(const std::string& tag, double size) {
 
 std::string regionLabel(const std::string& regionId) { return toUpperAscii(regionId); }
 
-std::string cutUtf16(const std::string& text, size_t max) {
-  size_t units = 0, i = 0;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    size_t need = len == 4 ? 2 : 1;  // a character beyond the basic plane is a surrogate pair
-    if (units + need > max) break;
-    units += need;
-    i += len;
-  }
-  return text.substr(0, std::min(i, text.size()));
-}
-
 widgets::PlayerLook memberLook(const Json& member) {
   widgets::PlayerLook look = widgets::lookOf(member);
   if (auto uid = json::text(member, "userId")) {

@@ -49,8 +49,6 @@ using RunAction = std::function<void(Call call, std::string successText, std::fu
 ui::Node tagBox(const std::string& tag, double size);
 // The region id in upper case.
 std::string regionLabel(const std::string& regionId);
-// Cuts text to at most max UTF-16 code units (as the web view counts), never inside a character.
-std::string cutUtf16(const std::string& text, size_t max);
 // The name and avatar look of a member, applicant or roster entry (its userId is its id).
 widgets::PlayerLook memberLook(const Json& member);
 // The name with the Discord name under it, when there is a second name.

@@ -18,7 +18,7 @@ constexpr size_t kTagMax = 4, kNameMax = 24;
 const std::vector<std::string> kAllRegions = {"na", "sa", "eu", "asia"};
 }  // namespace
 
-std::string teamTagInput(const std::string& typed) { return cutUtf16(toUpperAscii(typed), kTagMax); }
+std::string teamTagInput(const std::string& typed) { return cutToUtf16Units(toUpperAscii(typed), kTagMax); }
 
 PersistedState<std::vector<std::string>>& TeamDirectory::filter() {
   if (!filter_) filter_.emplace(platform().storage, "mv.teams.filter", kAllRegions);
@@ -118,7 +118,7 @@ Node TeamDirectory::startPanel() {
                        .placeholder(localize("Team name"))
                        .label(localize("Team name"))
                        .onInput([this](const std::string& v) {
-                         name_ = cutUtf16(v, kNameMax);
+                         name_ = cutToUtf16Units(v, kNameMax);
                          update();
                        }),
                    RegionPickerSingle(ctx && ctx->services ? ctx->services->config.get().regions : std::vector<Region>{},

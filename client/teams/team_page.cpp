@@ -16,7 +16,6 @@ using namespace widgets;
 namespace {
 
 constexpr size_t kNoteMax = 240;
-constexpr const char* kNoteGrey = "#C3CAD4";
 
 std::string roleOf(const Json& state) { return json::text(state, "role").value_or(""); }
 
@@ -50,7 +49,7 @@ Node TeamPage::noteLine() {
             .placeholder(localize("When you play, what you need, where your voice comms are"))
             .label(localize("Team note"))
             .onInput([this](const std::string& v) {
-              noteDraft_ = cutUtf16(v, kNoteMax);
+              noteDraft_ = cutToUtf16Units(v, kNoteMax);
               update();
             })
             .onKeyDown([this](Event& e) {
@@ -81,7 +80,7 @@ Node TeamPage::noteLine() {
                 }}));
   }
   return div().cls("mv-note-line")(
-      note ? span(*note).style("color", kNoteGrey) : span(localize("No note yet")).style("color", palette::dim),
+      note ? span(*note).style("color", palette::playerText) : span(localize("No note yet")).style("color", palette::dim),
       when(manager, [&] {
         return Button({.label = note ? localize("Edit") : localize("Add a note"),
                        .size = ButtonSize::Sm,

@@ -152,6 +152,36 @@ TEST(Layers, AModalTakesTheFocusKeepsTabInsideAndGivesItBack) {
   EXPECT_EQ(focusedName(screen), "Invite");
 }
 
+TEST(Layers, TheFocusGoesBackToAnOpenerRenderedAgainOnAReusedId) {
+  struct Opener : Component {
+    int generation = 0;
+    bool open = false;
+    Node render() override {
+      return div(button(open ? "Opened" : "Open").key(generation).onClick([this] {
+                   open = true;
+                   update();
+                 }),
+                 when(open, [&] {
+                   return comp<Layer>({.label = "Menu", .onDismiss = [this] {
+                                         open = false;
+                                         update();
+                                       }})(button("Close"));
+                 }));
+    }
+  };
+  Screen screen;
+  auto& opener = screen.mount<Opener>();
+  for (int i = 0; i < 2; ++i) {  // the opener is rebuilt until it stands on an id a released node had
+    ++opener.generation;
+    opener.update();
+    screen.settle();
+  }
+  screen.getByRole("button", "Open").click();
+  EXPECT_EQ(focusedName(screen), "Close");
+  screen.press("Escape");  // the opener was rendered again (its text changed) while the menu was open
+  EXPECT_TRUE(screen.getByRole("button", "Open").focused());
+}
+
 TEST(Layers, ALayerWithNothingToFocusHoldsTheFocusItself) {
   struct Notice : Component {
     bool open = false;

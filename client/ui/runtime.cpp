@@ -656,7 +656,8 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
     case NodeKind::Empty:
     case NodeKind::Text:
       neu.dom_ = old.dom_;
-      byId_[neu.dom_] = {&neu, owner};
+      byId_[neu.dom_].node = &neu;  // the same DOM node: its generation stays
+      byId_[neu.dom_].owner = owner;
       if (neu.ref_) neu.ref_->dom = neu.dom_;
       if (neu.text_ != old.text_) {
         patch_.op(Op::SetText);
@@ -696,7 +697,8 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
 void Runtime::patchElement(Node& old, Node& neu, Component* owner, bool svg) {
   const int32_t id = old.dom_;
   neu.dom_ = id;
-  byId_[id] = {&neu, owner};
+  byId_[id].node = &neu;  // the same DOM node: its generation stays
+  byId_[id].owner = owner;
   if (neu.ref_) neu.ref_->dom = id;
 
   // Attributes: usually the same names in the same order.

@@ -9,7 +9,7 @@ namespace {
 // Teams and scrims: team tags, entries, roster lines, the page's switches and tabs, dialogs.
 std::string teamsStyles() {
   using namespace palette;
-  const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised;
+  const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised, PT = playerText;
   const std::string display = fonts::display, mono = fonts::mono;
   return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
 .mv .mv-teams { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
@@ -58,7 +58,7 @@ std::string teamsStyles() {
 .mv .mv-team-dialog { max-height: 84vh; display: flex; flex-direction: column; overflow: hidden; }
 .mv .mv-team-name { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; }
 .mv .mv-team-dialog-body { flex: 1; overflow: auto; min-height: 0; padding: 12px 0; display: flex; flex-direction: column; gap: 10px; }
-.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: #C3CAD4; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
+.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: )" + PT + R"(; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
 .mv .mv-team-error { margin: 0 16px; color: )" + danger + R"(; font-size: 12.5px; }
 .mv .mv-team-dialog-foot { padding: 12px 16px; border-top: 1px solid )" + L + R"(; }
 .mv .mv-listing { display: flex; align-items: center; gap: 12px; padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; }
@@ -201,11 +201,81 @@ std::string build() {
 .mv .mv-tabs { display: flex; flex-direction: column; gap: 4px; flex: 1; }
 .mv .mv-rail-foot { text-align: center; display: flex; flex-direction: column; align-items: center; gap: 2px; }
 .mv .mv-preview { color: )" + D + R"(; font-size: 9px; }
-.mv .mv-content { flex: 1; padding: 16px; overflow: auto; display: flex; flex-direction: column; }
+/* The bottom keeps clear of the floating party chat button (16 + its 34 px + a gap), so it never covers a screen's last controls. */
+.mv .mv-content { flex: 1; padding: 16px 16px 60px; overflow: auto; display: flex; flex-direction: column; }
 .mv .mv-content-slot { flex: 1; }
 .mv .mv-toasts { position: fixed; top: 54px; right: 16px; display: flex; flex-direction: column; gap: 6px; pointer-events: none; align-items: flex-end; }
 .mv .mv-toast { display: flex; align-items: center; gap: 8px; background: )" + R + "; border: 1px solid " + L2 + "; border-left: 3px solid " + A + R"(; border-radius: 4px; padding: 8px 12px; font-size: 12.5px; box-shadow: 0 6px 18px rgba(0,0,0,0.35); max-width: 380px; }
 .mv .mv-toast svg { color: )" + A + R"(; }
+/* Players: ladder, bans, profile */
+.mv .mv-ladder-body, .mv .mv-bans-body { flex: 1; min-height: 0; overflow: auto; }
+.mv .mv-ladder-count { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
+.mv .mv-ladder-row { display: grid; grid-template-columns: 48px 1fr 64px 90px 44px; align-items: center; width: 100%; padding: 7px 14px; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; text-align: left; font-size: 13px; font-weight: 400; }
+.mv .mv-ladder-pos { font-family: )" + mono + R"(; font-size: 12px; font-weight: 600; }
+.mv .mv-ladder-who { display: flex; align-items: center; gap: 10px; }
+.mv .mv-ladder-names { display: flex; flex-direction: column; gap: 2px; }
+.mv .mv-ladder-name { display: flex; align-items: baseline; }
+.mv .mv-ladder-you { color: )" + M + R"(; font-weight: 400; white-space: pre; }
+.mv .mv-ladder-second { font-family: )" + mono + "; font-size: 10.5px; color: " + M + R"(; min-height: 13px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.mv .mv-ladder-tier { display: flex; justify-content: center; }
+.mv .mv-ladder-record, .mv .mv-ladder-rate { text-align: right; font-family: )" + mono + R"(; font-size: 12px; }
+.mv .mv-ladder-record { color: )" + M + R"(; }
+.mv .mv-ladder-rate { color: )" + D + R"(; }
+.mv .mv-ladder-foot { display: flex; align-items: center; justify-content: space-between; padding: 10px 14px; border-top: 1px solid )" + L + R"(; }
+.mv .mv-ladder-window { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
+.mv .mv-ban { display: flex; gap: 12px; padding: 12px 14px; border-bottom: 1px solid )" + L + R"(; }
+.mv .mv-ban-bar { width: 6px; border-radius: 3px; flex: none; align-self: stretch; }
+.mv .mv-ban-text { display: flex; flex-direction: column; gap: 5px; }
+.mv .mv-ban-head { display: flex; align-items: center; gap: 8px; }
+.mv .mv-ban-name { font-weight: 700; }
+.mv .mv-ban-reason { color: #B4BCC7; font-size: 12.5px; line-height: 1.45; }
+.mv .mv-ban-meta { font-family: )" + mono + "; font-size: 11px; color: " + D + R"(; }
+.mv .mv-profile { flex: 1; display: grid; grid-template-columns: 1fr 320px; gap: 16px; min-height: 0; height: 100%; }
+.mv .mv-profile-left { display: flex; flex-direction: column; gap: 16px; min-height: 0; }
+.mv .mv-profile-right { display: flex; flex-direction: column; gap: 16px; }
+.mv .mv-profile-top { display: flex; align-items: center; gap: 18px; }
+.mv .mv-profile-id { flex: 1; display: flex; flex-direction: column; gap: 6px; }
+.mv .mv-profile-name-row { display: flex; align-items: center; flex-wrap: wrap; gap: 10px; }
+.mv .mv-profile-discord { font-family: )" + mono + "; font-size: 12px; color: " + M + R"(; }
+.mv .mv-profile-tier { display: flex; flex-direction: column; align-items: flex-end; gap: 6px; }
+.mv .mv-profile-stats { display: grid; grid-template-columns: repeat(5, 1fr); gap: 8px; margin-top: 18px; }
+.mv .mv-stat { background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; display: flex; flex-direction: column; gap: 6px; }
+.mv .mv-stat-value { font-family: )" + mono + R"(; font-size: 18px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.mv .mv-history-panel { min-height: 0; gap: 10px; }
+.mv .mv-history-head { display: flex; align-items: center; justify-content: space-between; gap: 12px; min-height: 26px; }
+.mv .mv-history { flex: 1; min-height: 0; overflow: auto; }
+.mv .mv-history-row { display: grid; grid-template-columns: 60px 60px 1fr 100px 60px; align-items: center; width: 100%; padding: 7px 4px; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; text-align: left; font-size: 12.5px; font-weight: 400; cursor: default; }
+.mv button.mv-history-row { cursor: pointer; }
+.mv .mv-history-region, .mv .mv-history-when { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
+.mv .mv-history-state { font-size: 12px; }
+.mv .mv-history-result { font-family: )" + display + R"(; font-weight: 800; font-size: 14px; text-align: right; padding-right: 6px; }
+.mv .mv-form { display: flex; align-items: center; gap: 10px; }
+.mv .mv-form-streak { font-family: )" + mono + R"(; font-size: 11px; white-space: nowrap; }
+.mv .mv-reliability { display: flex; flex-direction: column; gap: 8px; margin-top: 12px; }
+.mv .mv-reliability-line { display: flex; justify-content: space-between; font-size: 13px; }
+.mv .mv-reliability-n { font-family: )" + mono + R"(; font-weight: 600; }
+.mv .mv-reliability-wait { color: )" + D + R"(; font-size: 12.5px; margin-top: 12px; }
+.mv .mv-profile-team { display: flex; align-items: center; gap: 10px; width: 100%; margin-top: 12px; padding: 6px; border: none; border-radius: 4px; background: transparent; color: )" + T + R"(; text-align: left; font-weight: 400; }
+.mv .mv-profile-team-tag { font-family: )" + display + "; font-weight: 800; font-size: 12px; min-width: 40px; height: 32px; padding: 0 6px; display: inline-flex; align-items: center; justify-content: center; border-radius: 4px; background: " + R + "; border: 1px solid " + L2 + R"(; }
+.mv .mv-profile-team-text { display: flex; flex-direction: column; gap: 2px; }
+.mv .mv-profile-team-name { font-weight: 600; }
+.mv .mv-profile-team-role { color: )" + M + R"(; font-size: 11.5px; }
+.mv .mv-profile-public { color: )" + M + R"(; font-size: 12.5px; line-height: 1.55; margin: 10px 0 0; }
+.mv .mv-outline { border-color: )" + L2 + R"(; }
+.mv .mv-name-editor { display: flex; align-items: center; gap: 6px; }
+.mv .mv-name-input { width: 180px; padding: 6px 8px; }
+.mv .mv-name-hint, .mv .mv-prompt-hint { font-size: 11.5px; color: )" + M + R"(; }
+.mv .mv-prompt-text { color: )" + M + R"(; font-size: 13px; line-height: 1.5; margin: 0 0 14px; }
+.mv .mv-prompt-input { width: 100%; }
+.mv .mv-prompt-actions { display: flex; gap: 8px; margin-top: 14px; }
+.mv .mv-prompt-hint { margin: 12px 0 0; }
+.mv .mv-report-slot { display: inline-flex; }
+.mv .mv-report-head { display: flex; align-items: center; gap: 8px; }
+.mv .mv-report-text { color: )" + M + R"(; font-size: 12.5px; line-height: 1.5; margin: 8px 0 10px; }
+.mv .mv-report-area { width: 100%; resize: vertical; min-height: 64px; }
+.mv .mv-report-actions { display: flex; align-items: center; gap: 8px; margin-top: 12px; }
+.mv .mv-report-count { font-family: )" + mono + "; font-size: 11px; color: " + D + R"(; }
+/* end players */
 /* moderation console */
 .mv .mv-mod { flex: 1; min-height: 0; display: flex; flex-direction: column; gap: 12px; }
 .mv .mv-mod-tabs { display: flex; gap: 6px; flex: none; }
@@ -244,7 +314,7 @@ std::string build() {
 .mv .mv-name-banner { display: flex; align-items: center; gap: 10px; background: )" + captainDim + "; border: 1px solid " + captain + R"(; border-radius: 6px; padding: 8px 12px; font-size: 12.5px; }
 .mv .mv-queue-card { position: relative; overflow: hidden; padding: 18px; display: flex; flex-direction: column; gap: 14px; }
 .mv .mv-queue-card.mv-queued { border-color: )" + A + R"(; }
-.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, rgba(47,200,191,0.10) 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
+.mv .mv-sweep { position: absolute; inset: 0; pointer-events: none; background: linear-gradient(90deg, transparent 0%, )" + std::string(accentFaint) + R"( 25%, transparent 50%, transparent 100%); background-size: 200% 100%; animation: mvSweep 2.4s linear infinite; }
 .mv .mv-queue-head { display: flex; align-items: flex-start; gap: 16px; }
 .mv .mv-queue-titles { flex: 1; display: flex; flex-direction: column; gap: 6px; }
 .mv .mv-queue-line { margin: 0; color: )" + M + R"(; font-size: 13px; }

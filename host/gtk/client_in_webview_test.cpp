@@ -2,6 +2,10 @@
 // client's own embedded files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +93,15 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
                                 {{"linux-x86_64", {{"url", api + "/download/marvolt"}, {"signature", "none"}}}}}}
                     .dump();
   }
+  // The client is built for the sandbox's fixed port: wait for any other checkout's browser tests
+  // to let it go, as those take the same lock.
+  const int portLock = open("/tmp/marvolt-e2e.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(portLock, 0);
+  ASSERT_EQ(flock(portLock, LOCK_EX), 0);
+  struct Unlock {
+    int fd;
+    ~Unlock() { close(fd); }
+  } unlock{portLock};
   auto service = testing::spawn(
       {MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet", "--release-dir", releases}, ".");
   // Our service, not another one on the port: it serves this release channel.

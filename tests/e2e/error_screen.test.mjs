@@ -2,9 +2,8 @@
 // own fixed colours, and "Try again" draws the client anew.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { serveDir, launchChromium } from './support.mjs';
+import { serveDir, launchChromium, shoot } from './support.mjs';
 
 const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
 let server, chromium;
@@ -20,10 +19,7 @@ test('a drawing failure shows the error screen, and Try again draws the client a
   const retry = page.getByRole('button', { name: 'Try again' });
   await retry.waitFor({ timeout: 15000 });
   assert.match(await page.locator('#root').innerText(), /the match room could not be drawn/);
-  const shots = path.join(build, 'screenshots');
-  await mkdir(shots, { recursive: true });
-  await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(shots, 'error-screen.png') });
+  await shoot(page, 'error-screen.png');
   await retry.click();
   await page.locator('#recovered').waitFor();
   assert.equal(await retry.count(), 0);

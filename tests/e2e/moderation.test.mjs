@@ -4,14 +4,8 @@
 // every section passes axe. A plain player's moderation call is refused by the service.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, mkdir } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { startSandbox, launchChromium } from './support.mjs';
+import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
 
-const require = createRequire(import.meta.url);
-const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
-const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
 const VERSION = { 'X-Client-Version': '0.1.14' };
 
 // Seeded accounts of the sandbox.
@@ -23,35 +17,11 @@ let sandbox, chromium;
 before(async () => {
   sandbox = await startSandbox();
   chromium = await launchChromium();
-  await mkdir(shots, { recursive: true });
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
 
-async function shoot(page, name) {
-  await page.waitForTimeout(400);  // rises and fades settle
-  await page.screenshot({ path: path.join(shots, name) });
-}
-
-async function assertAccessible(page, what) {
-  await page.addScriptTag({ content: axeSource });
-  // Contrast of the palette's faint roles is the design's call; every other rule must hold.
-  const result = await page.evaluate(async () => window.axe.run(document, {
-    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
-  }));
-  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], what);
-}
-
 // Web sign-in through the sandbox's own page as one of its seeded accounts.
-async function signInAs(page, userId) {
-  await page.goto(sandbox.web + '/');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  await page.locator(`form button[name=userId][value=${userId}]`).click();
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
-}
+const signInAs = (page, userId, options = {}) => signIn(page, sandbox.web, { userId, ...options });
 
 async function newPage() {
   const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
@@ -120,7 +90,7 @@ test('a Game Master carries out every moderation action and finds each in the au
   await assertAccessible(page, 'players');
   {
     const other = await newPage();
-    await signInAs(other.page, TARGET);
+    await signInAs(other.page, TARGET, { toMainFrame: false });
     await other.page.getByText('This account is suspended.').waitFor();
     await other.context.close();
   }

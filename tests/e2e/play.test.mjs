@@ -4,14 +4,12 @@
 // chat; and the team chat that never shows the other side. Accessibility of each screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { startSandbox, launchChromium, shoot, assertAccessible, screenshotDir } from './support.mjs';
+import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
 
 let sandbox, chromium;
 before(async () => {
   sandbox = await startSandbox(['--manual-clock', '--bot-miss-rate', '0', '--bot-dispute-rate', '0']);
   chromium = await launchChromium();
-  await mkdir(screenshotDir, { recursive: true });
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
 
@@ -39,13 +37,7 @@ async function signedIn(account) {
   const page = await context.newPage();
   // A loaded machine can take its time over the first paint of the session.
   page.setDefaultTimeout(60000);
-  await page.goto(sandbox.web + '/');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  await page.locator('form button[name=userId]', { hasText: account }).click();
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
+  await signIn(page, sandbox.web, { account });
   await page.getByText('Live').waitFor();
   await catchUp();
   const userId = await page.evaluate(async (api) => (await (await fetch(api + '/me', {

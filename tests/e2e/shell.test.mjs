@@ -3,15 +3,10 @@
 // suspended account's return, a dropped socket, and accessibility of each screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, mkdir, mkdtemp } from 'node:fs/promises';
+import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { startSandbox, launchChromium } from './support.mjs';
-
-const require = createRequire(import.meta.url);
-const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
-const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
+import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
 
 let sandbox, chromium, sandboxArgs;
 before(async () => {
@@ -19,32 +14,13 @@ before(async () => {
   sandboxArgs = ['--state-file', path.join(await mkdtemp(path.join(tmpdir(), 'mv-shell-')), 'sessions.json')];
   sandbox = await startSandbox(sandboxArgs);
   chromium = await launchChromium();
-  await mkdir(shots, { recursive: true });
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
-
-// Screens rise and fade in; a picture is taken once they have settled.
-async function shoot(page, name) {
-  await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(shots, name) });
-}
 
 async function newPage() {
   const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
   const page = await context.newPage();
   return { context, page };
-}
-
-// No serious or critical accessibility violation on what the page shows now.
-async function assertAccessible(page, what) {
-  await page.addScriptTag({ content: axeSource });
-  // The palette's faint roles (dim and muted text on the panels) are the product's look, so the
-  // contrast rule is left to the design; everything else must hold.
-  const result = await page.evaluate(async () => window.axe.run(document, {
-    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
-  }));
-  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], what);
 }
 
 async function passWebGate(page, url = sandbox.web + '/') {
@@ -53,28 +29,19 @@ async function passWebGate(page, url = sandbox.web + '/') {
   return page;
 }
 
-// Signs in through the sandbox's stand-in page, as a user of the web client does.
-async function signIn(page, account = /Rook|@/) {
-  await passWebGate(page);
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  await page.locator('form button[name=userId]').first().click();
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Sign out' }).waitFor({ timeout: 15000 });
-}
-
 async function userIdOf(page) {
   return page.evaluate(async (api) => (await (await fetch(api + '/me', { credentials: 'include', headers: { 'X-Client-Version': '0.1.14' } })).json()).userId, sandbox.api);
 }
 
-async function push(userId, event) {
-  const res = await fetch(sandbox.api + '/test/push', {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ userId, event }),
+// One of the sandbox's test controls.
+async function control(route, body) {
+  const res = await fetch(sandbox.api + route, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
   });
   assert.equal(res.status, 200);
 }
+
+const push = (userId, event) => control('/test/push', { userId, event });
 
 test('web mode asks first; Yes has the focus; the sign-in screen follows', async () => {
   const { context, page } = await newPage();
@@ -100,7 +67,7 @@ test('a return with error=BANNED reads as suspended and the parameter leaves the
 
 test('web sign-in lands on the main frame with live counts, and expiry returns to sign-in', async () => {
   const { context, page } = await newPage();
-  await signIn(page);
+  await signIn(page, sandbox.web);
   // The counters fill from "queue.counts" once the socket is up.
   await page.locator('.mv-count').first().filter({ hasNotText: '–' }).waitFor({ timeout: 15000 });
   await page.getByText('Live').waitFor({ timeout: 15000 });
@@ -118,13 +85,10 @@ test('web sign-in lands on the main frame with live counts, and expiry returns t
 
 test('after a dropped socket the client reloads what it missed meanwhile', async () => {
   const { context, page } = await newPage();
-  await signIn(page);
+  await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   const userId = await userIdOf(page);
-  const res = await fetch(sandbox.api + '/test/drop', {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ userId, holdMs: 3000 }),
-  });
-  assert.equal(res.status, 200);
+  await control('/test/drop', { userId, holdMs: 3000 });
   await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
   // Queued from elsewhere while the socket is down: its event goes nowhere.
   const joined = await page.evaluate(async (api) => (await fetch(api + '/queue/join', {
@@ -141,7 +105,7 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
 
 test('a service restart shows reconnecting, then the same session is live again', async () => {
   const { context, page } = await newPage();
-  await signIn(page);
+  await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   await sandbox.stop();
   await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });

@@ -88,8 +88,10 @@ export async function startSandbox(extraArgs = []) {
 // Screens rise and fade in; a picture is taken once they have settled, into build/screenshots.
 export const screenshotDir = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
 export async function shoot(page, name) {
+  const { mkdir } = await import('node:fs/promises');
+  await mkdir(screenshotDir, { recursive: true });
   await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(screenshotDir, name) });
+  await page.screenshot({ path: path.join(screenshotDir, name), timeout: 90000 });
 }
 
 // No serious or critical accessibility violation on what the page shows now. The palette's
@@ -108,4 +110,29 @@ export async function assertAccessible(page, what) {
   if (bad.length) {
     throw new Error(`${what}: ${bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`).join('; ')}`);
   }
+}
+
+// Signs in through the sandbox's stand-in sign-in page, as a web user does: as a listed account
+// (by its id, or by text on its button, else the first), or as a new account by name. Waits for
+// the main frame and puts off the in-game name prompt, unless the test wants to see either.
+export async function signIn(page, web, { userId, account, newName, toMainFrame = true, keepNamePrompt = false } = {}) {
+  await page.goto(web + '/');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('button', { name: 'Continue with Discord' }).click();
+  await page.waitForURL(/\/auth\/discord\/start/);
+  if (newName) {
+    await page.locator('input[name=newName]').fill(newName);
+    await page.getByRole('button', { name: 'Continue', exact: true }).click();
+  } else {
+    const accounts = page.locator(userId ? `form button[name=userId][value=${userId}]` : 'form button[name=userId]',
+      account ? { hasText: account } : {});
+    await accounts.first().click();
+  }
+  await page.waitForURL(web + '/**');
+  await page.getByRole('button', { name: 'Yes' }).click();
+  if (!toMainFrame) return;
+  await page.getByRole('button', { name: 'Sign out' }).waitFor({ timeout: 15000 });
+  // The prompt comes with the main frame's first paint, when the account has no in-game name.
+  const later = page.getByRole('button', { name: 'Later', exact: true });
+  if (!keepNamePrompt && await later.isVisible()) await later.click();
 }

@@ -3,57 +3,22 @@
 // team is asked for a scrim, the lineups are confirmed, and an unconfirmed lineup expires.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, mkdir } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { startSandbox, launchChromium } from './support.mjs';
-
-const require = createRequire(import.meta.url);
-const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
-const shots = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
+import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
 
 let sandbox, chromium;
 before(async () => {
   // The simulation stays still, so only the people in the test ask for scrims.
   sandbox = await startSandbox(['--no-bots']);
   chromium = await launchChromium();
-  await mkdir(shots, { recursive: true });
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
-
-async function shoot(page, name) {
-  await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(shots, name), timeout: 90000 });
-}
-
-// No serious or critical accessibility violation on what the page shows now.
-async function assertAccessible(page, what) {
-  await page.addScriptTag({ content: axeSource });
-  const result = await page.evaluate(async () => window.axe.run(document, {
-    resultTypes: ['violations'], rules: { 'color-contrast': { enabled: false } },
-  }));
-  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], what);
-}
 
 // A player of their own browser context, signed in through the sandbox's page: a featured
 // account by its Discord name, or any other account by typing the name.
 async function player(discordName, { featured = true } = {}) {
   const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
   const page = await context.newPage();
-  await page.goto(sandbox.web + '/');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  if (featured) {
-    await page.locator('form button[name=userId]', { hasText: '@' + discordName }).click();
-  } else {
-    await page.locator('input[name=newName]').fill(discordName);
-    await page.locator('form.row button[type=submit]').click();
-  }
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Sign out' }).waitFor({ timeout: 15000 });
+  await signIn(page, sandbox.web, featured ? { account: '@' + discordName } : { newName: discordName });
   await page.getByText('Live').waitFor({ timeout: 15000 });
   return { context, page };
 }

@@ -265,6 +265,10 @@ mergeInto(LibraryManager.library, {
     var l = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
     return MV.str(Array.prototype.join.call(l, '\n'));
   },
+  mv_page_local_date_time__deps: ['$MV'],
+  mv_page_local_date_time: function (ms) {
+    try { return MV.str(new Date(ms).toLocaleString()); } catch (e) { return MV.str(''); }
+  },
   mv_page_reduced_motion: function () {
     try { return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0; } catch (e) { return 0; }
   },

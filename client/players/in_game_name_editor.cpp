@@ -1,0 +1,77 @@
+#include "players/in_game_name_editor.h"
+
+#include "app/root_state.h"
+#include "core/text.h"
+#include "players/name_rules.h"
+#include "widgets/widgets.h"
+
+namespace mv::players {
+
+using namespace ui;
+using namespace widgets;
+
+void InGameNameEditor::onProps(const InGameNameEditorProps& previous) {
+  // A name changed from outside (a refresh after saving) becomes the draft.
+  if (previous.currentName != props().currentName) draft_ = props().currentName.value_or("");
+}
+
+void InGameNameEditor::cancel() {
+  draft_ = props().currentName.value_or("");
+  expanded_ = false;
+  update();
+}
+
+void InGameNameEditor::save() {
+  if (saving_ || !validInGameName(draft_)) return;
+  saving_ = true;
+  update();
+  sendInGameName(life(), find<app::RootContext>(), draft_, [this](bool saved) {
+    saving_ = false;
+    if (saved) {
+      expanded_ = false;
+      if (props().onSaved) props().onSaved();
+    }
+    update();
+  });
+}
+
+Node InGameNameEditor::render() {
+  const bool hasName = props().currentName && !props().currentName->empty();
+  if (!expanded_) {
+    return Button({.label = hasName ? localize("Change") : localize("Set in-game name"),
+                   .kind = ButtonKind::Quiet,
+                   .size = ButtonSize::Sm,
+                   .onClick =
+                       [this] {
+                         draft_ = props().currentName.value_or("");
+                         expanded_ = true;
+                         update();
+                       }})
+        .cls("mv-outline")
+        .style("color", hasName ? palette::muted : palette::captain)
+        .label(localize("Change your in-game name"));
+  }
+  const bool valid = validInGameName(draft_);
+  return div().cls("mv-name-editor")(
+      inGameNameField(
+          draft_, props().gameName,
+          [this](std::string v) {
+            draft_ = std::move(v);
+            update();
+          },
+          [this] { save(); }, [this] { cancel(); })
+          .cls("mv-name-input"),
+      Button({.label = localize("Save"),
+              .kind = ButtonKind::Primary,
+              .size = ButtonSize::Sm,
+              .disabled = !valid || saving_,
+              .onClick = [this] { save(); }}),
+      Button({.label = localize("Cancel"),
+              .kind = ButtonKind::Quiet,
+              .size = ButtonSize::Sm,
+              .disabled = saving_,
+              .onClick = [this] { cancel(); }}),
+      !valid && !draft_.empty() ? std::optional<Node>(span(nameLimitsText()).cls("mv-name-hint")) : std::nullopt);
+}
+
+}  // namespace mv::players

@@ -1,0 +1,55 @@
+#include "players/in_game_name_prompt.h"
+
+#include "app/root_state.h"
+#include "core/text.h"
+#include "players/name_rules.h"
+#include "widgets/widgets.h"
+
+namespace mv::players {
+
+using namespace ui;
+using namespace widgets;
+
+void InGameNamePrompt::save() {
+  if (saving_ || !validInGameName(draft_)) return;
+  saving_ = true;
+  update();
+  sendInGameName(life(), find<app::RootContext>(), draft_, [this](bool saved) {
+    saving_ = false;
+    if (saved && props().onSaved) props().onSaved();
+    update();
+  });
+}
+
+Node InGameNamePrompt::render() {
+  return Overlay(
+      {.layer = layer::namePrompt, .label = localize("Set your in-game name"), .width = 400},
+      Panel({.padding = 20}, Eyebrow(localize("One thing first")),
+            DisplayTitle(localize("What are you called in-game?"), 21).style("margin", "6px 0 10px"),
+            p(localize("This is the name your team looks for once a match starts. It is not checked against the "
+                       "game, so type it exactly as it appears there."))
+                .cls("mv-prompt-text"),
+            inGameNameField(
+                draft_, props().gameName,
+                [this](std::string v) {
+                  draft_ = std::move(v);
+                  update();
+                },
+                [this] { save(); })
+                .cls("mv-prompt-input"),
+            div().cls("mv-prompt-actions")(
+                Button({.label = localize("Save it"),
+                        .kind = ButtonKind::Primary,
+                        .disabled = !validInGameName(draft_) || saving_,
+                        .onClick = [this] { save(); }}),
+                Button({.label = localize("Later"),
+                        .kind = ButtonKind::Quiet,
+                        .disabled = saving_,
+                        .onClick =
+                            [this] {
+                              if (props().onLater) props().onLater();
+                            }})),
+            p(nameLimitsText() + localize(". You can change it any time on your profile.")).cls("mv-prompt-hint")));
+}
+
+}  // namespace mv::players

@@ -1,0 +1,28 @@
+#pragma once
+// The first-run prompt for the in-game name, raised by the root over everything else while
+// the signed-in player has none. It needs an answer: "Save it" or "Later".
+#include <functional>
+#include <string>
+
+#include "ui/component.h"
+
+namespace mv::players {
+
+struct InGameNamePromptProps {
+  std::string gameName;
+  std::function<void()> onSaved;  // the root refetches the player; a named player has no prompt
+  std::function<void()> onLater;  // put off until the program starts again
+};
+
+class InGameNamePrompt : public ui::Widget<InGameNamePromptProps> {
+ public:
+  ui::Node render() override;
+
+ private:
+  void save();
+
+  std::string draft_;
+  bool saving_ = false;
+};
+
+}  // namespace mv::players

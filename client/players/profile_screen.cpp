@@ -1,0 +1,277 @@
+#include "players/profile_screen.h"
+
+#include "app/root_state.h"
+#include "core/json_read.h"
+#include "core/strings.h"
+#include "core/text.h"
+#include "net/api_error.h"
+#include "players/in_game_name_editor.h"
+#include "players/recent_form.h"
+#include "players/report_button.h"
+#include "teams/team_details_dialog.h"
+#include "widgets/avatar.h"
+#include "widgets/widgets.h"
+
+namespace mv::players {
+
+using namespace ui;
+using namespace widgets;
+
+inline constexpr int kHistoryRows = 25;
+
+Json selfRecord(const SelfPlayer& me) {
+  Json j{{"id", me.id},
+         {"discordName", me.discordName},
+         {"inGameName", me.inGameName ? Json(*me.inGameName) : Json()},
+         {"avatarUrl", me.avatarUrl ? Json(*me.avatarUrl) : Json()},
+         {"avatarColor", me.avatarColor},
+         {"tier", me.tier ? Json(*me.tier) : Json()},
+         {"isGameMaster", me.isGameMaster}};
+  if (me.placementsRemaining) j["placementsRemaining"] = *me.placementsRemaining;
+  if (me.gamesPlayed) j["gamesPlayed"] = *me.gamesPlayed;
+  if (me.wins) j["wins"] = *me.wins;
+  if (me.losses) j["losses"] = *me.losses;
+  return j;
+}
+
+Json shownRecord(const Json& opening, const std::optional<Json>& profile) {
+  Json shown = opening.is_object() ? opening : Json::object();
+  if (profile && profile->is_object())
+    for (auto it = profile->begin(); it != profile->end(); ++it) shown[it.key()] = it.value();
+  return shown;
+}
+
+std::string ProfileScreen::playerId() const { return json::text(props().opening, "id").value_or(""); }
+
+bool ProfileScreen::own() const { return props().me && props().me->id == playerId(); }
+
+void ProfileScreen::onMount() { load(); }
+
+void ProfileScreen::onProps(const ProfileScreenProps& previous) {
+  if (json::text(previous.opening, "id") == json::text(props().opening, "id")) return;
+  // Another player: nothing of the one before stays, and its answers are dropped.
+  subject_.end();
+  profile_.reset();
+  history_.clear();
+  teamShown_.reset();
+  load();
+}
+
+void ProfileScreen::load() {
+  loadProfile();
+  if (own()) return;  // the own history is the root's list
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services) return;
+  subject_.await(
+      ctx->services->api.playerHistory(playerId(), kHistoryRows),
+      [this](Json list) {
+        history_ = toHistoryRows(list);
+        update();
+      },
+      [](ApiError) {});  // an empty history says enough
+}
+
+void ProfileScreen::loadProfile() {
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services) return;
+  subject_.await(
+      ctx->services->api.playerProfile(playerId()),
+      [this](Json record) {
+        if (!record.is_object()) return;
+        profile_ = std::move(record);
+        update();
+      },
+      [](ApiError) {});  // the header keeps the opening record
+}
+
+namespace {
+
+Node statCell(std::string label, std::string value) {
+  return div().cls("mv-stat")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-stat-value"));
+}
+
+std::string rankText(const Json& shown) {
+  if (auto tier = json::text(shown, "tier"); tier && !tier->empty()) return *tier;
+  int64_t left = json::integer(shown, "placementsRemaining").value_or(0);
+  return left > 0 ? std::to_string(left) + localize(" to go") : "—";
+}
+
+Node historyLine(const HistoryRow& row, int64_t nowMs, const app::RootActions& actions) {
+  const char* resultColour = row.result == "win" ? palette::ok : row.result == "loss" ? palette::danger : palette::muted;
+  const std::string letter = row.result == "win" ? "W" : row.result == "loss" ? "L" : "—";
+  const bool disputed = row.state == "in dispute";
+  Node line = row.openable ? button().type("button").cls("mv-history-row row-hover").onClick([&actions, row] {
+    actions.openPastMatch(row);
+  })
+                           : div().cls("mv-history-row");
+  return std::move(line).key(row.id)(
+      span().cls("mv-history-type")(Tag(row.type)), span(toUpperAscii(row.region)).cls("mv-history-region"),
+      span(row.ts ? formatAgo(*row.ts, nowMs) : "—").cls("mv-history-when"),
+      span(localize(row.state)).cls("mv-history-state").style("color", disputed ? palette::captain : palette::muted),
+      span(letter).cls("mv-history-result").style("color", resultColour));
+}
+
+}  // namespace
+
+Node ProfileScreen::header(const Json& shown) {
+  auto* ctx = find<app::RootContext>();
+  PlayerLook look = lookOf(shown);
+  // The fill comes from the record alone: a bare id shows the line colour.
+  look.avatarColor = json::text(shown, "avatarColor").value_or("");
+  const auto tier = json::text(shown, "tier");
+  const auto position = json::integer(shown, "position");
+  const auto second = secondaryName(shown);
+  const int64_t wins = json::integer(shown, "wins").value_or(0);
+  const int64_t losses = json::integer(shown, "losses").value_or(0);
+  const int64_t matches = json::integer(shown, "gamesPlayed").value_or(wins + losses);
+  const std::string gameName = ctx && ctx->services ? ctx->services->config.get().gameName : std::string();
+
+  std::vector<Node> beside;
+  if (own()) {
+    beside.push_back(Tag(localize("You"), palette::accent));
+    beside.push_back(comp<InGameNameEditor>({props().me->inGameName, gameName, [this, ctx] {
+                                               if (ctx) ctx->actions->refreshPlayer();
+                                               loadProfile();
+                                             }}));
+  } else {
+    beside.push_back(comp<ReportButton>({playerId()}));
+  }
+
+  return Panel(
+      {.padding = 20},
+      div().cls("mv-profile-top")(
+          avatar(look, 64),
+          div().cls("mv-profile-id")(
+              div().cls("mv-profile-name-row")(
+                  DisplayTitle("", 26)(PlayerName(look, {.size = 26, .weight = 700})), std::move(beside)),
+              second ? std::optional<Node>(div(*second + localize(" · Discord")).cls("mv-profile-discord"))
+                     : std::nullopt),
+          div().cls("mv-profile-tier")(
+              TierBadge(tier, 40),
+              position ? std::optional<Node>(Eyebrow("#" + std::to_string(*position) + localize(" on the ladder")))
+                       : std::nullopt)),
+      div().cls("mv-profile-stats")(
+          statCell(localize("Rank"), rankText(shown)),
+          statCell(localize("Peak"), json::text(shown, "peakTier").value_or("—")),
+          statCell(localize("Matches"), std::to_string(matches)),
+          statCell(localize("Record"), std::to_string(wins) + "–" + std::to_string(losses)),
+          statCell(localize("Win rate"), winRate(wins, losses))));
+}
+
+Node ProfileScreen::historyPanel() {
+  auto* ctx = find<app::RootContext>();
+  const auto& rows = own() ? props().myHistory : history_;
+  Node list = div().cls("mv-history");
+  if (rows.empty()) {
+    list = std::move(list)(EmptyLine(own() ? localize("No finished matches yet.")
+                                           : localize("They have no finished matches yet.")));
+  } else {
+    const int64_t now = platform().clock.nowMs();
+    std::vector<Node> lines;
+    for (const HistoryRow& row : rows) lines.push_back(historyLine(row, now, *ctx->actions));
+    list = std::move(list)(std::move(lines));
+  }
+  return Panel({.fill = true}, div().cls("mv-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
+               std::move(list))
+      .cls("mv-history-panel");
+}
+
+Node ProfileScreen::rightColumn() {
+  std::optional<Node> reliability, team, back;
+  if (!profile_) {
+    reliability = Panel({}, Eyebrow(localize("Reliability")), div(localize("Loading…")).cls("mv-reliability-wait"));
+  } else {
+    auto lineOf = [](std::string label, std::optional<int64_t> n, const char* colour) {
+      return div().cls("mv-reliability-line")(span(std::move(label)),
+                                              span(n ? std::to_string(*n) : "—").cls("mv-reliability-n").style("color", colour));
+    };
+    auto warn = [](std::optional<int64_t> n) { return n.value_or(0) > 0 ? palette::captain : palette::ok; };
+    const auto disputes = json::integer(*profile_, "disputesInvolved");
+    const auto missed = json::integer(*profile_, "missedAccepts");
+    reliability = Panel({}, Eyebrow(localize("Reliability")),
+                        div().cls("mv-reliability")(lineOf(localize("Disputes"), disputes, warn(disputes)),
+                                                    lineOf(localize("Missed accepts"), missed, warn(missed)),
+                                                    lineOf(localize("Longest streak"),
+                                                           json::integer(*profile_, "longestWinStreak"), palette::muted)));
+    const Json& t = json::field(*profile_, "team");
+    if (t.is_object()) {
+      std::string teamId = json::text(t, "id").value_or("");
+      team = Panel({}, Eyebrow(localize("Team")),
+                   button()
+                       .type("button")
+                       .cls("mv-profile-team row-hover")
+                       .onClick([this, teamId] { showTeam(teamId); })(span(json::text(t, "tag").value_or("")).cls("mv-profile-team-tag"),
+                          span().cls("mv-profile-team-text")(
+                              span(json::text(t, "name").value_or("")).cls("mv-profile-team-name"),
+                              span(localize(json::text(t, "role").value_or(""))).cls("mv-profile-team-role"))));
+    }
+  }
+  if (!own())
+    back = Button({.label = localize("← Back"), .fullWidth = true, .onClick = [this] {
+                     if (props().onBack) props().onBack();
+                   }});
+  return div().cls("mv-profile-right")(
+      std::move(reliability), std::move(team), std::move(back),
+      Panel({}, Eyebrow(localize("Public profile")),
+            p(localize("This same record is visible on the public profile page. Only matchmaker data is shown — no "
+                       "in-game stats."))
+                .cls("mv-profile-public")));
+}
+
+void ProfileScreen::showTeam(const std::string& teamId) {
+  teamShown_ = teamId;
+  myApplication_.reset();
+  applyWait_ = true;
+  update();
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services) return;
+  subject_.await(
+      ctx->services->api.myTeam(),
+      [this](Json mine) {
+        const Json& pending = json::field(mine, "myApplication");
+        if (pending.is_object()) myApplication_ = pending;
+        applyWait_ = false;
+        update();
+      },
+      [this](ApiError) {  // the service still refuses a second application with its own words
+        applyWait_ = false;
+        update();
+      });
+}
+
+std::optional<Node> ProfileScreen::teamDialog() {
+  if (!teamShown_) return std::nullopt;
+  auto* ctx = find<app::RootContext>();
+  auto close = [this] {
+    teamShown_.reset();
+    update();
+  };
+  return comp<teams::TeamDetailsDialog>(
+             {.teamId = *teamShown_,
+              .playerId = props().me ? props().me->id : std::string(),
+              .pendingApplication = myApplication_,
+              .busy = applyWait_,
+              .onView = [ctx](const Json& player) {
+                if (ctx && ctx->actions) ctx->actions->onView(player);
+              },
+              .onClose = close,
+              .onApply =
+                  [this, ctx, close](const Json& team) {
+                    close();
+                    if (!ctx || !ctx->services || !ctx->actions) return;
+                    const std::string name = json::text(team, "name").value_or("");
+                    life().await(
+                        ctx->services->api.applyToTeam(json::text(team, "id").value_or(""), std::nullopt),
+                        [ctx, name](Json) { ctx->actions->notify(localize("Applied to ") + name); },
+                        [ctx](ApiError e) { ctx->actions->notify(errorText(e)); });
+                  }})
+      .key(*teamShown_);
+}
+
+Node ProfileScreen::render() {
+  const Json shown = shownRecord(props().opening, profile_);
+  return div().cls("mv-profile")(div().cls("mv-profile-left")(header(shown), historyPanel()), rightColumn(),
+                                 teamDialog());
+}
+
+}  // namespace mv::players

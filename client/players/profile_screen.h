@@ -1,0 +1,58 @@
+#pragma once
+// One player's matchmaking record: who they are, tier and ladder place, counts, reliability,
+// team and last matches. The own profile carries the in-game name editor; another player's
+// the report action and "← Back".
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/records.h"
+#include "ui/component.h"
+
+namespace mv::players {
+
+struct ProfileScreenProps {
+  nlohmann::json opening;  // the caller's record of the player; only "id" is required
+  std::optional<SelfPlayer> me;
+  std::vector<HistoryRow> myHistory;  // the root's list, shown on the own profile
+  std::function<void()> onBack;
+};
+
+// The signed-in player as an opening record.
+nlohmann::json selfRecord(const SelfPlayer& me);
+// The opening record with the service's fields put over it, field by field.
+nlohmann::json shownRecord(const nlohmann::json& opening, const std::optional<nlohmann::json>& profile);
+
+class ProfileScreen : public ui::Widget<ProfileScreenProps> {
+ public:
+  ui::Node render() override;
+
+ protected:
+  void onMount() override;
+  void onProps(const ProfileScreenProps& previous) override;
+
+ private:
+  std::string playerId() const;
+  bool own() const;
+  void load();
+  void loadProfile();
+  ui::Node header(const nlohmann::json& shown);
+  ui::Node historyPanel();
+  ui::Node rightColumn();
+  void showTeam(const std::string& teamId);
+  std::optional<ui::Node> teamDialog();
+
+  std::optional<nlohmann::json> profile_;
+  std::vector<HistoryRow> history_;  // another player's
+  std::optional<std::string> teamShown_;  // the team dialog's team
+  // The user's own pending application, asked for when the dialog opens; applying waits for it,
+  // so the dialog keeps the teams tab's rule of one application at a time.
+  std::optional<nlohmann::json> myApplication_;
+  bool applyWait_ = false;
+  ui::Scope subject_{*this};  // calls about the current player
+};
+
+}  // namespace mv::players

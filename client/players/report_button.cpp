@@ -1,0 +1,156 @@
+#include "players/report_button.h"
+
+#include "app/root_state.h"
+#include "core/json_read.h"
+#include "core/strings.h"
+#include "core/text.h"
+#include "net/api_error.h"
+#include "players/name_rules.h"
+#include "widgets/widgets.h"
+
+namespace mv::players {
+
+using namespace ui;
+using namespace widgets;
+
+void ReportButton::onMount() { load(); }
+
+void ReportButton::onProps(const ReportButtonProps& previous) {
+  if (previous.playerId == props().playerId) return;
+  subject_.end();
+  known_ = false;
+  report_.reset();
+  open_ = false;
+  busy_ = false;
+  draft_.clear();
+  load();
+}
+
+void ReportButton::load() {
+  auto* ctx = find<app::RootContext>();
+  if (!ctx || !ctx->services) return;
+  auto held = [this](std::optional<Json> report) {
+    report_ = std::move(report);
+    known_ = true;
+    update();
+  };
+  subject_.await(
+      ctx->services->api.myReportOf(props().playerId),
+      [held](Json answer) {
+        const Json& r = json::field(answer, "report");
+        held(r.is_object() ? std::optional<Json>(r) : std::nullopt);
+      },
+      [held](ApiError) { held(std::nullopt); });  // a failure counts as none held
+}
+
+void ReportButton::close() {
+  open_ = false;
+  update();
+}
+
+void ReportButton::send() {
+  const std::string reason = trim(draft_);
+  if (busy_ || unitLength(reason) < kReportMin) return;
+  auto* ctx = find<app::RootContext>();
+  busy_ = true;
+  update();
+  subject_.await(
+      ctx->services->api.reportPlayer(props().playerId, reason),
+      [this, ctx, reason](Json stored) {
+        busy_ = false;
+        // The stored record; a body without one still means this text is held.
+        report_ = stored.is_object() ? stored : Json{{"reason", reason}};
+        open_ = false;
+        ctx->actions->notify(localize("Reported. A Game Master will look."));
+        update();
+      },
+      [this, ctx](ApiError e) {
+        busy_ = false;
+        ctx->actions->notify(errorText(e, localize("Could not send that report")));
+        update();
+      });
+}
+
+void ReportButton::withdraw() {
+  if (busy_) return;
+  auto* ctx = find<app::RootContext>();
+  busy_ = true;
+  update();
+  subject_.await(
+      ctx->services->api.withdrawPlayerReport(props().playerId),
+      [this, ctx](Json) {
+        busy_ = false;
+        report_.reset();
+        open_ = false;
+        ctx->actions->notify(localize("Report withdrawn"));
+        update();
+      },
+      [this, ctx](ApiError e) {
+        busy_ = false;
+        ctx->actions->notify(errorText(e, localize("Could not withdraw that report")));
+        update();
+      });
+}
+
+Node ReportButton::dialog() {
+  const bool held = report_.has_value();
+  const size_t length = unitLength(trim(draft_));
+  const std::string title = held ? localize("Your report") : localize("Report this player");
+  return Overlay(
+      {.layer = layer::dialog, .onClose = [this] { close(); }, .label = title, .width = 460},
+      Panel({.padding = 16},
+            div().cls("mv-report-head")(Eyebrow(title), div().style("flex", "1"),
+                                        Button({.icon = Symbol::X,
+                                                .kind = ButtonKind::Quiet,
+                                                .size = ButtonSize::Sm,
+                                                .tooltip = localize("Close"),
+                                                .onClick = [this] { close(); }})),
+            p(localize("Say what happened. This goes to a Game Master to read; it does nothing on its own."))
+                .cls("mv-report-text"),
+            TextArea()
+                .cls("mv-report-area")
+                .attr("rows", std::string("3"))
+                .attr("maxlength", std::to_string(kReportMax))
+                .value(draft_)
+                .autofocus()
+                .label(localize("What happened"))
+                .onInput([this](const std::string& v) {
+                  draft_ = cutToUnits(v, kReportMax);
+                  update();
+                }),
+            div().cls("mv-report-actions")(
+                Button({.label = held ? localize("Update report") : localize("Send report"),
+                        .kind = ButtonKind::Primary,
+                        .size = ButtonSize::Sm,
+                        .disabled = length < kReportMin || busy_,
+                        .onClick = [this] { send(); }}),
+                Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = busy_, .onClick = [this] {
+                          close();
+                        }}),
+                div().style("flex", "1"),
+                held ? std::optional<Node>(Button({.label = localize("Withdraw"),
+                                                   .kind = ButtonKind::Danger,
+                                                   .size = ButtonSize::Sm,
+                                                   .disabled = busy_,
+                                                   .onClick = [this] { withdraw(); }}))
+                     : std::nullopt,
+                span(std::to_string(length) + "/" + std::to_string(kReportMax)).cls("mv-report-count"))));
+}
+
+Node ReportButton::render() {
+  if (!known_) return span().cls("mv-report-slot");
+  const bool held = report_.has_value();
+  Node button = Button({.label = held ? localize("Reported") : localize("Report"),
+                        .icon = Symbol::TriangleAlert,
+                        .size = ButtonSize::Sm,
+                        .onClick =
+                            [this] {
+                              draft_ = report_ ? json::text(*report_, "reason").value_or("") : std::string();
+                              open_ = true;
+                              update();
+                            }});
+  if (held) button = std::move(button).style("border-color", palette::captain).style("color", palette::captain);
+  return span().cls("mv-report-slot")(std::move(button), open_ ? std::optional<Node>(dialog()) : std::nullopt);
+}
+
+}  // namespace mv::players

@@ -1,0 +1,41 @@
+#pragma once
+// Another player's "Report" button and the dialog behind it: send a report to the Game Masters,
+// change it, or withdraw it. Nothing shows until the service has said whether one is held.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/component.h"
+
+namespace mv::players {
+
+struct ReportButtonProps {
+  std::string playerId;
+  bool operator==(const ReportButtonProps&) const = default;
+};
+
+class ReportButton : public ui::Widget<ReportButtonProps> {
+ public:
+  ui::Node render() override;
+
+ protected:
+  void onMount() override;
+  void onProps(const ReportButtonProps& previous) override;
+
+ private:
+  void load();
+  void send();
+  void withdraw();
+  void close();
+  ui::Node dialog();
+
+  bool known_ = false;
+  std::optional<nlohmann::json> report_;  // the user's report on this player
+  bool open_ = false;
+  bool busy_ = false;
+  std::string draft_;
+  ui::Scope subject_{*this};  // calls about the current player
+};
+
+}  // namespace mv::players
