@@ -1,0 +1,127 @@
+// The whole web client as built: its Brotli size (WebAssembly + JavaScript, as served) with the
+// largest contributors inside the WebAssembly, the time from navigation start to the first
+// painted screen of the client against the sandbox service, and the JS heap and WebAssembly
+// memory once it has started, over several fresh loads (median and spread).
+//   node tools/measure/client.mjs [--runs 10] [--top 25]
+// Holds the sandbox's fixed ports: run it under flock /tmp/marvolt-e2e.lock (./dev measure does).
+import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { brotliCompressSync, constants } from 'node:zlib';
+import { startSandbox, launchChromium, webDir } from '../../tests/e2e/support.mjs';
+import { probeScript, probeCounts, cdpSession, spread, mb } from './page_probe.mjs';
+import { wasmSizes, parseSymbolMap, shortName } from './wasm_sizes.mjs';
+
+const { values: opts } = parseArgs({ options: { runs: { type: 'string', default: '10' }, top: { type: 'string', default: '25' } } });
+const runs = Math.max(1, Number(opts.runs) || 10);
+const top = Math.max(1, Number(opts.top) || 25);
+const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+const brotli = (body) => brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+
+async function files(dir) {
+  const out = [];
+  for (const e of await readdir(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...await files(p));
+    else out.push(p);
+  }
+  return out;
+}
+
+// ---- size ----
+let raw = 0, compressed = 0, wasmFile;
+for (const f of await files(webDir)) {
+  if (!/\.(wasm|js|mjs)$/.test(f)) continue;
+  const body = await readFile(f);
+  const b = brotli(body);
+  raw += body.length;
+  compressed += b;
+  if (f.endsWith('.wasm')) wasmFile = f;
+  console.log(`  ${path.relative(webDir, f)}: ${kib(body.length)} raw, ${kib(b)} brotli`);
+}
+console.log(`client size: ${kib(raw)} raw, ${kib(compressed)} brotli (wasm + js; goal 300 KB = 293.0 KiB)`);
+
+if (wasmFile) {
+  const { sections, functions, names } = wasmSizes(await readFile(wasmFile));
+  // The release file carries no names; the link writes them beside the unhashed file.
+  const symbolFile = path.join(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'wasm/client/marvolt.js.symbols');
+  if (!names.size) {
+    for (const [k, v] of parseSymbolMap(await readFile(symbolFile, 'utf8').catch(() => ''))) names.set(k, v);
+  }
+  console.log('wasm sections: ' + [...sections].sort((a, b) => b.size - a.size).map((s) => `${s.name} ${kib(s.size)}`).join(', '));
+  if (!names.size) {
+    console.log(`  (no function names: neither a name section nor ${symbolFile})`);
+  } else {
+    const byFunction = functions.map((f) => ({ name: names.get(f.index) ?? `function ${f.index}`, size: f.size }));
+    byFunction.sort((a, b) => b.size - a.size);
+    console.log(`largest functions (of ${functions.length}, code bytes before compression):`);
+    for (const f of byFunction.slice(0, top)) console.log(`  ${kib(f.size).padStart(10)}  ${shortName(f.name).slice(0, 110)}`);
+    // By namespace, two levels deep (mv::ui, std::__2, nlohmann::…): which part of the code weighs.
+    const groups = new Map();
+    for (const f of byFunction) {
+      // Return types and binaryen's merged-function prefix say nothing of where the code is from.
+      const parts = shortName(f.name).replace(/^byn\$mgfn-shared\$/, '').split(' ').pop().split('::');
+      const key = parts.length > 2 ? parts.slice(0, 2).join('::') : parts.length === 2 ? parts[0] : '(free functions)';
+      groups.set(key, (groups.get(key) ?? 0) + f.size);
+    }
+    console.log('code by namespace:');
+    for (const [k, v] of [...groups].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${kib(v).padStart(10)}  ${k}`);
+  }
+}
+
+// ---- start-up ----
+const sandbox = await startSandbox(['--no-bots']);
+const { browser, close } = await launchChromium();
+const figures = { fcp: [], screen: [], wasmAsked: [], wasmFetched: [], module: [], started: [], jsHeap: [], wasm: [] };
+let screenName = '';
+try {
+  for (let i = 0; i < runs; i++) {
+    const context = await browser.newContext({ viewport: { width: 1320, height: 940 } });
+    const page = await context.newPage();
+    await page.addInitScript(probeScript);
+    await page.addInitScript(() => {
+      // When the client first puts something into its root.
+      const seen = new MutationObserver(() => {
+        const root = document.getElementById('root');
+        if (root?.firstChild) { window.__mvRootFilled = performance.now(); seen.disconnect(); }
+      });
+      seen.observe(document, { childList: true, subtree: true });
+    });
+    const cdp = await cdpSession(page);
+    await page.goto(sandbox.web + '/');
+    await page.locator('#root > *').first().waitFor({ timeout: 30000 });
+    const t = await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => {
+      const fcp = performance.getEntriesByName('first-contentful-paint')[0]?.startTime;
+      const res = performance.getEntriesByType('resource');
+      const at = (re, what) => Math.max(0, ...res.filter((r) => re.test(r.name)).map((r) => r[what]));
+      ok({ fcp, filled: window.__mvRootFilled, wasmAsked: at(/\.wasm$/, 'fetchStart'), wasm: at(/\.wasm$/, 'responseEnd'),
+        js: at(/\/assets\/.*\.js$/, 'responseEnd'), screen: document.getElementById('root').innerText.trim().split('\n')[0].slice(0, 40) });
+    }))));
+    figures.fcp.push(t.fcp ?? NaN);
+    figures.screen.push(t.filled);
+    figures.module.push(t.js);
+    figures.wasmFetched.push(t.wasm);
+    figures.wasmAsked.push(t.wasmAsked);
+    screenName ||= t.screen || '';
+    await page.waitForTimeout(500);  // what it does right after the first screen has settled
+    const s = await cdp.sample();
+    const c = await probeCounts(page);
+    figures.jsHeap.push(s.jsHeap);
+    figures.wasm.push(c.wasmBytes);
+    await cdp.detach();
+    await context.close();
+  }
+} finally {
+  await close();
+  await sandbox.stop();
+}
+console.log(`first screen of the client${screenName ? ` ("${screenName}")` : ''}, ${runs} fresh loads, ms after navigation start:`);
+console.log(`  first contentful paint:     ${spread(figures.fcp)}  (goal 100 ms)`);
+console.log(`  client's root first filled: ${spread(figures.screen)}`);
+console.log(`  where the time goes: loader script received ${spread(figures.module)}`);
+console.log(`                       wasm asked for         ${spread(figures.wasmAsked)}`);
+console.log(`                       wasm received          ${spread(figures.wasmFetched)}`);
+console.log('  (after the wasm arrives: compiling, instantiating and the first render until the root is filled)');
+console.log(`memory after start: JS heap ${spread(figures.jsHeap.map((b) => b / 1048576), 2, ' MiB')}`);
+console.log(`                    wasm memory ${spread(figures.wasm.map((b) => b / 1048576), 2, ' MiB')}`);
+console.log(`                    total median ${mb([...figures.jsHeap].sort((a, b) => a - b)[Math.floor(runs / 2)] + [...figures.wasm].sort((a, b) => a - b)[Math.floor(runs / 2)])}`);

@@ -1,0 +1,94 @@
+// The memory of the desktop host showing the client, against Chromium showing the same client
+// from the same files as an app window with a fresh profile, measured the same way in one run:
+// the proportional set size (Pss in /proc/PID/smaps_rollup) summed over every process of each
+// one's process tree, once the first screen shows and again after some minutes idle.
+//   node tools/measure/host.mjs [--idle-minutes 5] [--settle-seconds 15]
+// Needs a display (tools/measure/host.sh makes a private one) and the sandbox's fixed ports.
+import { spawn } from 'node:child_process';
+import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { startSandbox } from '../../tests/e2e/support.mjs';
+
+const { values: opts } = parseArgs({
+  options: { 'idle-minutes': { type: 'string', default: '5' }, 'settle-seconds': { type: 'string', default: '15' } },
+});
+const idleMinutes = Number(opts['idle-minutes']);
+const settleSeconds = Number(opts['settle-seconds']);
+if (!(idleMinutes >= 0 && idleMinutes <= 600) || !(settleSeconds >= 1 && settleSeconds <= 600)) {
+  console.error('--idle-minutes must be 0 to 600 and --settle-seconds 1 to 600');
+  process.exit(2);
+}
+const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// Every process whose chain of parents reaches root, root included.
+async function tree(root) {
+  const parent = new Map();
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = await readFile(`/proc/${name}/stat`, 'utf8').catch(() => null);
+    if (!stat) continue;
+    // The command name is in parentheses and may hold spaces: the fields after it are fixed.
+    const rest = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parent.set(Number(name), Number(rest[1]));
+  }
+  const out = [];
+  for (const pid of parent.keys()) {
+    for (let p = pid, hops = 0; p > 1 && hops < 64; p = parent.get(p) ?? 0, hops++) {
+      if (p === root) { out.push(pid); break; }
+    }
+  }
+  return out;
+}
+
+// Pss of a process tree, in KiB, and what each process is.
+async function pss(root) {
+  let total = 0;
+  const parts = [];
+  for (const pid of await tree(root)) {
+    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
+    const kb = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    const comm = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
+    total += kb;
+    parts.push(`${comm} ${(kb / 1024).toFixed(0)}`);
+  }
+  return { kb: total, parts };
+}
+
+const sandbox = await startSandbox(['--no-bots']);
+const profile = await mkdtemp(path.join(os.tmpdir(), 'mv-chromium-'));
+const children = [];
+try {
+  const host = spawn(path.join(build, 'native/bin/marvolt'), [], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const chromium = spawn('/usr/bin/chromium', [`--app=${sandbox.web}/`, `--user-data-dir=${profile}`, '--window-size=1320,940',
+    '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--password-store=basic'], { stdio: ['ignore', 'ignore', 'ignore'] });
+  children.push(host, chromium);
+  let hostErr = '';
+  host.stderr.on('data', (d) => { hostErr = (hostErr + d).slice(-2000); });
+  const measure = async (label) => {
+    for (const [name, child] of [['host', host], ['chromium', chromium]]) {
+      if (child.exitCode !== null) throw new Error(`${name} exited (${child.exitCode}) ${name === 'host' ? hostErr : ''}`);
+    }
+    const h = await pss(host.pid), c = await pss(chromium.pid);
+    console.log(`${label}: host ${(h.kb / 1024).toFixed(1)} MiB over ${h.parts.length} processes, ` +
+      `chromium ${(c.kb / 1024).toFixed(1)} MiB over ${c.parts.length}; host/chromium ${(h.kb / c.kb).toFixed(2)} (goal 0.50 or less)`);
+    console.log(`  host:     ${h.parts.join(', ')} (MiB)`);
+    console.log(`  chromium: ${c.parts.join(', ')} (MiB)`);
+  };
+  // The first screen of either shows within seconds here; the wait is the same for both.
+  await sleep(settleSeconds * 1000);
+  await measure('after the first screen');
+  if (idleMinutes > 0) {
+    await sleep(idleMinutes * 60000);
+    await measure(`after ${idleMinutes} minutes idle`);
+  }
+} finally {
+  for (const c of children) if (c.exitCode === null) c.kill('SIGTERM');
+  await sleep(1000);
+  for (const c of children) if (c.exitCode === null) c.kill('SIGKILL');
+  await rm(profile, { recursive: true, force: true });
+  await sandbox.stop();
+}
