@@ -159,7 +159,7 @@ void Runtime::schedule(Component& c) {
 }
 
 void Runtime::requestFrame() {
-  if (frameRequested_ || flushing_) return;
+  if (frameRequested_ || flushing_ || dispatching_) return;
   frameRequested_ = true;
   platform_.timers.requestFrame([this, alive = std::weak_ptr(alive_)] {
     if (alive.expired()) return;
@@ -226,6 +226,10 @@ void Runtime::flush() {
 bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
   static const Atom input = Atom::of("input"), change = Atom::of("change");
   const bool bubbling = bubbles(event.type);
+  // What the handlers change is drawn before the event returns; asking for an animation frame
+  // as well would make the browser produce one more frame after the one that shows the change.
+  const bool outer = !dispatching_;
+  dispatching_ = true;
   for (size_t k = 0; k < length; ++k) {
     int32_t id = path[k];
     if (id <= 0 || id >= static_cast<int32_t>(byId_.size())) continue;
@@ -261,7 +265,9 @@ bool Runtime::dispatch(Event& event, const int32_t* path, size_t length) {
     }
     if (!bubbling || event.propagationStopped) break;
   }
+  if (outer) dispatching_ = false;
   flush();
+  if (!dirty_.empty() || !invocations_.empty()) requestFrame();
   return event.defaultPrevented;
 }
 

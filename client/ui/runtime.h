@@ -138,6 +138,7 @@ class Runtime {
   Node root_;
   std::vector<Component::Provided> provided_;
   bool flushing_ = false;
+  bool dispatching_ = false;  // an event's handlers run: its own flush follows, no frame is needed
   uint32_t frame_ = 0;
   std::unordered_set<std::string> reportedKeys_;  // duplicate keys already logged
   FocusMark focus_;
