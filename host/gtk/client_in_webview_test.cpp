@@ -80,7 +80,8 @@ void clickButton(const std::string& text) {
 }
 
 // The desktop client against the sandbox service: the hand-off through the system browser
-// stores the token in the keyring, and a found match raises the window and asks for attention.
+// stores the token in the keyring, and a found match raises the window, asks for attention and
+// is accepted there.
 TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
   // The service's release channel announces the running version: the update gate lets it by.
   char dirTemplate[] = "/tmp/mv-host-release-XXXXXX";
@@ -160,18 +161,51 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
                    &urgent);
   gtk_window_iconify(window);
   testing::pumpFor(200);
-  auto me = nlohmann::json::parse(
-      run({"curl", "-s", "-H", "Authorization: Bearer " + *token, "-H", "X-Client-Version: 0.1.14", api + "/me"}));
-  nlohmann::json member{{"userId", me["userId"]}, {"discordName", "hostplayer"}};
-  nlohmann::json push{{"userId", me["userId"]},
-                      {"event",
-                       {{"type", "match.found"},
-                        {"match", {{"id", "m-host"}, {"type", "PUG"}, {"region", "na"}, {"state", "ACCEPTING"},
-                                   {"team1", {member}}, {"team2", {member}}}}}}};
-  run({"curl", "-s", "-o", "/dev/null", "-H", "content-type: application/json", "-d", push.dump(), api + "/test/push"});
-  EXPECT_TRUE(testing::pumpUntil([&] { return urgent; }, 20000));
+  // Queued in a region, the sandbox's simulated players fill the match: a real "match.found".
+  const std::vector<std::string> authed = {"-H", "Authorization: Bearer " + *token, "-H", "X-Client-Version: 0.1.14",
+                                           "-H", "content-type: application/json"};
+  auto call = [&](const std::string& path, const std::string& body) {
+    std::vector<std::string> argv = {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}"};
+    argv.insert(argv.end(), authed.begin(), authed.end());
+    argv.insert(argv.end(), {"-d", body, api + path});
+    return run(argv);
+  };
+  ASSERT_EQ(call("/queue/join", R"({"regions":["na"]})"), "200");
+  // The clock moves only until the match is formed, so the accept's deadline stays ahead.
+  const std::string userId = nlohmann::json::parse(run({"curl", "-s", "-H", "Authorization: Bearer " + *token, "-H",
+                                                         "X-Client-Version: 0.1.14", api + "/me"}))["userId"];
+  const bool formed = testing::pumpUntil(
+      [&] {
+        if (run({"curl", "-s", api + "/test/state"}).find(userId) != std::string::npos) return true;
+        call("/test/advance", R"({"seconds":2})");
+        testing::pumpFor(100);
+        return false;
+      },
+      30000);
+  ASSERT_TRUE(formed);
+  const bool found = testing::pumpUntil([&] { return urgent; }, 20000);
+  ASSERT_TRUE(found) << runInPage(host.view(), "return document.body.innerText;").dump();
   auto state = gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window)));
   EXPECT_FALSE(state & GDK_WINDOW_STATE_ICONIFIED);
+
+  // The raised window takes the accept from a real click; every simulated player accepts too,
+  // so the match room opens (its header names the match).
+  ASSERT_TRUE(testing::pumpUntil(
+      [] { return pageHas("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === 'Accept');"); },
+      10000))
+      << runInPage(host.view(), "return document.body.innerText;").dump();
+  clickButton("Accept");
+  EXPECT_TRUE(testing::pumpUntil([] { return pageHas("return document.body.innerText.includes('Waiting for others');"); },
+                                 10000))
+      << runInPage(host.view(), "return document.body.innerText;").dump();
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] {
+        call("/test/advance", R"({"seconds":1})");
+        testing::pumpFor(100);
+        return pageHas("return /PUG · NA · MATCH/i.test(document.body.innerText);");
+      },
+      30000))
+      << runInPage(host.view(), "return document.body.innerText;").dump();
   g_signal_handlers_disconnect_by_data(window, &urgent);
   service->terminate();
 }
