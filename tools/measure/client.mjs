@@ -151,8 +151,9 @@ async function profileLoad(browser, url) {
   (profile.samples ?? []).forEach((id, i) => {
     const f = byId.get(id)?.callFrame ?? {};
     let name = f.functionName || '(anonymous)';
-    const wasm = /^\$?(?:func)?(\d+)$/.exec(name);
-    if (f.url?.includes('.wasm') || wasm) name = wasmNames.get(Number(wasm?.[1])) ?? name;
+    // Chromium names WebAssembly functions by their index when the file carries no names.
+    const wasm = /^(?:wasm-function\[(\d+)\]|\$func(\d+))$/.exec(name);
+    if (wasm) name = wasmNames.get(Number(wasm[1] ?? wasm[2])) ?? name;
     const where = f.url ? path.basename(f.url.split('?')[0]) : '';
     const key = `${shortName(name)}${where && !f.url.includes('.wasm') ? ` (${where})` : ''}`;
     self.set(key, (self.get(key) ?? 0) + (dt[i + 1] ?? 0) / 1000);
