@@ -8,7 +8,8 @@
 // Usage: node bench/play/run.mjs [--steps 40] [--seconds 60] [--rate 100]
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { startSandbox, launchChromium } from '../../tests/e2e/support.mjs';
+import { startSandbox, launchChromium, signIn } from '../../tests/e2e/support.mjs';
+import { openPushedRoom, chatLoad } from '../../tools/measure/match_room.mjs';
 
 const { values: opts } = parseArgs({
   options: { steps: { type: 'string', default: '40' }, seconds: { type: 'string', default: '60' }, rate: { type: 'string', default: '100' } },
@@ -43,25 +44,11 @@ try {
       }
     };
   });
-  await page.goto(sandbox.web + '/');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  await page.locator('form button[name=userId]', { hasText: 'Steady' }).click();
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
+  await signIn(page, sandbox.web, { account: 'Steady' });
   await page.getByText('Live').waitFor({ timeout: 15000 });
   const me = await page.evaluate(async (api) => (await (await fetch(api + '/me', { credentials: 'include', headers: { 'X-Client-Version': '0.1.14' } })).json()), sandbox.api);
 
-  // A match of ten with the user on side 1, handed over as the service does it.
-  const player = (i) => ({ userId: i === 0 ? me.userId : `bench-${i}`, discordName: `bench${i}`, inGameName: `Bench ${i}`, avatarUrl: null, tier: 'B', placementsRemaining: 0 });
-  const team1 = [0, 1, 2, 3, 4].map(player), team2 = [5, 6, 7, 8, 9].map(player);
-  const match = { id: 'bench-match', type: 'PUG', region: 'eu', state: 'ACCEPT', captain1: me.userId, captain2: 'bench-5', team1, team2,
-    acceptDeadline: new Date(Date.now() + 20000).toISOString() };
-  await call('/test/push', { userId: me.userId, event: { type: 'match.found', match } });
-  await page.getByRole('dialog', { name: 'Match found' }).waitFor();
-  await call('/test/push', { userId: me.userId, event: { type: 'match.state', matchId: match.id, state: 'PARTY_UP' } });
-  await page.locator('.mv-match-room').waitFor();
+  const match = await openPushedRoom(page, call, me.userId, 'bench-match');
 
   // Veto steps.
   const maps = ['3rd-supply-base', 'city-cat', 'cross-port', 'metro', 'provence', 'dragon-road'];
@@ -101,20 +88,10 @@ try {
   }));
   const samples = [];
   const seconds = Number(opts.seconds), rate = Number(opts.rate);
-  const start = Date.now();
-  let sent = 0, nextSample = start;
-  while (Date.now() - start < seconds * 1000) {
-    const due = Math.floor(((Date.now() - start) / 1000) * rate);
-    const batch = [];
-    for (; sent < due; sent++) {
-      batch.push(call('/test/push', { userId: me.userId, event: { type: 'chat.message', channel: `match:${match.id}:t1`,
-        message: { id: `c${sent}`, userId: `bench-${1 + (sent % 4)}`, discordName: 'bench', inGameName: `Bench ${1 + (sent % 4)}`,
-          avatarUrl: null, isGameMaster: false, ts: new Date().toISOString(), text: `message ${sent} — hold B, rotate after the first pick` } } }));
-    }
-    await Promise.all(batch);
-    if (Date.now() >= nextSample) { samples.push({ t: (Date.now() - start) / 1000, ...(await sample()) }); nextSample += 5000; }
-    await new Promise((r) => setTimeout(r, 10));
-  }
+  samples.push({ t: 0, ...(await sample()) });
+  const sent = await chatLoad(call, me.userId, match.id, {
+    rate, seconds, tick: async (t) => { samples.push({ t, ...(await sample()) }); },
+  });
   const frames = await page.evaluate(() => { cancelAnimationFrame(window.__raf); return window.__frames.slice(1); });
   console.log(`chat at ${rate}/s for ${seconds} s (${sent} messages): frame interval median ${median(frames).toFixed(1)} ms, ` +
     `p95 ${pct(frames, 0.95).toFixed(1)} ms, ${frames.filter((f) => f > 16.7 * 1.5).length} of ${frames.length} frames over 25 ms`);

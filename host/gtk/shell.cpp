@@ -119,6 +119,9 @@ Shell::Shell(GtkApplication* app, ShellOptions options, ShellServices services)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // Composited rendering through GL costs the web process about 90 MB (measured under Xvfb's
+  // software GL) and buys this client nothing: it has no 3D transforms, canvas or video.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                        "user-content-manager", content_, nullptr));

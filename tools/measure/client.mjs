@@ -2,7 +2,7 @@
 // largest contributors inside the WebAssembly, the time from navigation start to the first
 // painted screen of the client against the sandbox service, and the JS heap and WebAssembly
 // memory once it has started, over several fresh loads (median and spread).
-//   node tools/measure/client.mjs [--runs 10] [--top 25]
+//   node tools/measure/client.mjs [--runs 10] [--top 25] [--profile]
 // Holds the sandbox's fixed ports: run it under flock /tmp/marvolt-e2e.lock (./dev measure does).
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -12,7 +12,10 @@ import { startSandbox, launchChromium, webDir } from '../../tests/e2e/support.mj
 import { probeScript, probeCounts, cdpSession, spread, mb } from './page_probe.mjs';
 import { wasmSizes, parseSymbolMap, shortName } from './wasm_sizes.mjs';
 
-const { values: opts } = parseArgs({ options: { runs: { type: 'string', default: '10' }, top: { type: 'string', default: '25' } } });
+const { values: opts } = parseArgs({ options: {
+  runs: { type: 'string', default: '10' }, top: { type: 'string', default: '25' },
+  profile: { type: 'boolean', default: false },  // one more load under the sampling profiler: where its time goes
+} });
 const runs = Math.max(1, Number(opts.runs) || 10);
 const top = Math.max(1, Number(opts.top) || 25);
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -41,8 +44,10 @@ for (const f of await files(webDir)) {
 }
 console.log(`client size: ${kib(raw)} raw, ${kib(compressed)} brotli (wasm + js; goal 300 KB = 293.0 KiB)`);
 
+let wasmNames = new Map();
 if (wasmFile) {
   const { sections, functions, names } = wasmSizes(await readFile(wasmFile));
+  wasmNames = names;
   // The release file carries no names; the link writes them beside the unhashed file.
   const symbolFile = path.join(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'wasm/client/marvolt.js.symbols');
   if (!names.size) {
@@ -111,6 +116,7 @@ try {
     await cdp.detach();
     await context.close();
   }
+  if (opts.profile) await profileLoad(browser, sandbox.web);
 } finally {
   await close();
   await sandbox.stop();
@@ -125,3 +131,34 @@ console.log('  (after the wasm arrives: compiling, instantiating and the first r
 console.log(`memory after start: JS heap ${spread(figures.jsHeap.map((b) => b / 1048576), 2, ' MiB')}`);
 console.log(`                    wasm memory ${spread(figures.wasm.map((b) => b / 1048576), 2, ' MiB')}`);
 console.log(`                    total median ${mb([...figures.jsHeap].sort((a, b) => a - b)[Math.floor(runs / 2)] + [...figures.wasm].sort((a, b) => a - b)[Math.floor(runs / 2)])}`);
+
+// One fresh load under the sampling profiler until the client's root is filled: self time by
+// function (WebAssembly functions named through the symbol map), and the engine's own work.
+async function profileLoad(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1320, height: 940 } });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  await page.goto(url + '/');
+  await page.locator('#root > *').first().waitFor({ timeout: 30000 });
+  const { profile } = await cdp.send('Profiler.stop');
+  await context.close();
+  const self = new Map();
+  const dt = profile.timeDeltas ?? [];
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  (profile.samples ?? []).forEach((id, i) => {
+    const f = byId.get(id)?.callFrame ?? {};
+    let name = f.functionName || '(anonymous)';
+    // Chromium names WebAssembly functions by their index when the file carries no names.
+    const wasm = /^(?:wasm-function\[(\d+)\]|\$func(\d+))$/.exec(name);
+    if (wasm) name = wasmNames.get(Number(wasm[1] ?? wasm[2])) ?? name;
+    const where = f.url ? path.basename(f.url.split('?')[0]) : '';
+    const key = `${shortName(name)}${where && !f.url.includes('.wasm') ? ` (${where})` : ''}`;
+    self.set(key, (self.get(key) ?? 0) + (dt[i + 1] ?? 0) / 1000);
+  });
+  const total = [...self.values()].reduce((a, b) => a + b, 0);
+  console.log(`profiled load: ${total.toFixed(0)} ms sampled until the root was filled; most self time:`);
+  for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`  ${v.toFixed(1).padStart(8)} ms  ${k.slice(0, 110)}`);
+}

@@ -2,7 +2,7 @@
 // from the same files as an app window with a fresh profile, measured the same way in one run:
 // the proportional set size (Pss in /proc/PID/smaps_rollup) summed over every process of each
 // one's process tree, once the first screen shows and again after some minutes idle.
-//   node tools/measure/host.mjs [--idle-minutes 5] [--settle-seconds 15]
+//   node tools/measure/host.mjs [--idle-minutes 5] [--settle-seconds 15] [--host path/to/marvolt]
 // Needs a display (tools/measure/host.sh makes a private one) and the sandbox's fixed ports.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
@@ -12,7 +12,10 @@ import { parseArgs } from 'node:util';
 import { startSandbox } from '../../tests/e2e/support.mjs';
 
 const { values: opts } = parseArgs({
-  options: { 'idle-minutes': { type: 'string', default: '5' }, 'settle-seconds': { type: 'string', default: '15' } },
+  options: {
+    'idle-minutes': { type: 'string', default: '5' }, 'settle-seconds': { type: 'string', default: '15' },
+    host: { type: 'string' },  // another build of the host to compare (its own embedded files)
+  },
 });
 const idleMinutes = Number(opts['idle-minutes']);
 const settleSeconds = Number(opts['settle-seconds']);
@@ -51,8 +54,10 @@ async function pss(root) {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
     const kb = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
     const comm = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
+    // Chromium's processes differ only by their --type (renderer, gpu-process, utility, …).
+    const type = /--type=([\w-]+)/.exec(await readFile(`/proc/${pid}/cmdline`, 'utf8').catch(() => ''))?.[1];
     total += kb;
-    parts.push(`${comm} ${(kb / 1024).toFixed(0)}`);
+    parts.push(`${type ?? comm} ${(kb / 1024).toFixed(0)}`);
   }
   return { kb: total, parts };
 }
@@ -61,7 +66,7 @@ const sandbox = await startSandbox(['--no-bots']);
 const profile = await mkdtemp(path.join(os.tmpdir(), 'mv-chromium-'));
 const children = [];
 try {
-  const host = spawn(path.join(build, 'native/bin/marvolt'), [], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const host = spawn(opts.host ?? path.join(build, 'native/bin/marvolt'), [], { stdio: ['ignore', 'ignore', 'pipe'] });
   const chromium = spawn('/usr/bin/chromium', [`--app=${sandbox.web}/`, `--user-data-dir=${profile}`, '--window-size=1320,940',
     '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--password-store=basic'], { stdio: ['ignore', 'ignore', 'ignore'] });

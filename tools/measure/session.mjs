@@ -1,6 +1,7 @@
 // A signed-in client page against the sandbox, for the measurement commands: web mode's gate,
 // the sandbox's own sign-in page, and the page back on the client with the session cookie.
 import { probeScript } from './page_probe.mjs';
+import { signIn } from '../../tests/e2e/support.mjs';
 
 // The sandbox's test controls, answering JSON; a refused call is an error.
 export function controls(sandbox) {
@@ -19,13 +20,7 @@ export async function signedInPage(browser, sandbox, account) {
   const page = await context.newPage();
   page.setDefaultTimeout(60000);  // a loaded machine takes its time
   await page.addInitScript(probeScript);
-  await page.goto(sandbox.web + '/');
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('button', { name: 'Continue with Discord' }).click();
-  await page.waitForURL(/\/auth\/discord\/start/);
-  await page.locator('form button[name=userId]', { hasText: account }).click();
-  await page.waitForURL(sandbox.web + '/**');
-  await page.getByRole('button', { name: 'Yes' }).click();
+  await signIn(page, sandbox.web, { account });
   await page.getByText('Live').waitFor();
   const me = await page.evaluate(async (api) => (await (await fetch(api + '/me', {
     credentials: 'include', headers: { 'X-Client-Version': '0.1.14' },
