@@ -37,6 +37,19 @@ TEST(Runtime, ClickUpdatesTheScreenWithOneRenderPerFrame) {
   EXPECT_EQ(c.renders, 2);
 }
 
+// An event's own flush draws what its handlers change before the event returns; asking for an
+// animation frame as well would make the browser produce one frame more after it.
+TEST(Runtime, AnEventDrawsItsChangesWithoutAskingForAFrame) {
+  Screen screen;
+  screen.mount<Counter>(10);
+  Event click;
+  click.type = Atom::of("click");
+  const int32_t path[] = {screen.getByRole("button", "Add").node().id};
+  screen.runtime().dispatch(click, path, 1);
+  EXPECT_TRUE(screen.queryByText("Count 11"));
+  EXPECT_EQ(screen.fakes.time.pendingFrames(), 0u);
+}
+
 // A list of keyed rows, each a stateful child component, to check identity across renders.
 struct Row : Widget<std::string> {
   int mountedAt = ++counter;
