@@ -247,7 +247,7 @@ TEST(ProfileScreen, TheTeamOpensItsDialogToApplyOrViewAMember) {
   p.answer(profile({{"team", {{"id", "t1"}, {"tag", "NOVA"}, {"name", "Nova Esports"}, {"role", "captain"}}}}));
   const Json team{{"id", "t1"}, {"tag", "NOVA"}, {"name", "Nova Esports"}, {"region", "eu"}, {"applicationsOpen", true},
                   {"members", Json::array({{{"userId", "u9"}, {"discordName", "vex"}, {"inGameName", "Vex"},
-                                            {"avatarUrl", nullptr}, {"avatarColor", "#3E6FA8"}, {"role", "captain"}}})}};
+                                            {"avatarUrl", nullptr}, {"avatarColor", AvatarPalette[0]}, {"role", "captain"}}})}};
   p.screen.fakes.http.route("GET", "/teams/t1", 200, team.dump());
   p.screen.getByRole("button", containing("Nova Esports")).click();
   EXPECT_TRUE(p.screen.getByRole("button", "Apply to this team").disabled());  // the own state is not known yet

@@ -219,7 +219,7 @@ TEST(TeamPage, WhatEachRoleIsOffered) {
 TEST(TeamPage, HeaderCountsMembersAndStarters) {
   Teams t(teamState(team(roster(), true, "Mondays 8pm"), "captain"));
   EXPECT_TRUE(t.screen.queryByText("EU · 4/10 players · 2/5 starting"));
-  EXPECT_EQ(t.screen.getByText("Mondays 8pm").computedStyle("color"), "#C3CAD4");
+  EXPECT_EQ(t.screen.getByText("Mondays 8pm").computedStyle("color"), palette::playerText);
   EXPECT_TRUE(t.screen.queryByTitle("Change the team note"));
 }
 
