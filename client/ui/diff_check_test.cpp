@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -243,6 +244,7 @@ void keyedNodes(const Model& m, const DomNode& dom, std::map<std::pair<const Dom
 
 TEST(DiffCheck, TheDocumentFollowsTheModelFrameAfterFrame) {
   constexpr int kRuns = 300, kFrames = 12;
+  int copies = 0;  // subtrees made from templates: the check must cover that path too
   for (int run = 0; run < kRuns; ++run) {
     Rng rng(static_cast<unsigned>(run) * 7919u + 17u);
     int nextKey = 0;
@@ -279,10 +281,13 @@ TEST(DiffCheck, TheDocumentFollowsTheModelFrameAfterFrame) {
                                       << " was rebuilt";
       before = std::move(now);
     }
+    copies += screen.dom.count(Op::CloneShape);
     screen.unmount();
     ASSERT_TRUE(live.empty());
     ASSERT_EQ(screen.dom.liveNodes(), 1u);  // the container alone
   }
+  std::printf("subtrees copied from templates: %d\n", copies);
+  EXPECT_GT(copies, 0);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ class Node {
   Node&& key(std::string k) &&;
   Node&& key(int64_t k) &&;
   Node&& attr(std::string_view name, std::string value) &&;
+  // A literal is a value too, not a boolean (the pointer would convert to bool first).
+  Node&& attr(std::string_view name, const char* value) && { return std::move(*this).attr(name, std::string(value)); }
   // A boolean attribute: present when on.
   Node&& attr(std::string_view name, bool on) &&;
   Node&& cls(std::string classes) &&;

@@ -24,6 +24,15 @@ TEST(Node, AConditionalBuilderLineKeepsWhatWasBuilt) {
   EXPECT_EQ(b.children()[0].textContent(), "Save");
 }
 
+TEST(Node, ALiteralAttributeValueIsTextAndABoolIsPresence) {
+  auto n = span().attr("aria-hidden", "true").attr("hidden", true).attr("open", false);
+  ASSERT_EQ(n.attrs().size(), 2u);
+  EXPECT_EQ(n.attrs()[0].name.name(), "aria-hidden");
+  EXPECT_EQ(n.attrs()[0].value, "true");
+  EXPECT_EQ(n.attrs()[1].name.name(), "hidden");
+  EXPECT_EQ(n.attrs()[1].value, "");
+}
+
 TEST(Node, AChildCanReplaceItsParent) {
   auto outer = div(p("inner"));
   outer = std::move(outer.children()[0]);

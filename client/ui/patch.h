@@ -31,6 +31,9 @@ enum class Op : int32_t {
   Release,          // n           forget the id
   Invoke,           // n a         call a method without arguments (focus, select, …)
   ScrollToEnd,      // n
+  DefineShape,      // t n         keep a copy of n's subtree as template t
+  CloneShape,       // t k n…      copy template t; its k tracked nodes, in document order, get
+                    //             the ids n… (negated: an element whose content is a text)
 };
 
 class PatchBuffer {

@@ -336,7 +336,7 @@ int32_t Runtime::domOf(const Node& n) const {
 
 // ---- creating ----------------------------------------------------------------------------
 
-void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
+void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg, bool shaping) {
   switch (n.kind_) {
     case NodeKind::Empty:
     case NodeKind::Text: {
@@ -351,6 +351,16 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
       return;
     case NodeKind::Element:
       break;
+  }
+  ShapeUse shape;
+  if (shaping) {
+    shape = shapeFor(n, svg);
+    if (shape.what == ShapeUse::Clone) {
+      cloneShape(n, shape, owner);
+      return;
+    }
+    // A subtree seen before is built whole; one that cannot be a template may hold some.
+    shaping = shape.what == ShapeUse::None;
   }
   svg = svg || n.tag_ == svgTag();
   int32_t id = newId(n, owner);
@@ -382,7 +392,7 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
     patch_.word(patch_.str(n.text_));
   }
   for (auto& c : n.children_) {
-    create(c, owner, id, svg);
+    create(c, owner, id, svg, shaping);
     patch_.op(Op::Append);
     patch_.word(id);
     patch_.word(domOf(c));
@@ -402,6 +412,124 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg) {
     static const Atom focus = Atom::of("focus");
     invocations_.emplace_back(id, focus);
   }
+  if (shape.what == ShapeUse::Define) {
+    patch_.op(Op::DefineShape);
+    patch_.word(shape.id);
+    patch_.word(id);
+  }
+}
+
+// ---- templates ---------------------------------------------------------------------------
+// The rows of a list are built alike over and over. The page copies a subtree it has seen
+// before from a template in one call, much faster than making it element by element; then only
+// what differs from row to row (texts, attribute values, styles) is set. A template is kept the second time a shape is seen (once is common for
+// one-off parts of a screen), and used from the third on.
+
+namespace {
+constexpr int32_t kMinShapeNodes = 3;   // smaller subtrees gain nothing
+constexpr int32_t kMaxShapeNodes = 48;  // larger ones are rarely repeated
+constexpr size_t kMaxShapeKeys = 1024;  // shapes remembered, seen once or kept
+constexpr int32_t kMaxTemplates = 256;  // templates the page keeps
+
+void appendNumber(std::string& key, uint32_t v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+void appendText(std::string& key, const std::string& text) {
+  appendNumber(key, static_cast<uint32_t>(text.size()));
+  key += text;
+}
+}  // namespace
+
+bool Runtime::shapeOf(const Node& n, int32_t& count) {
+  if (++count > kMaxShapeNodes) return false;
+  switch (n.kind_) {
+    case NodeKind::Component:
+      return false;
+    case NodeKind::Empty:
+    case NodeKind::Text:
+      shapeKey_ += 't';
+      return true;
+    case NodeKind::Element:
+      break;
+  }
+  // Live values and focus are set on the node itself, never copied; a copied image or frame
+  // would start loading the template's source before its own is set.
+  static const Atom img = Atom::of("img"), iframe = Atom::of("iframe"), video = Atom::of("video"),
+                    audio = Atom::of("audio"), source = Atom::of("source");
+  if (n.hasValue_ || n.hasChecked_ || n.autofocus_ || n.tag_ == img || n.tag_ == iframe || n.tag_ == video ||
+      n.tag_ == audio || n.tag_ == source)
+    return false;
+  shapeKey_ += n.hasText_ ? 'T' : 'E';
+  appendNumber(shapeKey_, n.tag_.id());
+  // Attribute values and styles often differ from row to row (a name in a label, a colour):
+  // they are set on each copy. Classes rarely do.
+  appendNumber(shapeKey_, static_cast<uint32_t>(n.attrs_.size()));
+  for (auto& a : n.attrs_) appendNumber(shapeKey_, a.name.id());
+  appendText(shapeKey_, n.cls_);
+  shapeKey_ += n.style_.empty() ? '-' : 's';
+  if (n.hasText_) return true;
+  appendNumber(shapeKey_, static_cast<uint32_t>(n.children_.size()));
+  for (auto& c : n.children_)
+    if (!shapeOf(c, count)) return false;
+  return true;
+}
+
+Runtime::ShapeUse Runtime::shapeFor(const Node& n, bool svg) {
+  shapeKey_.assign(1, svg ? 'V' : 'H');
+  int32_t count = 0;
+  if (!shapeOf(n, count) || count < kMinShapeNodes) return {};
+  auto it = shapes_.find(shapeKey_);
+  if (it == shapes_.end()) {
+    if (shapes_.size() >= kMaxShapeKeys) {
+      // Forget the shapes seen only once; the kept ones stay.
+      std::erase_if(shapes_, [](const auto& entry) { return entry.second < 0; });
+      if (shapes_.size() >= kMaxShapeKeys) return {};
+    }
+    shapes_.emplace(shapeKey_, -1);
+    return {ShapeUse::Seen};
+  }
+  if (it->second >= 0) return {ShapeUse::Clone, it->second, count};
+  if (templates_ >= kMaxTemplates) return {ShapeUse::Seen};
+  it->second = templates_++;
+  return {ShapeUse::Define, it->second, count};
+}
+
+void Runtime::cloneShape(Node& n, const ShapeUse& use, Component* owner) {
+  patch_.op(Op::CloneShape);
+  patch_.word(use.id);
+  patch_.word(use.count);
+  idsOfShape(n, owner);
+  fillShape(n);
+}
+
+void Runtime::idsOfShape(Node& n, Component* owner) {
+  int32_t id = newId(n, owner);
+  patch_.word(n.hasText_ ? -id : id);
+  for (auto& l : n.listeners_) listen(l.type);
+  for (auto& c : n.children_) idsOfShape(c, owner);
+}
+
+// The template holds the texts, attribute values and styles of the subtree it was copied
+// from: each of them is set on the copy.
+void Runtime::fillShape(const Node& n) {
+  if (n.kind_ == NodeKind::Element) {
+    for (auto& a : n.attrs_) {
+      patch_.op(Op::SetAttr);
+      patch_.word(n.dom_);
+      patch_.word(static_cast<int32_t>(a.name.id()));
+      patch_.word(patch_.str(a.value));
+    }
+    if (!n.style_.empty()) {
+      patch_.op(Op::SetStyle);
+      patch_.word(n.dom_);
+      patch_.word(patch_.str(n.style_));
+    }
+    if (!n.hasText_) {
+      for (auto& c : n.children_) fillShape(c);
+      return;
+    }
+  }
+  patch_.op(Op::SetText);
+  patch_.word(n.dom_);
+  patch_.word(patch_.str(n.text_));
 }
 
 void Runtime::mountComponent(Node& n, Component* owner, int32_t parentDom, bool svg) {

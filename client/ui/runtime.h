@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -103,7 +104,19 @@ class Runtime {
   void listen(Atom type);
   int32_t domOf(const Node& n) const;
 
-  void create(Node& n, Component* owner, int32_t parentDom, bool svg);
+  // shaping: n may be copied from a template (see shapeFor); false inside a subtree that is
+  // itself a template's first or second instance.
+  void create(Node& n, Component* owner, int32_t parentDom, bool svg, bool shaping = true);
+  struct ShapeUse {
+    enum { None, Seen, Define, Clone } what = None;
+    int32_t id = -1;
+    int32_t count = 0;
+  };
+  ShapeUse shapeFor(const Node& n, bool svg);
+  bool shapeOf(const Node& n, int32_t& count);
+  void cloneShape(Node& n, const ShapeUse& use, Component* owner);
+  void idsOfShape(Node& n, Component* owner);
+  void fillShape(const Node& n);
   void mountComponent(Node& n, Component* owner, int32_t parentDom, bool svg);
   void patch(Node& old, Node& neu, Component* owner, int32_t parentDom, bool svg);
   void patchElement(Node& old, Node& neu, Component* owner, bool svg);
@@ -141,6 +154,11 @@ class Runtime {
   bool dispatching_ = false;  // an event's handlers run: its own flush follows, no frame is needed
   uint32_t frame_ = 0;
   std::unordered_set<std::string> reportedKeys_;  // duplicate keys already logged
+  // Subtrees by shape (tags, attribute names, classes, structure): -1 seen once, else the
+  // template the page keeps for it.
+  std::unordered_map<std::string, int32_t> shapes_;
+  std::string shapeKey_;
+  int32_t templates_ = 0;
   FocusMark focus_;
   std::vector<Layer*> layers_;  // bottom to top
   mv::Unsubscribe escapeKey_;

@@ -122,6 +122,68 @@ TEST(Runtime, SwappingTwoRowsMovesOnlyThoseRows) {
   EXPECT_EQ(itemsOf(screen)[1], "row 998");
 }
 
+// Rows built alike are copied from a template once the shape has been seen twice; each copy
+// must carry its own texts (the template keeps the first row's), refs and handlers.
+struct Card {
+  int id;
+  std::string title, note;
+  bool operator==(const Card&) const = default;
+};
+struct Cards : Component {
+  std::vector<Card> cards;
+  std::vector<int> clicked;
+  Ref lastNote;
+  Node render() override {
+    return ul(each(cards, [this](const Card& c) {
+      auto note = span(c.note).cls("note");
+      if (c.id == cards.back().id) note = std::move(note).ref(lastNote);
+      return li(strong(c.title), " · ", std::move(note),
+                button("Open").label("Open " + std::to_string(c.id)).onClick([this, id = c.id] { clicked.push_back(id); }),
+                svg(path().attr("d", "M0 0")))
+          .cls("card")
+          .key(c.id);
+    }));
+  }
+};
+
+TEST(Runtime, RepeatedSubtreesAreCopiedFromATemplateWithTheirOwnTexts) {
+  Screen screen;
+  auto& cards = screen.mount<Cards>();
+  cards.cards = {{1, "Alpha", "first"}, {2, "Beta", ""}, {3, "Gamma", "third"}, {4, "", "fourth"}, {5, "Epsilon", ""}};
+  cards.update();
+  screen.settle();
+  // The first row is built, the second kept as the template, the others copied.
+  EXPECT_EQ(screen.dom.count(Op::DefineShape), 1);
+  EXPECT_EQ(screen.dom.count(Op::CloneShape), 3);
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (auto& li : screen.allByRole("listitem")) out.push_back(li.node().textContent());
+    return out;
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha · firstOpen", "Beta · Open", "Gamma · thirdOpen", " · fourthOpen",
+                                               "Epsilon · Open"}));
+  for (auto& li : screen.allByRole("listitem")) {
+    EXPECT_EQ(li.className(), "card");
+    const auto* icon = li.node().children.back();
+    EXPECT_TRUE(icon->svg && icon->children.at(0)->svg) << "a copied drawing stays in the SVG namespace";
+  }
+  screen.getByRole("button", "Open 4").click();
+  screen.getByRole("button", "Open 2").click();
+  EXPECT_EQ(cards.clicked, (std::vector<int>{4, 2}));
+  ASSERT_TRUE(cards.lastNote.attached());
+  EXPECT_EQ(screen.dom.byId(cards.lastNote.dom)->textContent(), "");
+  EXPECT_EQ(screen.dom.byId(cards.lastNote.dom)->className, "note");
+
+  // A copy is patched like any other node afterwards.
+  cards.cards[3].note = "changed";
+  cards.cards.push_back({6, "Zeta", "sixth"});
+  cards.update();
+  screen.settle();
+  EXPECT_EQ(rows().at(3), " · changedOpen");
+  EXPECT_EQ(rows().at(5), "Zeta · sixthOpen");
+  EXPECT_EQ(screen.dom.count(Op::CloneShape), 4);
+}
+
 TEST(Runtime, RemovedChildrenUnmountAndReleaseTheirNodes) {
   Screen screen;
   auto& list = screen.mount<List>();

@@ -1,5 +1,6 @@
-// The UI runtime in a real page: delegated events, controlled inputs, keyed moves, invoked
-// methods and a failure thrown while rendering, caught by WebAssembly exception handling.
+// The UI runtime in a real page: delegated events, controlled inputs, keyed moves, rows copied
+// from templates, invoked methods and a failure thrown while rendering, caught by WebAssembly
+// exception handling.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -37,6 +38,17 @@ test('keyed rows move without being rebuilt', async () => {
   assert.deepEqual(await items.allTextContents(), ['item 1', 'item 2', 'item 3']);
   const marks = await page.evaluate(() => [...document.querySelectorAll('li')].map((li) => li.dataset.mark));
   assert.deepEqual(marks, ['item 1', 'item 2', 'item 3']);
+});
+
+test('rows copied from a template carry their own texts, labels and handlers', async () => {
+  const items = page.locator('li');
+  for (let i = 0; i < 2; i++) await page.getByRole('button', { name: 'Add' }).click();
+  assert.deepEqual(await items.allTextContents(), ['item 5', 'item 4', 'item 1', 'item 2', 'item 3']);
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('li svg, li path')].map((e) => e.namespaceURI)),
+    Array(10).fill('http://www.w3.org/2000/svg'));
+  await page.getByRole('button', { name: 'Remove item 5' }).click();
+  await page.getByRole('button', { name: 'Remove item 2' }).click();
+  assert.deepEqual(await items.allTextContents(), ['item 4', 'item 1', 'item 3']);
 });
 
 test('a handler can cancel a click default', async () => {

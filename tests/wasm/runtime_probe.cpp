@@ -1,6 +1,7 @@
 // A small program for the browser tests: the UI runtime driven through the real page — event
 // delegation, controlled inputs, keyed moves, invoked methods, and a failure thrown while
 // rendering that must be caught by WebAssembly exception handling.
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/browser/browser_platform.h"
@@ -55,7 +56,16 @@ struct Probe : Component {
           update();
         }),
         a("Stay").href("https://example.invalid/").on("click", [](Event& e) { e.preventDefault(); }),
-        ul(each(items, [](int i) { return li("item " + std::to_string(i)).key(i); })),
+        // Rows alike: from the third on they are copies of a template the page keeps.
+        ul(each(items, [this](int i) {
+          return li(span("item " + std::to_string(i)),
+                    button().label("Remove item " + std::to_string(i)).onClick([this, i] {
+                      std::erase(items, i);
+                      update();
+                    }),
+                    svg(path().attr("d", "M0 0L4 4")).attr("width", "8").attr("height", "8"))
+              .key(i);
+        })),
         when(broken, [] { return comp<Breaking>(); }),
         when(!caught.empty(), [&] { return p("Caught: " + caught).id("caught"); }));
   }

@@ -4,6 +4,7 @@ mergeInto(LibraryManager.library, {
   $MV: {
     nodes: [],
     atoms: [''],
+    shapes: [],  // templates, by number
     root: null,
     applying: false,
     decoder: null,  // made at start: library values are serialised when the client is built
@@ -40,6 +41,23 @@ mergeInto(LibraryManager.library, {
         path.push(el.$i);
       }
       return path;
+    },
+    // A copy of a template; its tracked nodes take the ids that follow, in document order. A
+    // negated id marks an element whose content is a text: the walk does not go into it.
+    cloneShape: function (w, i) {
+      var node = MV.shapes[w[i]].cloneNode(true), count = w[i + 1], nodes = MV.nodes, id, k = i + 2, end = k + count;
+      for (;;) {
+        id = w[k++];
+        if (id < 0) id = -id;
+        nodes[id] = node;
+        node.$i = id;
+        if (k === end) return end;
+        if (w[k - 1] > 0 && node.firstChild) node = node.firstChild;
+        else {
+          while (!node.nextSibling) node = node.parentNode;
+          node = node.nextSibling;
+        }
+      }
     },
     listen: function (type) {
       MV.root.addEventListener(MV.atoms[type], function (e) {
@@ -94,6 +112,8 @@ mergeInto(LibraryManager.library, {
           case 17: el = nodes[w[i]]; if (el && el.nodeType === 1) el.$i = undefined; nodes[w[i++]] = undefined; break;
           case 18: after.push([nodes[w[i]], atoms[w[i + 1]]]); i += 2; break;
           case 19: after.push([nodes[w[i++]], null]); break;
+          case 20: MV.shapes[w[i]] = nodes[w[i + 1]].cloneNode(true); i += 2; break;
+          case 21: i = MV.cloneShape(w, i); break;
           default: throw new Error('bad patch operation ' + w[i - 1]);
         }
       }

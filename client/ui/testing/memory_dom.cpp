@@ -115,6 +115,22 @@ DomNode* MemoryDom::byId(int32_t id) {
   return it->second.get();
 }
 
+DomNode* MemoryDom::copy(const DomNode& from, DomNode* parent, std::vector<std::unique_ptr<DomNode>>& owner) {
+  auto node = std::make_unique<DomNode>();
+  auto* raw = node.get();
+  raw->isText = from.isText;
+  raw->svg = from.svg;
+  raw->tag = from.tag;
+  raw->data = from.data;
+  raw->attrs = from.attrs;
+  raw->className = from.className;
+  raw->style = from.style;
+  raw->parent = parent;
+  owner.push_back(std::move(node));
+  for (auto* c : from.children) raw->children.push_back(copy(*c, raw, owner));
+  return raw;
+}
+
 bool MemoryDom::listening(const std::string& type) const {
   return std::find(listening_.begin(), listening_.end(), type) != listening_.end();
 }
@@ -253,6 +269,48 @@ void MemoryDom::apply(const PatchBuffer& patch) {
       case Op::ScrollToEnd:
         ++byId(w[i++])->scrolledToEnd;
         break;
+      case Op::DefineShape: {
+        // Numbered in order; a runtime mounted anew on the same document numbers them again.
+        auto t = static_cast<size_t>(w[i++]);
+        if (t > templates_.size()) throw std::logic_error("templates must be numbered in order");
+        auto* kept = copy(*byId(w[i++]), nullptr, unindexed_);
+        if (t == templates_.size())
+          templates_.push_back(kept);
+        else
+          templates_[t] = kept;
+        break;
+      }
+      case Op::CloneShape: {
+        auto t = static_cast<size_t>(w[i++]);
+        auto count = w[i++];
+        if (t >= templates_.size()) throw std::logic_error("copy of unknown template " + std::to_string(t));
+        // The same walk as the page's: document order, not into an element that holds a text.
+        std::vector<std::unique_ptr<DomNode>> fresh;
+        DomNode* node = copy(*templates_[t], nullptr, fresh);
+        for (int32_t k = 0; k < count; ++k) {
+          if (!node) throw std::logic_error("template has fewer nodes than the ids given");
+          const int32_t id = w[i + k] < 0 ? -w[i + k] : w[i + k];
+          if (nodes_.count(id)) throw std::logic_error("copy onto live node " + std::to_string(id));
+          auto own = std::find_if(fresh.begin(), fresh.end(), [&](auto& p) { return p.get() == node; });
+          node->id = id;
+          nodes_[id] = std::move(*own);
+          fresh.erase(own);
+          if (w[i + k] > 0 && !node->children.empty()) {
+            node = node->children.front();
+            continue;
+          }
+          while (node->parent && node->parent->children.back() == node) node = node->parent;
+          if (!node->parent) {
+            node = nullptr;
+            continue;
+          }
+          auto& siblings = node->parent->children;
+          node = *(std::find(siblings.begin(), siblings.end(), node) + 1);
+        }
+        for (auto& rest : fresh) unindexed_.push_back(std::move(rest));  // texts of text-holding elements
+        i += static_cast<size_t>(count);
+        break;
+      }
       default:
         throw std::logic_error("unknown patch operation");
     }

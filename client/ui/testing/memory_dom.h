@@ -63,6 +63,9 @@ class MemoryDom : public DomBackend {
  private:
   DomNode* make(int32_t id);
   void detach(DomNode* n);
+  // A deep copy with no ids, its nodes owned by `owner` (a template, or a copy of one).
+  DomNode* copy(const DomNode& from, DomNode* parent, std::vector<std::unique_ptr<DomNode>>& owner);
+  std::vector<DomNode*> templates_;
   std::map<int32_t, std::unique_ptr<DomNode>> nodes_;
   // Nodes with no entry in the id table (released ones, the text a textContent makes), kept
   // for the document's life: detached subtrees and a test's handles may still point at them.
