@@ -29,7 +29,7 @@ const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable
 
 const { values: opts } = parseArgs({
   options: {
-    runs: { type: 'string', default: '10' },
+    runs: { type: 'string', default: '15' },
     warmups: { type: 'string', default: '5' },
     impl: { type: 'string' },
     op: { type: 'string' },
@@ -221,7 +221,7 @@ function report(impls, ops, results) {
     if (r.error) return 'error';
     return r.ratio == null ? r.median.toFixed(1) : `${r.median.toFixed(1)} (${r.ratio.toFixed(2)})`;
   };
-  printTable(`Duration in ms, median of ${RUNS} (ratio to ${REFERENCE}) — Chromium trace: click EventDispatch start to the end of the frame that paints the result`,
+  printTable(`Duration in ms, median of ${RUNS} (median of the rounds' ratios to ${REFERENCE}) — Chromium trace: click EventDispatch start to the end of the frame that paints the result`,
     ['operation', ...names],
     [
       ...ops.map((op) => [op.name, ...names.map((n) => cell(results.operations[op.key].byImpl[n]))]),
@@ -233,11 +233,12 @@ function report(impls, ops, results) {
   if (names.some((n) => results.geomean[n] && !results.geomean[n].complete)) {
     console.log('* over the operations that have a ratio only');
   }
-  printTable('Main-thread CPU time in the same span, ms, median (steadier than the duration on a busy machine)',
+  printTable('Main-thread CPU time in the same span, ms, median (ratio, as above; steadier than the duration on a busy machine)',
     ['operation', ...names],
     ops.map((op) => [op.name, ...names.map((n) => {
       const r = results.operations[op.key].byImpl[n];
-      return !r || r.error ? '-' : r.cpuMedian.toFixed(1);
+      if (!r || r.error) return '-';
+      return r.cpuRatio == null ? r.cpuMedian.toFixed(1) : `${r.cpuMedian.toFixed(1)} (${r.cpuRatio.toFixed(2)})`;
     })]));
   printTable('Size of the served files, Brotli (quality 11)', ['', ...names],
     [['KiB', ...names.map((n) => (results.implementations[n].size.brotli / 1024).toFixed(1))]]);
@@ -311,7 +312,7 @@ async function main() {
           if (errors[name]) continue;
           pageErrors.length = 0;
           try {
-            samples[name].push(await measureOnce(browser, page, url(name), op));
+            samples[name].push({ ...await measureOnce(browser, page, url(name), op), round: run });
           } catch (err) {
             const message = err.message.split('\n')[0].replace(/^page\.\w+: (Error: )?/, '');
             errors[name] = message + (pageErrors.length ? ` (page error: ${pageErrors[0]})` : '');
@@ -329,9 +330,20 @@ async function main() {
             samples: samples[n],
           };
       }
+      // Ratios are paired by round: each round measures every implementation back to back, so a
+      // slow spell of the machine (minutes long, seen to make every implementation 40 % slower)
+      // divides out, where a ratio of two medians could take one from the slow rounds and the
+      // other from the quick ones.
       const ref = byImpl[REFERENCE];
+      const paired = (n, what) => {
+        const byRound = new Map(ref.samples.map((s) => [s.round, s[what]]));
+        const ratios = byImpl[n].samples.filter((s) => byRound.get(s.round) > 0).map((s) => s[what] / byRound.get(s.round));
+        return ratios.length ? median(ratios) : null;
+      };
       for (const n of names) {
-        if (!byImpl[n].error) byImpl[n].ratio = ref && !ref.error ? byImpl[n].median / ref.median : null;
+        if (byImpl[n].error) continue;
+        byImpl[n].ratio = ref && !ref.error ? paired(n, 'total') : null;
+        byImpl[n].cpuRatio = ref && !ref.error ? paired(n, 'cpu') : null;
       }
       results.operations[op.key] = { name: op.name, weight: op.weight, byImpl };
       const summary = names.map((n) => `${n} ${byImpl[n].error ? 'error' : byImpl[n].median.toFixed(1)}`).join(', ');
