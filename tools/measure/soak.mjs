@@ -139,12 +139,24 @@ async function churnPhase(browser, sandbox, call) {
   const cdp = await cdpSession(page);
   const dialog = page.getByRole('dialog', { name: 'Match found' });
   const queue = page.getByRole('button', { name: 'Queue solo' });
-  let accepted = 0, declined = 0, start;
+  let accepted = 0, declined = 0, retried = 0, start;
   const t0 = Date.now();
   await startFrames(page);
   while (Date.now() - t0 < churnSeconds * 1000) {
-    if (await queue.isVisible() && await queue.isEnabled()) await queue.click();
-    await dialog.waitFor();
+    // Who accepted a match that lapsed is back in the queue and may be found another at once: its
+    // dialog can open over the button between the check and the click.
+    if (!(await dialog.isVisible()) && await queue.isVisible() && await queue.isEnabled()) {
+      await queue.click({ timeout: 5000 }).catch(() => {});
+    }
+    try {
+      await dialog.waitFor({ timeout: 30000 });
+    } catch {
+      // Not queued after all (the click was taken by something else, or a cooldown came back).
+      retried++;
+      await call(`/test/users/${userId}`, { cooldownSeconds: 0 });
+      await dropAndReconnect(page, call, userId, 0);
+      continue;
+    }
     if ((accepted + declined) % 2 === 0) {
       // Nobody else accepts: the match lapses at its deadline.
       await dialog.getByRole('button', { name: 'Accept' }).click();
@@ -167,7 +179,7 @@ async function churnPhase(browser, sandbox, call) {
   const frames = await takeFrames(page);
   await page.waitForTimeout(8000);
   const end = await snapshot(page, cdp);
-  show(`end (${accepted} accepted, ${declined} declined)`, end);
+  show(`end (${accepted} accepted, ${declined} declined, ${retried} cycles queued again)`, end);
   console.log(`  ${frameLine(frames)}`);
   if (!start) failures.push('churn: no match was found');
   else compare('churn', start, end);
