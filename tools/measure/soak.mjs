@@ -171,8 +171,9 @@ async function churnPhase(browser, sandbox, call) {
     // The service lifts any cooldown; the client hears of it by reloading after a reconnection.
     await call(`/test/users/${userId}`, { cooldownSeconds: 0 });
     await dropAndReconnect(page, call, userId, 0);
+    // Ready to queue, queued, or already found the next match.
     await page.waitForFunction(() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Queue solo' && !b.disabled) ||
-      document.body.innerText.includes('IN QUEUE'));
+      document.body.innerText.includes('IN QUEUE') || document.querySelector('[role="dialog"]'));
     // Both figures are taken at the same point of a cycle, once its notices have gone.
     if (!start) { await page.waitForTimeout(8000); start = await snapshot(page, cdp); show('after the first cycle', start); }
   }
