@@ -10,6 +10,7 @@ import { parseArgs } from 'node:util';
 import { chromium } from 'playwright-core';
 import { operations, rowsMismatch, runSteps } from './lib/ops.mjs';
 import { serve } from './lib/server.mjs';
+import { parseSymbolMap, shortName } from '../tools/measure/wasm_sizes.mjs';
 
 const BENCH = import.meta.dirname;
 const ROOT = path.dirname(BENCH);
@@ -29,25 +30,17 @@ function folderOf(name) {
   throw new Error(`no built page for ${name} (run ./dev bench once)`);
 }
 
-// "index:name" lines, as Emscripten's --emit-symbol-map writes them.
 // Looked for beside the served files and in the build folder of the program.
 function symbolMap(name, folder) {
-  const names = new Map();
   const dirs = [folder, path.join(ROOT, 'build', 'wasm', 'bench', name)].filter((d) => fs.existsSync(d));
   const files = dirs.flatMap((d) => fs.readdirSync(d).filter((f) => f.endsWith('.symbols')).map((f) => path.join(d, f)));
-  for (const file of files) {
-    for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
-      const at = line.indexOf(':');
-      if (at > 0) names.set(Number(line.slice(0, at)), line.slice(at + 1));
-    }
-  }
-  return names;
+  return new Map(files.flatMap((file) => [...parseSymbolMap(fs.readFileSync(file, 'utf8'))]));
 }
 
 function nameOf(frame, symbols) {
   const fn = frame.functionName || '(anonymous)';
   const wasm = /^(?:\$func|wasm-function\[)(\d+)\]?$/.exec(fn);
-  if (wasm && symbols.has(Number(wasm[1]))) return `wasm ${symbols.get(Number(wasm[1]))}`;
+  if (wasm && symbols.has(Number(wasm[1]))) return `wasm ${shortName(symbols.get(Number(wasm[1])))}`;
   if (frame.url?.includes('.wasm') || wasm) return `wasm ${fn}`;
   const file = frame.url ? path.basename(new URL(frame.url, 'http://x').pathname) : '';
   return file ? `${fn} (${file}:${frame.lineNumber + 1})` : fn;
