@@ -328,6 +328,20 @@ void Runtime::listen(Atom type) {
   patch_.word(static_cast<int32_t>(type.id()));
 }
 
+void Runtime::setAttr(int32_t dom, const Attr& a) {
+  atom(a.name);
+  patch_.op(Op::SetAttr);
+  patch_.word(dom);
+  patch_.word(static_cast<int32_t>(a.name.id()));
+  patch_.word(patch_.str(a.value));
+}
+
+void Runtime::stringOp(Op op, int32_t dom, const std::string& text) {
+  patch_.op(op);
+  patch_.word(dom);
+  patch_.word(patch_.str(text));
+}
+
 int32_t Runtime::domOf(const Node& n) const {
   const Node* p = &n;
   while (p->kind_ == NodeKind::Component) p = &p->slot_->instance->tree_;
@@ -341,9 +355,7 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg, boo
     case NodeKind::Empty:
     case NodeKind::Text: {
       int32_t id = newId(n, owner);
-      patch_.op(Op::CreateText);
-      patch_.word(id);
-      patch_.word(patch_.str(n.text_));
+      stringOp(Op::CreateText, id, n.text_);
       return;
     }
     case NodeKind::Component:
@@ -368,28 +380,16 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg, boo
   patch_.op(svg ? Op::CreateSvgElement : Op::CreateElement);
   patch_.word(id);
   patch_.word(static_cast<int32_t>(n.tag_.id()));
-  for (auto& a : n.attrs_) {
-    atom(a.name);
-    patch_.op(Op::SetAttr);
-    patch_.word(id);
-    patch_.word(static_cast<int32_t>(a.name.id()));
-    patch_.word(patch_.str(a.value));
-  }
+  for (auto& a : n.attrs_) setAttr(id, a);
   if (!n.cls_.empty()) {
-    patch_.op(Op::SetClass);
-    patch_.word(id);
-    patch_.word(patch_.str(n.cls_));
+    stringOp(Op::SetClass, id, n.cls_);
   }
   if (!n.style_.empty()) {
-    patch_.op(Op::SetStyle);
-    patch_.word(id);
-    patch_.word(patch_.str(n.style_));
+    stringOp(Op::SetStyle, id, n.style_);
   }
   for (auto& l : n.listeners_) listen(l.type);
   if (n.hasText_ && !n.text_.empty()) {
-    patch_.op(Op::SetText);
-    patch_.word(id);
-    patch_.word(patch_.str(n.text_));
+    stringOp(Op::SetText, id, n.text_);
   }
   for (auto& c : n.children_) {
     create(c, owner, id, svg, shaping);
@@ -399,9 +399,7 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg, boo
   }
   // Properties after the children, so a select's options exist when its value is set.
   if (n.hasValue_) {
-    patch_.op(Op::SetValue);
-    patch_.word(id);
-    patch_.word(patch_.str(n.value_));
+    stringOp(Op::SetValue, id, n.value_);
   }
   if (n.hasChecked_) {
     patch_.op(Op::SetChecked);
@@ -422,8 +420,9 @@ void Runtime::create(Node& n, Component* owner, int32_t parentDom, bool svg, boo
 // ---- templates ---------------------------------------------------------------------------
 // The rows of a list are built alike over and over. The page copies a subtree it has seen
 // before from a template in one call, much faster than making it element by element; then only
-// what differs from row to row (texts, attribute values, styles) is set. A template is kept the second time a shape is seen (once is common for
-// one-off parts of a screen), and used from the third on.
+// what differs from row to row (texts, attribute values, styles) is set. A template is kept the
+// second time a shape is seen (once is common for one-off parts of a screen), and used from the
+// third on.
 
 namespace {
 constexpr int32_t kMinShapeNodes = 3;   // smaller subtrees gain nothing
@@ -511,25 +510,16 @@ void Runtime::idsOfShape(Node& n, Component* owner) {
 // from: each of them is set on the copy.
 void Runtime::fillShape(const Node& n) {
   if (n.kind_ == NodeKind::Element) {
-    for (auto& a : n.attrs_) {
-      patch_.op(Op::SetAttr);
-      patch_.word(n.dom_);
-      patch_.word(static_cast<int32_t>(a.name.id()));
-      patch_.word(patch_.str(a.value));
-    }
+    for (auto& a : n.attrs_) setAttr(n.dom_, a);
     if (!n.style_.empty()) {
-      patch_.op(Op::SetStyle);
-      patch_.word(n.dom_);
-      patch_.word(patch_.str(n.style_));
+      stringOp(Op::SetStyle, n.dom_, n.style_);
     }
     if (!n.hasText_) {
       for (auto& c : n.children_) fillShape(c);
       return;
     }
   }
-  patch_.op(Op::SetText);
-  patch_.word(n.dom_);
-  patch_.word(patch_.str(n.text_));
+  stringOp(Op::SetText, n.dom_, n.text_);
 }
 
 void Runtime::mountComponent(Node& n, Component* owner, int32_t parentDom, bool svg) {
@@ -794,9 +784,7 @@ void Runtime::patch(Node& old, Node& neu, Component* owner, int32_t parentDom, b
       byId_[neu.dom_].owner = owner;
       if (neu.ref_) neu.ref_->dom = neu.dom_;
       if (neu.text_ != old.text_) {
-        patch_.op(Op::SetText);
-        patch_.word(neu.dom_);
-        patch_.word(patch_.str(neu.text_));
+        stringOp(Op::SetText, neu.dom_, neu.text_);
       }
       return;
     case NodeKind::Element:
@@ -840,20 +828,13 @@ void Runtime::patchElement(Node& old, Node& neu, Component* owner, bool svg) {
   const auto& na = neu.attrs_;
   bool sameNames = oa.size() == na.size();
   for (size_t i = 0; sameNames && i < na.size(); ++i) sameNames = oa[i].name == na[i].name;
-  auto setAttr = [&](const Attr& a) {
-    atom(a.name);
-    patch_.op(Op::SetAttr);
-    patch_.word(id);
-    patch_.word(static_cast<int32_t>(a.name.id()));
-    patch_.word(patch_.str(a.value));
-  };
   if (sameNames) {
     for (size_t i = 0; i < na.size(); ++i)
-      if (oa[i].value != na[i].value) setAttr(na[i]);
+      if (oa[i].value != na[i].value) setAttr(id, na[i]);
   } else {
     for (auto& a : na) {
       auto it = std::find_if(oa.begin(), oa.end(), [&](const Attr& o) { return o.name == a.name; });
-      if (it == oa.end() || it->value != a.value) setAttr(a);
+      if (it == oa.end() || it->value != a.value) setAttr(id, a);
     }
     for (auto& o : oa) {
       if (std::none_of(na.begin(), na.end(), [&](const Attr& a) { return a.name == o.name; })) {
@@ -864,14 +845,10 @@ void Runtime::patchElement(Node& old, Node& neu, Component* owner, bool svg) {
     }
   }
   if (old.cls_ != neu.cls_) {
-    patch_.op(Op::SetClass);
-    patch_.word(id);
-    patch_.word(patch_.str(neu.cls_));
+    stringOp(Op::SetClass, id, neu.cls_);
   }
   if (old.style_ != neu.style_) {
-    patch_.op(Op::SetStyle);
-    patch_.word(id);
-    patch_.word(patch_.str(neu.style_));
+    stringOp(Op::SetStyle, id, neu.style_);
   }
   for (auto& l : neu.listeners_) listen(l.type);
 
@@ -881,9 +858,7 @@ void Runtime::patchElement(Node& old, Node& neu, Component* owner, bool svg) {
       for (auto& c : old.children_) unmountNode(c);  // setting the text drops them from the DOM
     }
     if (!old.hasText_ || old.text_ != neu.text_) {
-      patch_.op(Op::SetText);
-      patch_.word(id);
-      patch_.word(patch_.str(neu.text_));
+      stringOp(Op::SetText, id, neu.text_);
     }
   } else {
     if (old.hasText_) {
@@ -894,9 +869,7 @@ void Runtime::patchElement(Node& old, Node& neu, Component* owner, bool svg) {
   }
 
   if (neu.hasValue_ && (!old.hasValue_ || old.value_ != neu.value_)) {
-    patch_.op(Op::SetValue);
-    patch_.word(id);
-    patch_.word(patch_.str(neu.value_));
+    stringOp(Op::SetValue, id, neu.value_);
   }
   if (neu.hasChecked_ && (!old.hasChecked_ || old.checked_ != neu.checked_)) {
     patch_.op(Op::SetChecked);

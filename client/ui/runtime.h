@@ -102,6 +102,9 @@ class Runtime {
   void releaseId(int32_t id);
   void atom(Atom a);
   void listen(Atom type);
+  // Patch operations of the form "n s" (SetText, SetClass, SetStyle, SetValue, CreateText).
+  void stringOp(Op op, int32_t dom, const std::string& text);
+  void setAttr(int32_t dom, const Attr& a);
   int32_t domOf(const Node& n) const;
 
   // shaping: n may be copied from a template (see shapeFor); false inside a subtree that is
