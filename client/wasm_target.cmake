@@ -25,9 +25,9 @@ target_link_options(marvolt PRIVATE ${MV_WASM_LINK_FLAGS} -sEXPORT_NAME=MarvoltC
 set_target_properties(marvolt PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${MV_BROWSER_DIR}/library_marvolt.js;${MV_BROWSER_DIR}/start.js")
 
-# The UI runtime diffs and patches on every frame: it is built for speed (about 2 KB more),
-# the rest of the client for size.
-file(GLOB MV_UI_RUNTIME_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
-list(FILTER MV_UI_RUNTIME_SOURCES EXCLUDE REGEX "_test\\.cpp$")
+# The UI runtime diffs and patches on every frame: it is built for speed (about 1 KB of Brotli
+# more), the rest of the client for size.
+set(MV_UI_RUNTIME_SOURCES ${MV_CORE_SOURCES})
+list(FILTER MV_UI_RUNTIME_SOURCES INCLUDE REGEX "/ui/[^/]+\\.cpp$")
 set_source_files_properties(${MV_UI_RUNTIME_SOURCES} ${MV_BROWSER_DIR}/browser_platform.cpp
-  DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
+  PROPERTIES COMPILE_OPTIONS -O2)
