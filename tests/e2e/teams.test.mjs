@@ -143,10 +143,11 @@ test('a listed team is asked for a scrim; an unconfirmed lineup expires; confirm
   await assertAccessible(n, 'lineup dialog');
   await shoot(n, 'scrims-lineup.png');
   await testControl('/test/advance', { seconds: 95 });
-  for (const page of [n, r]) {
+  // Both at once: the notice is a toast that leaves after a few seconds on each page.
+  await Promise.all([n, r].map(async (page) => {
     await page.getByText('The scrim was dropped — nobody confirmed a lineup').waitFor();
     await page.getByRole('dialog', { name: 'Confirm your lineup' }).waitFor({ state: 'detached' });
-  }
+  }));
 
   // Second round: both captains confirm their starters, and the service starts the match.
   await listAndAsk();
