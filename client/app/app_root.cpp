@@ -12,7 +12,6 @@
 #include "core/palette.h"
 #include "core/json_read.h"
 #include "core/text.h"
-#include "widgets/stylesheet.h"
 
 namespace mv::app {
 
@@ -58,7 +57,7 @@ Node ClientCatcher::render() {
       .style("background", palette::bg)
       .style("color", palette::text)
       .style("font-family", fonts::body)
-      .style("font-size", 13)(widgets::GlobalStyle(), std::move(body));
+      .style("font-size", 13)(std::move(body));
 }
 
 // ---- AppRoot ----
@@ -150,7 +149,7 @@ void AppRoot::init() {
   if (updates_) return;
   Services& s = services();
   context_.services = &s;
-  webConfirmed_ = s.platform.desktop();
+  webConfirmed_ = s.platform.desktop() || s.platform.page.webModeConfirmedEarly();
   updates_ = std::make_unique<UpdateChecker>(s.platform, life().guard([this] { update(); }));
   attention_ = std::make_unique<Attention>(s.platform);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The top of the client. ClientCatcher draws the outermost element with the global stylesheet
-// and shows the error screen when drawing fails anywhere below; AppRoot owns the session's
-// state, decides which full-window screen shows, loads the session and turns pushed events
-// into state changes.
+// The top of the client. ClientCatcher draws the outermost element (class "mv", under which the
+// global stylesheet applies) and shows the error screen when drawing fails anywhere below;
+// AppRoot owns the session's state, decides which full-window screen shows, loads the session
+// and turns pushed events into state changes.
 #include <memory>
 #include <optional>
 #include <string>

@@ -62,6 +62,19 @@ TEST(AppRoot, WithoutASessionTheSignInScreenShows) {
   EXPECT_EQ(r.screen.fakes.sockets.count(), 0u);
 }
 
+// The index page shows its own copy of the question while the client loads; a Yes given there
+// is not asked for again.
+TEST(AppRoot, WebModeAsksFirstUnlessThePageTookTheAnswer) {
+  for (bool early : {false, true}) {
+    SCOPED_TRACE(early ? "answered on the page" : "not answered");
+    RootScreen r;
+    r.screen.fakes.page.confirmedEarly = early;
+    r.mount();
+    EXPECT_EQ(r.screen.queryByText("Before you play").has_value(), !early);
+    EXPECT_EQ(r.screen.queryByRole("button", "Continue with Discord").has_value(), early);
+  }
+}
+
 TEST(AppRoot, PushedEventsBecomeToastsAndState) {
   struct Case {
     Json event;

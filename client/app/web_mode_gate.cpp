@@ -18,7 +18,9 @@ Node WebModeGate::render() {
                   div().cls("mv-gate-actions")(
                       Button({.label = localize("Yes"), .kind = ButtonKind::Primary, .onClick = [confirm] {
                                 if (confirm) confirm();
-                              }}).ref(yes_),
+                              }})
+                          .ref(yes_)
+                          .attr("id", kWebModeYesId),
                       a(localize("No")).href("/").cls("mv-btn mv-ghost mv-md mv-link-btn")));
 }
 

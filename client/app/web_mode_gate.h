@@ -6,6 +6,10 @@
 
 namespace mv::app {
 
+// The Yes button's id: the index page's copy of this screen, shown while the client loads,
+// takes a click on it for the client (see web/index.html).
+inline constexpr const char* kWebModeYesId = "mv-web-yes";
+
 struct WebModeGateProps {
   std::function<void()> onConfirm;
 };

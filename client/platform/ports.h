@@ -182,6 +182,10 @@ class PageServices {
   virtual void suppressContextMenu() = 0;
 
   virtual void log(LogLevel level, const std::string& message) = 0;
+
+  // Whether the person said Yes to the web-mode question on the page's own copy of the first
+  // screen, shown before the client had started.
+  virtual bool webModeConfirmedEarly() const = 0;
 };
 
 // Everything the client reaches outside itself. bridge and tokenStore are null in web mode.

@@ -464,6 +464,4 @@ const std::string& globalStylesheet() {
   return css;
 }
 
-ui::Node GlobalStyle() { return ui::style(globalStylesheet()); }
-
 }  // namespace mv::widgets

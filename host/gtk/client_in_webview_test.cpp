@@ -31,9 +31,18 @@ TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
     const mv = document.querySelector('#root > .mv');
     return [getComputedStyle(mv).backgroundColor, getComputedStyle(mv).fontSize,
             getComputedStyle(document.querySelector('.mv-refusal')).display,
-            typeof window.__MARVOLT_HOST__];
+            typeof window.__MARVOLT_HOST__, firstScreenDisplay()];
+    // The page's copy of the web-mode question never shows in the host.
+    function firstScreenDisplay() {
+      const d = document.createElement('div');
+      d.className = 'mv-first';
+      document.body.append(d);
+      const display = getComputedStyle(d).display;
+      d.remove();
+      return display;
+    }
   )JS");
-  EXPECT_EQ(look, (nlohmann::json{"rgb(13, 16, 20)", "13px", "none", "object"}));
+  EXPECT_EQ(look, (nlohmann::json{"rgb(13, 16, 20)", "13px", "none", "object", "none"}));
 }
 
 TEST(ClientInWebView, TheWindowCarriesTheClientsIcon) {

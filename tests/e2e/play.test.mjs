@@ -193,8 +193,10 @@ test('a found match let run out puts the queue on cooldown', async () => {
   const { context, page, userId } = await signedIn('SharpShooter');
   await page.getByText('Ready to queue').waitFor();
   await page.getByRole('button', { name: 'Queue solo' }).click();
-  await page.getByText('Searching').waitFor();
-  await advanceUntil(page, page.getByRole('dialog', { name: 'Match found' }));
+  // Simulated players already waiting may make the match the moment this one joins.
+  const found = page.getByRole('dialog', { name: 'Match found' });
+  await page.getByText('Searching').or(found).first().waitFor();
+  await advanceUntil(page, found);
   await advance(25);
   await page.getByText(/^You left a match short —/).waitFor();
   await page.getByRole('dialog', { name: 'Match found' }).waitFor({ state: 'detached' });

@@ -56,6 +56,58 @@ test('web mode asks first; Yes has the focus; the sign-in screen follows', async
   await context.close();
 });
 
+// The page's own copy of the first screen against the client's, as a document: attributes in
+// order of name, styles as the browser reads them, adjacent texts joined.
+function firstScreenOf(root) {
+  const copy = root.cloneNode(true);
+  copy.normalize();
+  const walk = (n) => {
+    if (n.nodeType === Node.TEXT_NODE) return JSON.stringify(n.data);
+    const attrs = [...n.attributes].filter((a) => a.name !== 'style' && a.name !== 'autofocus')
+      .map((a) => ` ${a.name}=${JSON.stringify(a.value)}`).sort().join('');
+    const style = n.style?.cssText ? ` style=${JSON.stringify(n.style.cssText)}` : '';
+    return `<${n.localName}${attrs}${style}>${[...n.childNodes].map(walk).join('')}</${n.localName}>`;
+  };
+  return [...copy.childNodes].map(walk).join('');
+}
+
+// Holds the client's WebAssembly back until release() is called.
+async function holdClient(page) {
+  let release;
+  const held = new Promise((ok) => { release = ok; });
+  await page.route(/\.wasm$/, async (route) => { await held; await route.continue(); });
+  return release;
+}
+
+test('the page shows the client\'s first screen before the client has loaded, and the client takes it over', async () => {
+  const { context, page } = await newPage();
+  const release = await holdClient(page);
+  await page.goto(sandbox.web + '/');
+  const copy = page.locator('#root > .mv-first');
+  await copy.getByText('I am technically illiterate and need to use the web version').waitFor();
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Yes');
+  const before = await copy.evaluate(firstScreenOf);
+  release();
+  await page.locator('#root > .mv').waitFor({ timeout: 15000 });
+  assert.equal(await copy.count(), 0);
+  assert.equal(await page.locator('#root').evaluate(firstScreenOf), before);
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Yes');
+  await context.close();
+});
+
+test('a Yes given before the client has loaded leads to the sign-in screen', async () => {
+  const { context, page } = await newPage();
+  const release = await holdClient(page);
+  await page.goto(sandbox.web + '/');
+  const yes = page.locator('#root > .mv-first').getByRole('button', { name: 'Yes' });
+  await yes.click();
+  assert.equal(await yes.isDisabled(), true);
+  release();
+  await page.getByRole('button', { name: 'Continue with Discord' }).waitFor({ timeout: 15000 });
+  assert.equal(await page.getByText('Before you play').count(), 0);
+  await context.close();
+});
+
 test('a return with error=BANNED reads as suspended and the parameter leaves the address', async () => {
   const { context, page } = await newPage();
   await passWebGate(page, sandbox.web + '/?error=BANNED');

@@ -1,14 +1,16 @@
 // The whole web client as built: its Brotli size (WebAssembly + JavaScript, as served) with the
 // largest contributors inside the WebAssembly, the time from navigation start to the first
-// painted screen of the client against the sandbox service, and the JS heap and WebAssembly
-// memory once it has started, over several fresh loads (median and spread).
+// painted screen of the client against the sandbox service (the page's copy of it, written when
+// the client is built) and to the client's own first frame in its place, and the JS heap and
+// WebAssembly memory once it has started, over several fresh loads (median and spread).
 //   node tools/measure/client.mjs [--runs 10] [--top 25] [--profile]
 // Holds the sandbox's fixed ports: run it under flock /tmp/marvolt-e2e.lock (./dev measure does).
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { brotliCompressSync, constants } from 'node:zlib';
-import { startSandbox, launchChromium, webDir } from '../../tests/e2e/support.mjs';
+import { startSandbox, launchChromium, serveDir, webDir } from '../../tests/e2e/support.mjs';
 import { probeScript, probeCounts, cdpSession, spread, mb } from './page_probe.mjs';
 import { wasmSizes, parseSymbolMap, shortName } from './wasm_sizes.mjs';
 
@@ -34,6 +36,11 @@ async function files(dir) {
 // ---- size ----
 let raw = 0, compressed = 0, wasmFile;
 for (const f of await files(webDir)) {
+  if (f.endsWith('.css')) {  // not code, but served with it: listed beside the total
+    const body = await readFile(f);
+    console.log(`  ${path.relative(webDir, f)}: ${kib(body.length)} raw, ${kib(brotli(body))} brotli (style sheet, not in the total)`);
+    continue;
+  }
   if (!/\.(wasm|js|mjs)$/.test(f)) continue;
   const body = await readFile(f);
   const b = brotli(body);
@@ -77,7 +84,7 @@ if (wasmFile) {
 // ---- start-up ----
 const sandbox = await startSandbox(['--no-bots']);
 const { browser, close } = await launchChromium();
-const figures = { fcp: [], screen: [], wasmAsked: [], wasmFetched: [], module: [], started: [], jsHeap: [], wasm: [] };
+const figures = { floor: [], fcp: [], screen: [], wasmAsked: [], wasmFetched: [], module: [], started: [], jsHeap: [], wasm: [] };
 let screenName = '';
 try {
   for (let i = 0; i < runs; i++) {
@@ -85,16 +92,16 @@ try {
     const page = await context.newPage();
     await page.addInitScript(probeScript);
     await page.addInitScript(() => {
-      // When the client first puts something into its root.
+      // When the client's own first frame replaces the page's copy of it.
       const seen = new MutationObserver(() => {
-        const root = document.getElementById('root');
-        if (root?.firstChild) { window.__mvRootFilled = performance.now(); seen.disconnect(); }
+        const first = document.getElementById('root')?.firstElementChild;
+        if (first && !first.classList.contains('mv-first')) { window.__mvRootFilled = performance.now(); seen.disconnect(); }
       });
       seen.observe(document, { childList: true, subtree: true });
     });
     const cdp = await cdpSession(page);
     await page.goto(sandbox.web + '/');
-    await page.locator('#root > *').first().waitFor({ timeout: 30000 });
+    await page.locator('#root > .mv').waitFor({ timeout: 30000 });
     const t = await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => {
       const fcp = performance.getEntriesByName('first-contentful-paint')[0]?.startTime;
       const res = performance.getEntriesByType('resource');
@@ -116,6 +123,24 @@ try {
     await cdp.detach();
     await context.close();
   }
+  // What this browser on this machine takes to paint a page of one line: the floor under the
+  // first figure.
+  const blank = await mkdtemp(path.join(tmpdir(), 'mv-blank-'));
+  await writeFile(path.join(blank, 'index.html'), '<!doctype html><meta charset="utf-8"><title>blank</title><p>One line of text.</p>');
+  const server = await serveDir(blank);
+  for (let i = 0; i < runs; i++) {
+    const context = await browser.newContext({ viewport: { width: 1320, height: 940 } });
+    const page = await context.newPage();
+    await page.goto(server.url + '/');
+    figures.floor.push(await page.evaluate(() => new Promise((ok) => {
+      const seen = () => performance.getEntriesByName('first-contentful-paint')[0]?.startTime;
+      const wait = () => (seen() !== undefined ? ok(seen()) : setTimeout(wait, 20));
+      wait();
+    })));
+    await context.close();
+  }
+  await server.close();
+  await rm(blank, { recursive: true, force: true });
   if (opts.profile) await profileLoad(browser, sandbox.web);
 } finally {
   await close();
@@ -123,11 +148,12 @@ try {
 }
 console.log(`first screen of the client${screenName ? ` ("${screenName}")` : ''}, ${runs} fresh loads, ms after navigation start:`);
 console.log(`  first contentful paint:     ${spread(figures.fcp)}  (goal 100 ms)`);
-console.log(`  client's root first filled: ${spread(figures.screen)}`);
+console.log(`  (a page of one line:        ${spread(figures.floor)})`);
+console.log(`  client's own first frame:   ${spread(figures.screen)}`);
 console.log(`  where the time goes: loader script received ${spread(figures.module)}`);
 console.log(`                       wasm asked for         ${spread(figures.wasmAsked)}`);
 console.log(`                       wasm received          ${spread(figures.wasmFetched)}`);
-console.log('  (after the wasm arrives: compiling, instantiating and the first render until the root is filled)');
+console.log('  (after the wasm arrives: compiling, instantiating and the first render until the client draws)');
 console.log(`memory after start: JS heap ${spread(figures.jsHeap.map((b) => b / 1048576), 2, ' MiB')}`);
 console.log(`                    wasm memory ${spread(figures.wasm.map((b) => b / 1048576), 2, ' MiB')}`);
 console.log(`                    total median ${mb([...figures.jsHeap].sort((a, b) => a - b)[Math.floor(runs / 2)] + [...figures.wasm].sort((a, b) => a - b)[Math.floor(runs / 2)])}`);
@@ -142,7 +168,7 @@ async function profileLoad(browser, url) {
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
   await cdp.send('Profiler.start');
   await page.goto(url + '/');
-  await page.locator('#root > *').first().waitFor({ timeout: 30000 });
+  await page.locator('#root > .mv').waitFor({ timeout: 30000 });
   const { profile } = await cdp.send('Profiler.stop');
   await context.close();
   const self = new Map();
@@ -159,6 +185,6 @@ async function profileLoad(browser, url) {
     self.set(key, (self.get(key) ?? 0) + (dt[i + 1] ?? 0) / 1000);
   });
   const total = [...self.values()].reduce((a, b) => a + b, 0);
-  console.log(`profiled load: ${total.toFixed(0)} ms sampled until the root was filled; most self time:`);
+  console.log(`profiled load: ${total.toFixed(0)} ms sampled until the client drew; most self time:`);
   for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`  ${v.toFixed(1).padStart(8)} ms  ${k.slice(0, 110)}`);
 }

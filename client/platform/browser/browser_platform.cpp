@@ -47,6 +47,7 @@ int mv_page_reduced_motion();
 void mv_page_watch_keys();
 void mv_page_suppress_context_menu();
 void mv_page_log(int level, const char* message);
+int mv_page_web_confirmed_early();
 }
 
 namespace mv::browser {
@@ -298,6 +299,7 @@ class BrowserPage : public PageServices {
   void log(LogLevel level, const std::string& message) override {
     mv_page_log(static_cast<int>(level), message.c_str());
   }
+  bool webModeConfirmedEarly() const override { return mv_page_web_confirmed_early() != 0; }
 
   bool watchingVisibility = false, watchingKeys = false, menuSuppressed = false;
   Listeners<std::function<void(bool)>> visibility;

@@ -6,6 +6,7 @@ mergeInto(LibraryManager.library, {
     atoms: [''],
     shapes: [],  // templates, by number
     root: null,
+    prerendered: false,
     applying: false,
     decoder: null,  // made at start: library values are serialised when the client is built
     sockets: {},
@@ -79,6 +80,8 @@ mergeInto(LibraryManager.library, {
     MV.root = document.getElementById(UTF8ToString(idPtr));
     MV.decoder = new TextDecoder();
     MV.nodes[0] = MV.root;
+    // The page's own copy of the first screen, shown until the client draws its first frame.
+    MV.prerendered = !!(MV.root && MV.root.firstChild);
     return MV.root ? 1 : 0;
   },
 
@@ -89,6 +92,8 @@ mergeInto(LibraryManager.library, {
     var s0 = spansPtr >> 2;
     function str(k) { var b = s0 + k * 4; return text.substring(sp[b], sp[b] + sp[b + 1]); }
     var i = wordsPtr >> 2, end = i + count, after = [], n, el;
+    // Cleared in the same task as the first frame's nodes go in: no paint falls between.
+    if (MV.prerendered) { MV.root.textContent = ''; MV.prerendered = false; }
     MV.applying = true;
     try {
       while (i < end) {
@@ -303,6 +308,8 @@ mergeInto(LibraryManager.library, {
   mv_page_suppress_context_menu: function () {
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); }, { capture: true });
   },
+  // Set by the index page when its copy of the first screen took a Yes before the client ran.
+  mv_page_web_confirmed_early: function () { return window.__MARVOLT_WEB_CONFIRMED__ === true ? 1 : 0; },
   mv_page_log: function (level, p) {
     var m = UTF8ToString(p);
     if (level === 2) console.error(m); else if (level === 1) console.warn(m); else console.log(m);

@@ -215,6 +215,7 @@ class FakePage : public PageServices {
   Unsubscribe onKeyDown(std::function<bool(const KeyPress&)> fn) override;
   void suppressContextMenu() override { contextMenuSuppressed = true; }
   void log(LogLevel level, const std::string& message) override { logs.push_back(message); }
+  bool webModeConfirmedEarly() const override { return confirmedEarly; }
 
   // Changes visibility and tells the listeners.
   void setVisible(bool v);
@@ -223,6 +224,7 @@ class FakePage : public PageServices {
   Delivery delivery;
 
   std::string url = "http://127.0.0.1:5173/";
+  bool confirmedEarly = false;
   std::string documentTitle = "Marvolt";
   bool isVisible = true;
   NotificationPermission permission = NotificationPermission::Default;

@@ -51,6 +51,69 @@ std::string styleProperty(std::string_view style, std::string_view property) {
   return found;
 }
 
+namespace {
+void escapeHtml(std::string& out, std::string_view s) {
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+void writeAttr(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  if (value.empty()) return;
+  out += "=\"";
+  escapeHtml(out, value);
+  out += '"';
+}
+
+bool isVoid(const std::string& tag) {
+  static const char* const kVoid[] = {"area", "base", "br", "col", "embed", "hr", "img",
+                                      "input", "link", "meta", "source", "track", "wbr"};
+  return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* v) { return tag == v; });
+}
+
+void writeHtml(std::string& out, const DomNode& n) {
+  if (n.isText) {
+    const DomNode* p = n.parent;
+    if (p && !p->svg && (p->tag == "style" || p->tag == "script")) {
+      if (n.data.find("</") != std::string::npos) throw std::invalid_argument("a <" + p->tag + "> text holds \"</\"");
+      out += n.data;
+    } else {
+      escapeHtml(out, n.data);
+    }
+    return;
+  }
+  out += '<';
+  out += n.tag;
+  if (!n.className.empty()) writeAttr(out, "class", n.className);
+  for (auto& [k, v] : n.attrs) writeAttr(out, k, v);
+  if (!n.style.empty()) writeAttr(out, "style", n.style);
+  const bool textarea = !n.svg && n.tag == "textarea";
+  if (!textarea && !n.value.empty() && !n.hasAttr("value")) writeAttr(out, "value", n.value);
+  if (n.checked && !n.hasAttr("checked")) writeAttr(out, "checked", "");
+  out += '>';
+  if (!n.svg && isVoid(n.tag)) return;
+  if (textarea) escapeHtml(out, n.value);  // a text area's value is its content
+  for (auto* c : n.children) writeHtml(out, *c);
+  out += "</";
+  out += n.tag;
+  out += '>';
+}
+}  // namespace
+
+std::string outerHtml(const DomNode& node) {
+  std::string out;
+  writeHtml(out, node);
+  return out;
+}
+
 bool hidden(const DomNode& node) {
   for (auto* p = &node; p; p = p->parent) {
     if (p->isText) continue;

@@ -1,6 +1,7 @@
 #pragma once
-// A small in-memory document for native tests: applies the runtime's patches as the page's
-// interpreter would, and answers the questions a test asks of a screen.
+// A small in-memory document: applies the runtime's patches as the page's interpreter would,
+// and answers the questions a test asks of a screen. The build also writes the web page's first
+// screen with it (outerHtml).
 #include <array>
 #include <functional>
 #include <map>
@@ -85,5 +86,10 @@ bool focusable(const DomNode& node);
 bool hidden(const DomNode& node);
 // The value of one property in an inline style text ("" when not set); the last one wins.
 std::string styleProperty(std::string_view style, std::string_view property);
+
+// The node and what is below it as HTML that parses back to the same document: texts and
+// attribute values escaped, a field's value and checked state as attributes. Throws for a style
+// or script text that would end its element early.
+std::string outerHtml(const DomNode& node);
 
 }  // namespace ui::testing

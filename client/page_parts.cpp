@@ -1,0 +1,62 @@
+// A build step, not part of the client: writes the parts of the web page that come from the
+// client's own code, so that the page paints the first screen before the WebAssembly has
+// arrived, compiled and run.
+//   client.css          the global stylesheet, served as a file instead of made by the client
+//   first_screen.html   the client's first frame in web mode (the web-mode question), drawn by
+//                       the client itself on the in-memory document; the client replaces it
+//                       with its own identical frame when it starts
+//
+//   marvolt_page_parts <output folder>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app_root.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/runtime.h"
+#include "ui/testing/memory_dom.h"
+#include "widgets/stylesheet.h"
+
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  try {
+    std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+
+    // A first visit in web mode: no stored session, no answer from the service yet.
+    mv::fake::FakePlatform fakes;
+    mv::Platform platform = fakes.web();
+    ui::testing::MemoryDom dom;
+    ui::Runtime runtime(platform, dom);
+    runtime.mount<mv::app::ClientCatcher>();
+    // What the client focuses on its first frame has the focus from the page's start.
+    if (auto* focused = dom.activeElement()) focused->attrs.emplace_back("autofocus", "");
+    std::string html;
+    for (const auto* child : dom.container().children) html += ui::testing::outerHtml(*child);
+    runtime.unmount();
+    if (html.empty()) throw std::runtime_error("the client drew nothing");
+
+    write(dir / "first_screen.html", html + "\n");
+    write(dir / "client.css", mv::widgets::globalStylesheet());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "marvolt_page_parts: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
