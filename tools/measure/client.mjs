@@ -84,7 +84,7 @@ if (wasmFile) {
 // ---- start-up ----
 const sandbox = await startSandbox(['--no-bots']);
 const { browser, close } = await launchChromium();
-const figures = { floor: [], fcp: [], screen: [], wasmAsked: [], wasmFetched: [], module: [], started: [], jsHeap: [], wasm: [] };
+const figures = { floor: [], fcp: [], clientFrame: [], wasmAsked: [], wasmFetched: [], module: [], jsHeap: [], wasm: [] };
 let screenName = '';
 try {
   for (let i = 0; i < runs; i++) {
@@ -95,7 +95,7 @@ try {
       // When the client's own first frame replaces the page's copy of it.
       const seen = new MutationObserver(() => {
         const first = document.getElementById('root')?.firstElementChild;
-        if (first && !first.classList.contains('mv-first')) { window.__mvRootFilled = performance.now(); seen.disconnect(); }
+        if (first && !first.classList.contains('mv-first')) { window.__mvClientDrew = performance.now(); seen.disconnect(); }
       });
       seen.observe(document, { childList: true, subtree: true });
     });
@@ -106,11 +106,11 @@ try {
       const fcp = performance.getEntriesByName('first-contentful-paint')[0]?.startTime;
       const res = performance.getEntriesByType('resource');
       const at = (re, what) => Math.max(0, ...res.filter((r) => re.test(r.name)).map((r) => r[what]));
-      ok({ fcp, filled: window.__mvRootFilled, wasmAsked: at(/\.wasm$/, 'fetchStart'), wasm: at(/\.wasm$/, 'responseEnd'),
+      ok({ fcp, clientFrame: window.__mvClientDrew, wasmAsked: at(/\.wasm$/, 'fetchStart'), wasm: at(/\.wasm$/, 'responseEnd'),
         js: at(/\/assets\/.*\.js$/, 'responseEnd'), screen: document.getElementById('root').innerText.trim().split('\n')[0].slice(0, 40) });
     }))));
     figures.fcp.push(t.fcp ?? NaN);
-    figures.screen.push(t.filled);
+    figures.clientFrame.push(t.clientFrame);
     figures.module.push(t.js);
     figures.wasmFetched.push(t.wasm);
     figures.wasmAsked.push(t.wasmAsked);
@@ -149,7 +149,7 @@ try {
 console.log(`first screen of the client${screenName ? ` ("${screenName}")` : ''}, ${runs} fresh loads, ms after navigation start:`);
 console.log(`  first contentful paint:     ${spread(figures.fcp)}  (goal 100 ms)`);
 console.log(`  (a page of one line:        ${spread(figures.floor)})`);
-console.log(`  client's own first frame:   ${spread(figures.screen)}`);
+console.log(`  client's own first frame:   ${spread(figures.clientFrame)}`);
 console.log(`  where the time goes: loader script received ${spread(figures.module)}`);
 console.log(`                       wasm asked for         ${spread(figures.wasmAsked)}`);
 console.log(`                       wasm received          ${spread(figures.wasmFetched)}`);
@@ -158,8 +158,8 @@ console.log(`memory after start: JS heap ${spread(figures.jsHeap.map((b) => b / 
 console.log(`                    wasm memory ${spread(figures.wasm.map((b) => b / 1048576), 2, ' MiB')}`);
 console.log(`                    total median ${mb([...figures.jsHeap].sort((a, b) => a - b)[Math.floor(runs / 2)] + [...figures.wasm].sort((a, b) => a - b)[Math.floor(runs / 2)])}`);
 
-// One fresh load under the sampling profiler until the client's root is filled: self time by
-// function (WebAssembly functions named through the symbol map), and the engine's own work.
+// One fresh load under the sampling profiler until the client draws its own first frame: self
+// time by function (WebAssembly functions named through the symbol map), and the engine's own work.
 async function profileLoad(browser, url) {
   const context = await browser.newContext({ viewport: { width: 1320, height: 940 } });
   const page = await context.newPage();

@@ -140,6 +140,11 @@ async function churnPhase(browser, sandbox, call) {
   const dialog = page.getByRole('dialog', { name: 'Match found' });
   const queue = page.getByRole('button', { name: 'Queue solo' });
   let accepted = 0, declined = 0, retried = 0, start;
+  // The service lifts any cooldown; the client hears of it by reloading after a reconnection.
+  const freshStart = async () => {
+    await call(`/test/users/${userId}`, { cooldownSeconds: 0 });
+    await dropAndReconnect(page, call, userId, 0);
+  };
   const t0 = Date.now();
   await startFrames(page);
   while (Date.now() - t0 < churnSeconds * 1000) {
@@ -153,8 +158,7 @@ async function churnPhase(browser, sandbox, call) {
     } catch {
       // Not queued after all (the click was taken by something else, or a cooldown came back).
       retried++;
-      await call(`/test/users/${userId}`, { cooldownSeconds: 0 });
-      await dropAndReconnect(page, call, userId, 0);
+      await freshStart();
       continue;
     }
     if ((accepted + declined) % 2 === 0) {
@@ -168,9 +172,7 @@ async function churnPhase(browser, sandbox, call) {
       await dialog.waitFor({ state: 'detached' });
       declined++;
     }
-    // The service lifts any cooldown; the client hears of it by reloading after a reconnection.
-    await call(`/test/users/${userId}`, { cooldownSeconds: 0 });
-    await dropAndReconnect(page, call, userId, 0);
+    await freshStart();
     // Ready to queue, queued, or already found the next match.
     await page.waitForFunction(() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Queue solo' && !b.disabled) ||
       document.body.innerText.includes('IN QUEUE') || document.querySelector('[role="dialog"]'));
