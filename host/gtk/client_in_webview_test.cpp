@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 #include "marvolt/host_settings.h"
@@ -43,6 +45,44 @@ TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
     }
   )JS");
   EXPECT_EQ(look, (nlohmann::json{"rgb(13, 16, 20)", "13px", "none", "object", "none"}));
+}
+
+// The window draws without GL in its own process: what the web process paints reaches the
+// screen, and no GL driver is loaded here (the web process keeps its own).
+TEST(ClientInWebView, TheWindowShowsTheClientWithNoGlDriverInItsProcess) {
+  auto& host = TestHost::get();
+  host.reload();
+  // Without an update service the client stays on its update screen, with a "Try again" button.
+  const std::string findButton =
+      "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Try again');";
+  ASSERT_TRUE(testing::pumpUntil([&] { return runInPage(host.view(), findButton + "return !!b;") == true; }, 20000))
+      << runInPage(host.view(), "return document.body.innerText;").dump();
+  // A point inside the button, clear of its label, and the colour the page gives it.
+  auto probe = runInPage(host.view(), findButton + R"JS(
+    const r = b.getBoundingClientRect();
+    const rgb = getComputedStyle(b).backgroundColor.match(/\d+/g).map(Number);
+    return [Math.round(r.x + 4), Math.round(r.y + r.height / 2), rgb];)JS");
+  const int x = probe[0], y = probe[1];
+  const std::vector<int> want = probe[2];
+  auto onScreen = [&] {
+    GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(host.view()));
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(w, x, y, 1, 1);
+    if (!shot) return std::vector<int>{};
+    const guchar* p = gdk_pixbuf_read_pixels(shot);
+    std::vector<int> got{p[0], p[1], p[2]};
+    g_object_unref(shot);
+    return got;
+  };
+  EXPECT_TRUE(testing::pumpUntil([&] { return onScreen() == std::vector<int>(want.begin(), want.begin() + 3); }, 10000))
+      << nlohmann::json(onScreen()).dump() << " where the page draws " << nlohmann::json(want).dump();
+
+  std::ifstream maps("/proc/self/maps");
+  std::string line, gl;
+  while (std::getline(maps, line))
+    if (line.find("_dri.so") != std::string::npos || line.find("libEGL_mesa") != std::string::npos ||
+        line.find("libGLX_mesa") != std::string::npos)
+      gl = line;
+  EXPECT_EQ(gl, "");
 }
 
 TEST(ClientInWebView, TheWindowCarriesTheClientsIcon) {

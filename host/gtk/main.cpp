@@ -21,6 +21,7 @@
 #include "shell.h"
 #include "single_instance.h"
 #include "soup_transport.h"
+#include "window_gl.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   takeReadyChannel();
+  keepGlOutOfTheWindowProcess();
   Host host;
   try {
     host.exe = executablePath();

@@ -3,6 +3,7 @@
 // the proportional set size (Pss in /proc/PID/smaps_rollup) summed over every process of each
 // one's process tree, once the first screen shows and again after some minutes idle.
 //   node tools/measure/host.mjs [--idle-minutes 5] [--settle-seconds 15] [--host path/to/marvolt]
+//                               [--breakdown N]  (each host process's N largest mappings)
 // Needs a display (tools/measure/host.sh makes a private one) and the sandbox's fixed ports.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
@@ -15,12 +16,15 @@ const { values: opts } = parseArgs({
   options: {
     'idle-minutes': { type: 'string', default: '5' }, 'settle-seconds': { type: 'string', default: '15' },
     host: { type: 'string' },  // another build of the host to compare (its own embedded files)
+    breakdown: { type: 'string', default: '0' },
   },
 });
 const idleMinutes = Number(opts['idle-minutes']);
+const breakdown = Number(opts.breakdown);
 const settleSeconds = Number(opts['settle-seconds']);
-if (!(idleMinutes >= 0 && idleMinutes <= 600) || !(settleSeconds >= 1 && settleSeconds <= 600)) {
-  console.error('--idle-minutes must be 0 to 600 and --settle-seconds 1 to 600');
+if (!(idleMinutes >= 0 && idleMinutes <= 600) || !(settleSeconds >= 1 && settleSeconds <= 600) ||
+    !(Number.isInteger(breakdown) && breakdown >= 0 && breakdown <= 100)) {
+  console.error('--idle-minutes must be 0 to 600, --settle-seconds 1 to 600 and --breakdown 0 to 100');
   process.exit(2);
 }
 const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
@@ -62,6 +66,21 @@ async function pss(root) {
   return { kb: total, parts };
 }
 
+// Where a process's Pss lies: summed by what is mapped (a file, [heap], [anon] …), largest first.
+async function mappings(pid, count) {
+  const smaps = await readFile(`/proc/${pid}/smaps`, 'utf8').catch(() => '');
+  const by = new Map();
+  let name = '';
+  for (const line of smaps.split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
+    if (head) { name = head[1] || '[anon]'; continue; }
+    const kb = /^Pss:\s+(\d+) kB/.exec(line);
+    if (kb) by.set(name, (by.get(name) ?? 0) + Number(kb[1]));
+  }
+  return [...by].sort((a, b) => b[1] - a[1]).slice(0, count)
+    .map(([n, kb]) => `${(kb / 1024).toFixed(1)} ${path.basename(n) || n}`);
+}
+
 const sandbox = await startSandbox(['--no-bots']);
 const profile = await mkdtemp(path.join(os.tmpdir(), 'mv-chromium-'));
 const children = [];
@@ -82,6 +101,12 @@ try {
       `chromium ${(c.kb / 1024).toFixed(1)} MiB over ${c.parts.length}; host/chromium ${(h.kb / c.kb).toFixed(2)} (goal 0.50 or less)`);
     console.log(`  host:     ${h.parts.join(', ')} (MiB)`);
     console.log(`  chromium: ${c.parts.join(', ')} (MiB)`);
+    if (breakdown > 0) {
+      for (const pid of await tree(host.pid)) {
+        const comm = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
+        console.log(`  ${comm} ${pid}: ${(await mappings(pid, breakdown)).join(', ')} (MiB)`);
+      }
+    }
   };
   // The first screen of either shows within seconds here; the wait is the same for both.
   await sleep(settleSeconds * 1000);

@@ -1,11 +1,15 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include "window_gl.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing tests needs no display.
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0) return RUN_ALL_TESTS();
+  // As the host itself starts.
+  mv::host::gtk::keepGlOutOfTheWindowProcess();
   if (!gtk_init_check(&argc, &argv)) {
     fprintf(stderr, "no display: run under testing/with-display.sh\n");
     return 1;
