@@ -24,6 +24,27 @@ namespace {
 using testing::runInPage;
 using testing::TestHost;
 
+// The sandbox service's fixed port, held through the lock the browser tests take: while held, no
+// other test's service answers there.
+class ServicePort {
+ public:
+  ServicePort() : fd_(open("/tmp/marvolt-e2e.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ServicePort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ServicePort(const ServicePort&) = delete;
+  ServicePort& operator=(const ServicePort&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
   auto& host = TestHost::get();
   host.reload();
@@ -50,9 +71,12 @@ TEST(ClientInWebView, StartsInDesktopModeAndDrawsItsRoot) {
 // The window draws without GL in its own process: what the web process paints reaches the
 // screen, and no GL driver is loaded here (the web process keeps its own).
 TEST(ClientInWebView, TheWindowShowsTheClientWithNoGlDriverInItsProcess) {
+  // Without an update service the client stays on its update screen, with a "Try again" button:
+  // no other test's service may be up meanwhile.
+  ServicePort port;
+  ASSERT_TRUE(port.held());
   auto& host = TestHost::get();
   host.reload();
-  // Without an update service the client stays on its update screen, with a "Try again" button.
   const std::string findButton =
       "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Try again');";
   ASSERT_TRUE(testing::pumpUntil([&] { return runInPage(host.view(), findButton + "return !!b;") == true; }, 20000))
@@ -145,13 +169,8 @@ TEST(ClientInWebView, DesktopHandoffSignsInAndAFoundMatchAsksForAttention) {
   }
   // The client is built for the sandbox's fixed port: wait for any other checkout's browser tests
   // to let it go, as those take the same lock.
-  const int portLock = open("/tmp/marvolt-e2e.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  ASSERT_GE(portLock, 0);
-  ASSERT_EQ(flock(portLock, LOCK_EX), 0);
-  struct Unlock {
-    int fd;
-    ~Unlock() { close(fd); }
-  } unlock{portLock};
+  ServicePort port;
+  ASSERT_TRUE(port.held());
   auto service = testing::spawn(
       {MV_SERVICE_EXE, "--port", "8787", "--test-mode", "--quiet", "--release-dir", releases, "--manual-clock",
        "--bot-miss-rate", "0"}, ".");
