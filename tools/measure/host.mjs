@@ -50,11 +50,11 @@ async function tree(root) {
   return out;
 }
 
-// Pss of a process tree, in KiB, and what each process is.
+// Pss of a process tree, in KiB, what each process is, and their ids.
 async function pss(root) {
   let total = 0;
-  const parts = [];
-  for (const pid of await tree(root)) {
+  const parts = [], pids = await tree(root);
+  for (const pid of pids) {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
     const kb = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
     const comm = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
@@ -63,7 +63,7 @@ async function pss(root) {
     total += kb;
     parts.push(`${type ?? comm} ${(kb / 1024).toFixed(0)}`);
   }
-  return { kb: total, parts };
+  return { kb: total, parts, pids };
 }
 
 // Where a process's Pss lies: summed by what is mapped (a file, [heap], [anon] …), largest first.
@@ -102,9 +102,9 @@ try {
     console.log(`  host:     ${h.parts.join(', ')} (MiB)`);
     console.log(`  chromium: ${c.parts.join(', ')} (MiB)`);
     if (breakdown > 0) {
-      for (const pid of await tree(host.pid)) {
-        const comm = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
-        console.log(`  ${comm} ${pid}: ${(await mappings(pid, breakdown)).join(', ')} (MiB)`);
+      // The processes just measured, in the same order as their parts above.
+      for (const [i, pid] of h.pids.entries()) {
+        console.log(`  ${h.parts[i].split(' ')[0]} ${pid}: ${(await mappings(pid, breakdown)).join(', ')} (MiB)`);
       }
     }
   };
