@@ -32,13 +32,18 @@ export async function serveDir(dir) {
   return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((ok) => server.close(ok)) };
 }
 
-// Playwright gives every launch a fresh, empty profile of its own.
+// Playwright gives every launch a fresh, empty profile of its own. The client's built-in
+// addresses (the service on 8787, the web client's origin on 5173) lead to this process's own
+// sandbox, wherever the system put it, so test files can run side by side.
 export async function launchChromium() {
+  ports ??= { api: await freePort(), web: await freePort() };  // a sandbox started later takes these
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--host-resolver-rules=MAP 127.0.0.1:${builtIn.api} 127.0.0.1:${ports.api},` +
+        `MAP 127.0.0.1:${builtIn.web} 127.0.0.1:${ports.web}`],
   });
   return { browser, close: () => browser.close() };
 }
@@ -54,34 +59,63 @@ async function listening(url) {
 
 export const webDir = process.env.MV_WEB_DIR || path.resolve(import.meta.dirname, '../../build/web');
 
-// The sandbox service with its test controls, serving the web client as web mode does. The
-// client is built to reach the service on port 8787 and is served on 5173, the origin the
-// service allows.
-export async function startSandbox(extraArgs = []) {
+// Where the client is built to find the service, and the web client's origin the service allows.
+const builtIn = { api: 8787, web: 5173 };
+// This process's sandbox ports, kept across restarts: Chromium's mapping is fixed at its launch.
+let ports = null;
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((ok, fail) => { server.once('error', fail); server.listen(0, '127.0.0.1', ok); });
+  const { port } = server.address();
+  await new Promise((ok) => server.close(ok));
+  return port;
+}
+
+// The sandbox service with its test controls, serving the web client as web mode does, on ports
+// the system picks. `api` is its real address (for this process and the page alike); `web` is the
+// client's origin as Chromium from launchChromium sees it. { fixedPorts: true } takes the built-in
+// ports themselves, for a client that cannot be pointed elsewhere (the desktop host); another
+// checkout may hold them, so that waits for them and wants the caller to hold the ports' lock.
+export async function startSandbox(extraArgs = [], { fixedPorts = false } = {}) {
   const { spawn } = await import('node:child_process');
   const build = process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build');
-  // Another checkout's tests may hold the ports: wait for them rather than talk to their service.
-  for (let waited = 0; await listening('http://127.0.0.1:8787/config'); waited += 500) {
-    if (waited > 600000) throw new Error('port 8787 stays taken by another service');
-    await new Promise((ok) => setTimeout(ok, 500));
+  if (fixedPorts) {
+    for (let waited = 0; await listening(`http://127.0.0.1:${builtIn.api}/config`); waited += 500) {
+      if (waited > 600000) throw new Error(`port ${builtIn.api} stays taken by another service`);
+      await new Promise((ok) => setTimeout(ok, 500));
+    }
   }
+  const want = fixedPorts ? builtIn : ports ?? { api: 0, web: 0 };
   const child = spawn(path.join(build, 'native/service/mv_service'),
-    ['--port', '8787', '--web', '--web-port', '5173', '--web-root', webDir, '--test-mode', '--quiet', ...extraArgs],
-    { stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
+    ['--port', String(want.api), '--web', '--web-port', String(want.web), '--web-root', webDir,
+      '--origins', `http://127.0.0.1:${builtIn.web},marvolt://app`, '--test-mode', '--quiet', ...extraArgs],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  let stdout = '', stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
-  const api = 'http://127.0.0.1:8787';
-  for (let i = 0; i < 100; i++) {
-    if (child.exitCode !== null) throw new Error(`the sandbox service exited: ${stderr}`);
-    try {
-      if ((await fetch(api + '/config')).ok) break;
-    } catch { /* not listening yet */ }
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
+  // The service names the addresses it bound once it listens on both.
+  const bound = await new Promise((ok, fail) => {
+    const timer = setTimeout(() => fail(new Error(`the sandbox service did not start within 20 s: ${stderr}`)), 20000);
+    const done = (f, v) => { clearTimeout(timer); child.stdout.removeAllListeners('data'); child.off('exit', onExit); f(v); };
+    const onExit = () => done(fail, new Error(`the sandbox service exited: ${stderr}`));
+    child.once('exit', onExit);
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      const api = /sandbox service on http:\/\/[^:]+:(\d+)/.exec(stdout);
+      const web = /web client on http:\/\/[^:]+:(\d+)/.exec(stdout);
+      if (api && web) done(ok, { api: Number(api[1]), web: Number(web[1]) });
+    });
+  });
+  child.stdout.resume();
+  ports = bound;
   return {
-    api,
-    web: 'http://127.0.0.1:5173',
-    stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }),
+    api: `http://127.0.0.1:${bound.api}`,
+    web: `http://127.0.0.1:${builtIn.web}`,
+    stop: () => new Promise((ok) => {
+      if (child.exitCode !== null || child.signalCode !== null) { ok(); return; }
+      child.once('exit', ok);
+      child.kill('SIGTERM');
+    }),
   };
 }
 

@@ -81,7 +81,7 @@ async function mappings(pid, count) {
     .map(([n, kb]) => `${(kb / 1024).toFixed(1)} ${path.basename(n) || n}`);
 }
 
-const sandbox = await startSandbox(['--no-bots']);
+const sandbox = await startSandbox(['--no-bots'], { fixedPorts: true });  // the host reaches only the built-in port
 const profile = await mkdtemp(path.join(os.tmpdir(), 'mv-chromium-'));
 const children = [];
 try {
