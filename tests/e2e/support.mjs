@@ -124,7 +124,10 @@ export const screenshotDir = path.resolve(process.env.MV_BUILD || path.resolve(i
 export async function shoot(page, name) {
   const { mkdir } = await import('node:fs/promises');
   await mkdir(screenshotDir, { recursive: true });
-  await page.waitForTimeout(400);
+  // Waits for the rises and fades to run out rather than for a fixed time; endless animations
+  // (spinners) never do, and a picture that cannot settle is taken after two seconds anyway.
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'
+    || a.effect?.getComputedTiming().iterations === Infinity), null, { timeout: 2000, polling: 50 }).catch(() => {});
   await page.screenshot({ path: path.join(screenshotDir, name), timeout: 90000 });
 }
 
