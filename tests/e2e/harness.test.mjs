@@ -11,7 +11,9 @@ before(async () => {
   sandbox = await startSandbox(args);
   chromium = await launchChromium();
   page = await chromium.browser.newPage();
-  await page.goto(sandbox.web + '/');
+  // A file of the web client's origin that runs no script: the client itself would leave the page
+  // on hearing of the minimum version.
+  await page.goto(sandbox.web + '/icon.png');
 });
 after(async () => { await chromium?.close(); await sandbox?.stop(); });
 
@@ -29,7 +31,7 @@ test('the sandbox listens where the system put it, not on the built-in ports', a
 });
 
 test('the page reaches this file\'s own sandbox at the built-in addresses', async () => {
-  assert.equal(page.url(), sandbox.web + '/');
+  assert.equal(page.url(), sandbox.web + '/icon.png');
   const answer = await builtInAnswer();
   assert.equal(answer.status, 426);
   assert.equal(answer.body.minimum, '9.8.7');
