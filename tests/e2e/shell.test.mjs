@@ -140,7 +140,8 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
   await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   const userId = await userIdOf(page);
-  await control('/test/drop', { userId, holdMs: 3000 });
+  // Held long enough that the steps below run while the socket is down, on a busy machine too.
+  await control('/test/drop', { userId, holdMs: 8000 });
   await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
   // Queued from elsewhere while the socket is down: its event goes nowhere.
   const joined = await page.evaluate(async (api) => (await fetch(api + '/queue/join', {
