@@ -11,7 +11,7 @@ std::string teamsStyles() {
   using namespace palette;
   const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised, PT = playerText;
   const std::string display = fonts::display, mono = fonts::mono;
-  return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
+  return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; padding: 0 5px; white-space: nowrap; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
 .mv .mv-teams { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
 .mv .mv-switches { display: flex; gap: 6px; }
 .mv .mv-switch { background: transparent; border: 1px solid transparent; border-radius: 4px; color: )" + M + R"(; padding: 6px 12px; font-size: 12.5px; font-weight: 600; }
@@ -33,8 +33,11 @@ std::string teamsStyles() {
 .mv .mv-team-tag-input { font-family: )" + mono + R"(; letter-spacing: 0.08em; }
 .mv .mv-team-page { display: flex; flex-direction: column; gap: 12px; flex: 1; min-height: 0; }
 .mv .mv-team-head { display: flex; align-items: flex-start; gap: 14px; }
-.mv .mv-head-buttons { display: flex; gap: 6px; align-items: center; }
+.mv .mv-head-buttons { display: flex; gap: 6px; align-items: center; flex: none; }
 .mv .mv-note-line { display: flex; align-items: center; gap: 8px; font-size: 12.5px; min-height: 30px; }
+/* A note may hold a long unbroken run: it wraps anywhere rather than push the buttons out. */
+.mv .mv-note-text { overflow-wrap: anywhere; }
+.mv .mv-note-btn { flex: none; }
 .mv .mv-note-input { flex: 1; max-width: 520px; }
 .mv .mv-page-tabs { display: flex; border-bottom: 1px solid )" + L + R"(; }
 .mv .mv-page-tab { flex: 1; background: transparent; border: none; border-bottom: 2px solid transparent; color: )" + M + R"(; padding: 11px 0; font-weight: 600; font-size: 12.5px; }
@@ -57,7 +60,7 @@ std::string teamsStyles() {
 .mv .mv-team-dialog { max-height: 84vh; display: flex; flex-direction: column; overflow: hidden; }
 .mv .mv-team-name { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; }
 .mv .mv-team-dialog-body { flex: 1; overflow: auto; min-height: 0; padding: 12px 0; display: flex; flex-direction: column; gap: 10px; }
-.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: )" + PT + R"(; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
+.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: )" + PT + R"(; white-space: pre-wrap; overflow-wrap: anywhere; font-size: 12.5px; line-height: 1.5; }
 .mv .mv-team-error { margin: 0 16px; color: )" + danger + R"(; font-size: 12.5px; }
 .mv .mv-team-dialog-foot { padding: 12px 16px; border-top: 1px solid )" + L + R"(; }
 .mv .mv-listing { display: flex; align-items: center; gap: 12px; padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; }
@@ -289,7 +292,10 @@ std::string build() {
 .mv .mv-mod-scroll { flex: 1; min-height: 0; overflow: auto; }
 .mv .mv-mod-row { display: flex; flex-direction: column; gap: 6px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 10px 14px; }
 .mv .mv-mod-row:hover, .mv .mv-mod-row.mv-on { background: )" + R + R"(; }
-.mv .mv-mod-rosters { max-height: 40%; overflow: auto; flex: 0 1 auto; }
+/* At most 40% of the column, but never so short that a roster's first row is cut: below that the column scrolls. */
+.mv .mv-mod-rosters { max-height: 40%; min-height: 200px; overflow: auto; flex: 0 1 auto; }
+.mv .mv-mod-versus { display: flex; align-items: center; gap: 12px; margin: 18px 0; color: )" + D + "; font-family: " + display + R"(; font-weight: 800; font-size: 16px; letter-spacing: 0.1em; }
+.mv .mv-mod-versus::before, .mv .mv-mod-versus::after { content: ""; flex: 1; height: 1px; background: )" + L + R"(; }
 .mv .mv-mod-pick { display: flex; align-items: center; gap: 10px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 9px 14px; }
 .mv .mv-mod-pick:hover, .mv .mv-mod-pick.mv-on { background: )" + R + R"(; }
 .mv .mv-mod-line { border-bottom: 1px solid )" + L + R"(; }
