@@ -121,7 +121,7 @@ TEST(InviteDialog, ARefusalForTooManyInvitesBlocksForTheNamedSeconds) {
 }
 
 TEST(InviteDialog, AUserInNoPartyCountsAsAPartyOfOne) {
-  Dialog d({});
+  Dialog d(std::vector<PartyMember>{});
   EXPECT_TRUE(d.screen.queryByText("1/5 in your party"));
 }
 
