@@ -365,7 +365,9 @@ std::string build() {
 .mv .mv-accept-actions { display: flex; gap: 10px; }
 .mv .mv-accept-btn { font-size: 15px; padding: 12px 30px; }
 .mv .mv-accept-waiting { display: flex; align-items: center; gap: 8px; color: )" + A + R"(; min-height: 46px; }
-.mv .mv-match-room { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
+/* The room fills the content area above its bottom margin and scrolls within it, so the chat's
+   composer never slides under the floating party chat button on a short window. */
+.mv .mv-match-room { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; overflow-y: auto; }
 .mv .mv-room-head { padding: 16px 18px; display: flex; flex-direction: column; gap: 14px; flex: none; }
 .mv .mv-room-top { display: flex; align-items: center; gap: 16px; }
 .mv .mv-room-titles { flex: 1; display: flex; flex-direction: column; gap: 5px; }
