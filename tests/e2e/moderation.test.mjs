@@ -68,8 +68,8 @@ test('a Game Master carries out every moderation action and finds each in the au
     return { weight: box.fontWeight, size: box.fontSize, spacing: box.letterSpacing, face: box.fontFamily,
       above: box.marginTop, below: box.marginBottom, line: line.height };
   });
-  assert.deepEqual({ ...versus, face: versus.face.split(',')[0] },
-    { weight: '800', size: '16px', spacing: '1.6px', face: '"Bahnschrift"', above: '18px', below: '18px', line: '1px' });
+  assert.deepEqual({ ...versus, face: versus.face.split(',')[0].replace(/"/g, '') },
+    { weight: '800', size: '16px', spacing: '1.6px', face: 'Bahnschrift', above: '18px', below: '18px', line: '1px' });
   for (const size of [{ width: 1101, height: 700 }, { width: 1110, height: 700 }, { width: 1920, height: 1080 }]) {
     await page.setViewportSize(size);
     const rows = await page.getByText('Team 1', { exact: true }).evaluate((label) => {
