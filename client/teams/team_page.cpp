@@ -92,7 +92,8 @@ Node TeamPage::noteLine() {
                              update();
                            }})
             .cls("mv-outline mv-note-btn")
-            .label(localize("Change the team note"))
+            // Named by what it shows (a spoken command must match the visible words); the
+            // purpose is its description.
             .title(localize("Change the team note"));
       }));
 }

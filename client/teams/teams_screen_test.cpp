@@ -223,18 +223,6 @@ TEST(TeamPage, HeaderCountsMembersAndStarters) {
   EXPECT_TRUE(t.screen.queryByTitle("Change the team note"));
 }
 
-TEST(TeamPage, TheNoteButtonIsNamedForWhatItDoes) {
-  struct Case {
-    Json note;
-    const char* shown;
-  };
-  for (const Case& c : {Case{"Mondays 8pm", "Edit"}, Case{nullptr, "Add a note"}}) {
-    Teams t(teamState(team(roster(), true, c.note), "officer"));
-    auto button = t.screen.getByRole("button", "Change the team note");
-    EXPECT_EQ(button.text(), c.shown);
-  }
-}
-
 TEST(TeamPage, TheCaptainsRowButtonsSendTheirCalls) {
   Teams t(teamState(team(roster()), "captain"));
   auto& sc = t.screen;
