@@ -7,10 +7,13 @@
 //                       with its own identical frame when it starts
 //
 //   marvolt_page_parts <output folder>
+//   marvolt_page_parts --check <style sheet or folder>   the sheet's rule check alone, on built
+//                       files: the page's own rules and the client's, as the page loads them
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/app_root.h"
@@ -18,6 +21,7 @@
 #include "ui/runtime.h"
 #include "ui/testing/memory_dom.h"
 #include "widgets/stylesheet.h"
+#include "widgets/stylesheet_check.h"
 
 namespace {
 
@@ -28,11 +32,48 @@ void write(const std::filesystem::path& file, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+// Prints what is wrong with a style sheet; true when nothing is.
+bool sheetKeepsItsRule(const std::string& css, const std::string& name) {
+  auto problems = mv::widgets::styleSheetProblems(css);
+  for (const auto& problem : problems) std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
+  return problems.empty();
+}
+
+bool checkFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "marvolt_page_parts: cannot read %s\n", file.string().c_str());
+    return false;
+  }
+  std::string css((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!sheetKeepsItsRule(css, file.string())) return false;
+  std::printf("%s: each selector is written once per context\n", file.string().c_str());
+  return true;
+}
+
+int check(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) return checkFile(path) ? 0 : 1;
+  bool ok = true;
+  int sheets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+    if (entry.path().extension() != ".css") continue;
+    ++sheets;
+    ok = checkFile(entry.path()) && ok;
+  }
+  if (sheets == 0) {
+    std::fprintf(stderr, "marvolt_page_parts: no style sheet in %s\n", path.string().c_str());
+    return 1;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--check") return check(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <output folder> | --check <style sheet>\n", argv[0]);
     return 2;
   }
   try {
@@ -53,6 +94,8 @@ int main(int argc, char** argv) {
     if (html.empty()) throw std::runtime_error("the client drew nothing");
 
     write(dir / "first_screen.html", html + "\n");
+    // A selector written twice lets one area's rule override another's: refused here.
+    if (!sheetKeepsItsRule(mv::widgets::globalStylesheet(), "client.css")) return 1;
     write(dir / "client.css", mv::widgets::globalStylesheet());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "marvolt_page_parts: %s\n", e.what());

@@ -90,7 +90,7 @@ Node InviteDialog::render() {
   const GameConfig& config = ctx->services->config.get();
   ticker_.set(true, life(), [this] { update(); });
   int64_t now = platform().clock.nowMs();
-  int64_t n = static_cast<int64_t>(props().party.size());
+  int64_t n = partyCount(props().party);
   bool full = n >= config.maxPartySize;
   std::string query = lower(trim(search_));
 

@@ -120,6 +120,11 @@ TEST(InviteDialog, ARefusalForTooManyInvitesBlocksForTheNamedSeconds) {
   }
 }
 
+TEST(InviteDialog, AUserInNoPartyCountsAsAPartyOfOne) {
+  Dialog d(std::vector<PartyMember>{});
+  EXPECT_TRUE(d.screen.queryByText("1/5 in your party"));
+}
+
 TEST(InviteDialog, AFullPartyDisablesEveryInvite) {
   Dialog d({member("u1"), member("a"), member("b"), member("c"), member("d")});
   EXPECT_TRUE(d.screen.queryByText("5/5 in your party — full"));

@@ -1,5 +1,6 @@
 #include "play/play_view.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/json_read.h"
@@ -24,6 +25,25 @@ int64_t secondsUntil(int64_t deadlineMs, int64_t nowMs) {
   int64_t left = deadlineMs - nowMs;
   return left > 0 ? (left + 999) / 1000 : -((-left) / 1000);
 }
+
+std::vector<PartyMember> partyOfAtLeastOne(const std::vector<PartyMember>& party, const SelfPlayer& me) {
+  if (!party.empty()) return party;
+  PartyMember self;
+  self.id = me.id;
+  self.discordName = me.discordName;
+  self.avatarUrl = me.avatarUrl;
+  self.inGameName = me.inGameName;
+  self.avatarColor = me.avatarColor;
+  self.isGameMaster = me.isGameMaster;
+  self.isLeader = true;
+  self.tier = me.tier;
+  self.placementsRemaining = me.placementsRemaining.value_or(0);
+  self.wins = me.wins.value_or(0);
+  self.losses = me.losses.value_or(0);
+  return {self};
+}
+
+int64_t partyCount(const std::vector<PartyMember>& party) { return std::max<int64_t>(1, static_cast<int64_t>(party.size())); }
 
 nlohmann::json playerJson(const PartyMember& m) {
   nlohmann::json j{{"id", m.id},

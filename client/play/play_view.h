@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,11 @@ std::string upper(std::string text);
 std::string shortId(const std::string& matchId);
 // Whole seconds to a deadline, rounded up; below zero once it has passed.
 int64_t secondsUntil(int64_t deadlineMs, int64_t nowMs);
+// The party as the panel shows it: a user the service reports in no party is a party of one,
+// its leader.
+std::vector<PartyMember> partyOfAtLeastOne(const std::vector<PartyMember>& party, const SelfPlayer& me);
+// How many are in the user's party: never fewer than the user.
+int64_t partyCount(const std::vector<PartyMember>& party);
 // What the profile is opened with for a party member.
 nlohmann::json playerJson(const PartyMember& member);
 // Text in the monospace face.

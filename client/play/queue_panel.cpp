@@ -103,12 +103,12 @@ Node QueuePanel::queueCard(int64_t now) {
                             mono(formatClock(cooldownLeft)).style("color", palette::danger))
                         : p(localize("Pick regions, then queue. Any region you select can pop first."));
 
-  size_t members = props().party.size();
+  int64_t members = partyCount(props().party);
   Node action =
       queued ? Button({.label = localize("Leave queue"), .icon = Symbol::X, .kind = ButtonKind::Danger,
                        .onClick = [this] { leave(); }})
              : Button({.label = members <= 1 ? localize("Queue solo")
-                                             : localize("Queue as {n}", {{"n", static_cast<int64_t>(members)}}),
+                                             : localize("Queue as {n}", {{"n", members}}),
                        .icon = Symbol::Crosshair,
                        .kind = ButtonKind::Primary,
                        .disabled = cooling || chosen.empty(),
@@ -141,7 +141,7 @@ Node QueuePanel::queueCard(int64_t now) {
 
 Node QueuePanel::partyPanel() {
   const GameConfig& config = ctx().services->config.get();
-  const auto& party = props().party;
+  const auto party = partyOfAtLeastOne(props().party, props().player);
   bool queued = props().queue.queued();
   int64_t n = static_cast<int64_t>(party.size());
   bool full = n >= config.maxPartySize;

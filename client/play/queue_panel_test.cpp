@@ -1,5 +1,7 @@
 #include "play/queue_panel.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "play/play_fixture_for_tests.h"
@@ -178,15 +180,16 @@ TEST(QueuePanel, PartySlotsInviteAndRemoveMarks) {
     std::vector<PartyMember> party;
     const char* queueLabel;
     bool inviteOff;
-    size_t openSlots, leaveMarks, removeMarks;
+    size_t openSlots, leaveMarks, removeMarks, count;
   };
   const Case cases[] = {
-      {"alone", {member("u1", true)}, "Queue solo", false, 4, 0, 0},
-      {"no party at all", {}, "Queue solo", false, 5, 0, 0},
-      {"non-leader of three", {member("u2", true), member("u1"), member("u3")}, "Queue as 3", false, 2, 1, 0},
-      {"leader of three", {member("u1", true), member("u2"), member("u3")}, "Queue as 3", false, 2, 1, 2},
+      {"alone", {member("u1", true)}, "Queue solo", false, 4, 0, 0, 1},
+      // The service reports no party: the user is shown as a party of one.
+      {"no party at all", {}, "Queue solo", false, 4, 0, 0, 1},
+      {"non-leader of three", {member("u2", true), member("u1"), member("u3")}, "Queue as 3", false, 2, 1, 0, 3},
+      {"leader of three", {member("u1", true), member("u2"), member("u3")}, "Queue as 3", false, 2, 1, 2, 3},
       {"full party", {member("u1", true), member("u2"), member("u3"), member("u4"), member("u5")}, "Queue as 5", true,
-       0, 1, 4},
+       0, 1, 4, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,8 +201,23 @@ TEST(QueuePanel, PartySlotsInviteAndRemoveMarks) {
     EXPECT_EQ(p.screen.allByText("Open slot").size(), c.openSlots);
     EXPECT_EQ(p.screen.allByRole("button", "Leave the party").size(), c.leaveMarks);
     EXPECT_EQ(p.screen.allByRole("button", "Remove from the party").size(), c.removeMarks);
-    EXPECT_TRUE(p.screen.queryByText(containing("Party · " + std::to_string(c.party.size()) + "/5")));
+    EXPECT_TRUE(p.screen.queryByText("Party · " + std::to_string(c.count) + "/5"));
   }
+}
+
+TEST(QueuePanel, AUserInNoPartyHasTheirOwnSlotWithTheCaptainsStar) {
+  Panel p;
+  p.props.party = {};
+  p.show();
+  auto own = p.screen.getByRole("button", containing("Kite"));
+  const ui::testing::DomNode* slot = own.node().parent;
+  ASSERT_TRUE(slot);
+  EXPECT_TRUE(std::any_of(slot->children.begin(), slot->children.end(),
+                          [](const ui::testing::DomNode* c) { return c->className == "mv-slot-star"; }));
+  EXPECT_TRUE(p.screen.within(own).queryByText("B"));  // their tier
+  own.click();
+  ASSERT_EQ(p.viewed.size(), 1u);
+  EXPECT_EQ(p.viewed.back().value("id", ""), "u1");
 }
 
 TEST(QueuePanel, MarksLeaveOrKickAndSlotsOpenProfiles) {

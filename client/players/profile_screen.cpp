@@ -100,15 +100,15 @@ Node historyLine(const HistoryRow& row, int64_t nowMs, const app::RootActions& a
   const char* resultColour = row.result == "win" ? palette::ok : row.result == "loss" ? palette::danger : palette::muted;
   const std::string letter = row.result == "win" ? "W" : row.result == "loss" ? "L" : "—";
   const bool disputed = row.state == "in dispute";
-  Node line = row.openable ? button().type("button").cls("mv-history-row row-hover").onClick([&actions, row] {
+  Node line = row.openable ? button().type("button").cls("mv-profile-history-row row-hover").onClick([&actions, row] {
     actions.openPastMatch(row);
   })
-                           : div().cls("mv-history-row");
+                           : div().cls("mv-profile-history-row");
   return std::move(line).key(row.id)(
-      span().cls("mv-history-type")(Tag(row.type)), span(toUpperAscii(row.region)).cls("mv-history-region"),
-      span(row.ts ? formatAgo(*row.ts, nowMs) : "—").cls("mv-history-when"),
-      span(localize(row.state)).cls("mv-history-state").style("color", disputed ? palette::captain : palette::muted),
-      span(letter).cls("mv-history-result").style("color", resultColour));
+      span().cls("mv-profile-history-type")(Tag(row.type)), span(toUpperAscii(row.region)).cls("mv-profile-history-region"),
+      span(row.ts ? formatAgo(*row.ts, nowMs) : "—").cls("mv-profile-history-when"),
+      span(localize(row.state)).cls("mv-profile-history-state").style("color", disputed ? palette::captain : palette::muted),
+      span(letter).cls("mv-profile-history-result").style("color", resultColour));
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ Node ProfileScreen::header(const Json& shown) {
 Node ProfileScreen::historyPanel() {
   auto* ctx = find<app::RootContext>();
   const auto& rows = own() ? props().myHistory : history_;
-  Node list = div().cls("mv-history");
+  Node list = div().cls("mv-profile-history");
   if (rows.empty()) {
     list = std::move(list)(EmptyLine(own() ? localize("No finished matches yet.")
                                            : localize("They have no finished matches yet.")));
@@ -171,9 +171,9 @@ Node ProfileScreen::historyPanel() {
     for (const HistoryRow& row : rows) lines.push_back(historyLine(row, now, *ctx->actions));
     list = std::move(list)(std::move(lines));
   }
-  return Panel({.fill = true}, div().cls("mv-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
+  return Panel({.fill = true}, div().cls("mv-profile-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
                std::move(list))
-      .cls("mv-history-panel");
+      .cls("mv-profile-history-panel");
 }
 
 Node ProfileScreen::rightColumn() {

@@ -168,7 +168,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
     std::vector<Node> options;
     options.push_back(option(localize("Map — any")).key("any").attr("value", std::string()));
     for (const GameMap& m : config.maps) options.push_back(option(m.name).key(m.id).attr("value", m.id));
-    body.push_back(div().key("form").cls("mv-form")(
+    body.push_back(div().key("form").cls("mv-team-form")(
         RegionPickerSingle(config.regions, region_,
                            [this](std::string r) {
                              region_ = std::move(r);

@@ -54,7 +54,7 @@ void ActionRunner::run(ui::Scope& scope, const Hooks& hooks, const Call& call, s
 Node tagBox(const std::string& tag, double size) {
   return div(tag)
       .cls("mv-team-tag")
-      .style("width", size)
+      .style("min-width", size)
       .style("height", size)
       .style("font-size", size <= 28 ? 10 : size <= 36 ? 11.5 : 13);
 }

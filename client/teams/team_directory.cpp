@@ -101,9 +101,9 @@ Node TeamDirectory::startPanel() {
   }
   const std::string tag = trim(tag_), name = trim(name_);
   return Panel({}, Eyebrow(localize("Start a team")),
-               div().cls("mv-form")(
+               div().cls("mv-team-form")(
                    TextInput()
-                       .cls("mv-mono")
+                       .cls("mv-team-tag-input")
                        .value(tag_)
                        .attr("maxlength", std::to_string(kTagMax))
                        .placeholder(localize("Tag (max 4)"))
@@ -127,7 +127,7 @@ Node TeamDirectory::startPanel() {
                                         region_ = std::move(r);
                                         update();
                                       }),
-                   div().cls("mv-form-actions")(
+                   div().cls("mv-team-form-actions")(
                        Button({.label = localize("Register"),
                                .kind = ButtonKind::Primary,
                                .disabled = pr.busy || tag.empty() || name.empty() || region_.empty(),

@@ -80,7 +80,8 @@ Node TeamPage::noteLine() {
                 }}));
   }
   return div().cls("mv-note-line")(
-      note ? span(*note).style("color", palette::playerText) : span(localize("No note yet")).style("color", palette::dim),
+      note ? span(*note).cls("mv-note-text").style("color", palette::playerText)
+           : span(localize("No note yet")).style("color", palette::dim),
       when(manager, [&] {
         return Button({.label = note ? localize("Edit") : localize("Add a note"),
                        .size = ButtonSize::Sm,
@@ -90,7 +91,7 @@ Node TeamPage::noteLine() {
                              editingNote_ = true;
                              update();
                            }})
-            .cls("mv-outline")
+            .cls("mv-outline mv-note-btn")
             // Named by what it shows (a spoken command must match the visible words); the
             // purpose is its description.
             .title(localize("Change the team note"));

@@ -11,7 +11,7 @@ std::string teamsStyles() {
   using namespace palette;
   const std::string A = accent, T = text, M = muted, D = dim, L = line, L2 = line2, R = raised, PT = playerText;
   const std::string display = fonts::display, mono = fonts::mono;
-  return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
+  return R"(.mv .mv-team-tag { display: inline-flex; align-items: center; justify-content: center; flex: none; padding: 0 5px; white-space: nowrap; border-radius: 5px; background: )" + R + "; border: 1px solid " + L2 + "; font-family: " + mono + "; font-weight: 700; letter-spacing: 0.04em; color: " + T + R"(; }
 .mv .mv-teams { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
 .mv .mv-switches { display: flex; gap: 6px; }
 .mv .mv-switch { background: transparent; border: 1px solid transparent; border-radius: 4px; color: )" + M + R"(; padding: 6px 12px; font-size: 12.5px; font-weight: 600; }
@@ -28,15 +28,17 @@ std::string teamsStyles() {
 .mv .mv-entry-name { font-weight: 700; font-size: 13.5px; }
 .mv .mv-entry-sub { color: )" + M + "; font-family: " + mono + R"(; font-size: 11px; letter-spacing: 0.04em; }
 .mv .mv-entry-btn { min-width: 88px; }
-.mv .mv-form { display: flex; flex-direction: column; gap: 10px; }
-.mv .mv-form-actions { display: flex; gap: 8px; }
-.mv .mv-mono { font-family: )" + mono + R"(; letter-spacing: 0.08em; }
+.mv .mv-team-form { display: flex; flex-direction: column; gap: 10px; }
+.mv .mv-team-form-actions { display: flex; gap: 8px; }
+.mv .mv-team-tag-input { font-family: )" + mono + R"(; letter-spacing: 0.08em; }
 .mv .mv-team-page { display: flex; flex-direction: column; gap: 12px; flex: 1; min-height: 0; }
 .mv .mv-team-head { display: flex; align-items: flex-start; gap: 14px; }
-.mv .mv-head-buttons { display: flex; gap: 6px; align-items: center; }
+.mv .mv-head-buttons { display: flex; gap: 6px; align-items: center; flex: none; }
 .mv .mv-note-line { display: flex; align-items: center; gap: 8px; font-size: 12.5px; min-height: 30px; }
+/* A note may hold a long unbroken run: it wraps anywhere rather than push the buttons out. */
+.mv .mv-note-text { overflow-wrap: anywhere; }
+.mv .mv-note-btn { flex: none; }
 .mv .mv-note-input { flex: 1; max-width: 520px; }
-.mv .mv-outline { background: transparent; }
 .mv .mv-page-tabs { display: flex; border-bottom: 1px solid )" + L + R"(; }
 .mv .mv-page-tab { flex: 1; background: transparent; border: none; border-bottom: 2px solid transparent; color: )" + M + R"(; padding: 11px 0; font-weight: 600; font-size: 12.5px; }
 .mv .mv-page-tab.mv-on { color: )" + T + "; border-bottom-color: " + A + R"(; }
@@ -58,7 +60,7 @@ std::string teamsStyles() {
 .mv .mv-team-dialog { max-height: 84vh; display: flex; flex-direction: column; overflow: hidden; }
 .mv .mv-team-name { font-family: )" + display + R"(; font-weight: 700; font-size: 16px; text-transform: uppercase; }
 .mv .mv-team-dialog-body { flex: 1; overflow: auto; min-height: 0; padding: 12px 0; display: flex; flex-direction: column; gap: 10px; }
-.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: )" + PT + R"(; white-space: pre-wrap; font-size: 12.5px; line-height: 1.5; }
+.mv .mv-team-note-box { margin: 0 16px; background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; color: )" + PT + R"(; white-space: pre-wrap; overflow-wrap: anywhere; font-size: 12.5px; line-height: 1.5; }
 .mv .mv-team-error { margin: 0 16px; color: )" + danger + R"(; font-size: 12.5px; }
 .mv .mv-team-dialog-foot { padding: 12px 16px; border-top: 1px solid )" + L + R"(; }
 .mv .mv-listing { display: flex; align-items: center; gap: 12px; padding: 10px 14px; border-bottom: 1px solid )" + L + R"(; }
@@ -128,6 +130,7 @@ std::string build() {
 .mv .mv-danger:hover:not(:disabled) { background: rgba(224,90,78,0.24); }
 .mv .mv-quiet { background: transparent; border-color: transparent; color: )" + M + R"(; }
 .mv .mv-quiet:hover:not(:disabled) { color: )" + T + R"(; }
+.mv .mv-outline { background: transparent; border-color: )" + L2 + R"(; }
 .mv .mv-tag { display: inline-block; font-family: )" + mono + R"(; font-size: 10.5px; letter-spacing: 0.08em; text-transform: uppercase; border-radius: 3px; padding: 2px 6px; border: 1px solid )" + L2 + R"(; white-space: nowrap; }
 .mv .mv-dot { display: inline-block; width: 7px; height: 7px; border-radius: 50%; flex: none; }
 .mv .mv-pulse { animation: mvPulse 1.6s ease-in-out infinite; }
@@ -218,9 +221,8 @@ std::string build() {
 .mv .mv-ladder-you { color: )" + M + R"(; font-weight: 400; white-space: pre; }
 .mv .mv-ladder-second { font-family: )" + mono + "; font-size: 10.5px; color: " + M + R"(; min-height: 13px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
 .mv .mv-ladder-tier { display: flex; justify-content: center; }
-.mv .mv-ladder-record, .mv .mv-ladder-rate { text-align: right; font-family: )" + mono + R"(; font-size: 12px; }
-.mv .mv-ladder-record { color: )" + M + R"(; }
-.mv .mv-ladder-rate { color: )" + D + R"(; }
+.mv .mv-ladder-record { text-align: right; font-family: )" + mono + "; font-size: 12px; color: " + M + R"(; }
+.mv .mv-ladder-rate { text-align: right; font-family: )" + mono + "; font-size: 12px; color: " + D + R"(; }
 .mv .mv-ladder-foot { display: flex; align-items: center; justify-content: space-between; padding: 10px 14px; border-top: 1px solid )" + L + R"(; }
 .mv .mv-ladder-window { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
 .mv .mv-ban { display: flex; gap: 12px; padding: 12px 14px; border-bottom: 1px solid )" + L + R"(; }
@@ -241,16 +243,16 @@ std::string build() {
 .mv .mv-profile-stats { display: grid; grid-template-columns: repeat(5, 1fr); gap: 8px; margin-top: 18px; }
 .mv .mv-stat { background: )" + R + R"(; border-radius: 4px; padding: 10px 12px; display: flex; flex-direction: column; gap: 6px; }
 .mv .mv-stat-value { font-family: )" + mono + R"(; font-size: 18px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
-.mv .mv-history-panel { min-height: 0; gap: 10px; }
-.mv .mv-history-head { display: flex; align-items: center; justify-content: space-between; gap: 12px; min-height: 26px; }
-.mv .mv-history { flex: 1; min-height: 0; overflow: auto; }
-.mv .mv-history-row { display: grid; grid-template-columns: 60px 60px 1fr 100px 60px; align-items: center; width: 100%; padding: 7px 4px; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; text-align: left; font-size: 12.5px; font-weight: 400; cursor: default; }
-.mv button.mv-history-row { cursor: pointer; }
-.mv .mv-history-region, .mv .mv-history-when { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
-.mv .mv-history-state { font-size: 12px; }
-.mv .mv-history-result { font-family: )" + display + R"(; font-weight: 800; font-size: 14px; text-align: right; padding-right: 6px; }
-.mv .mv-form { display: flex; align-items: center; gap: 10px; }
-.mv .mv-form-streak { font-family: )" + mono + R"(; font-size: 11px; white-space: nowrap; }
+.mv .mv-profile-history-panel { min-height: 0; gap: 10px; }
+.mv .mv-profile-history-head { display: flex; align-items: center; justify-content: space-between; gap: 12px; min-height: 26px; }
+.mv .mv-profile-history { flex: 1; min-height: 0; overflow: auto; }
+.mv .mv-profile-history-row { display: grid; grid-template-columns: 60px 60px 1fr 100px 60px; align-items: center; width: 100%; padding: 7px 4px; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; text-align: left; font-size: 12.5px; font-weight: 400; cursor: default; }
+.mv button.mv-profile-history-row { cursor: pointer; }
+.mv .mv-profile-history-region, .mv .mv-profile-history-when { font-family: )" + mono + "; font-size: 11.5px; color: " + M + R"(; }
+.mv .mv-profile-history-state { font-size: 12px; }
+.mv .mv-profile-history-result { font-family: )" + display + R"(; font-weight: 800; font-size: 14px; text-align: right; padding-right: 6px; }
+.mv .mv-recent-form { display: flex; align-items: center; gap: 10px; }
+.mv .mv-recent-form-streak { font-family: )" + mono + R"(; font-size: 11px; white-space: nowrap; }
 .mv .mv-reliability { display: flex; flex-direction: column; gap: 8px; margin-top: 12px; }
 .mv .mv-reliability-line { display: flex; justify-content: space-between; font-size: 13px; }
 .mv .mv-reliability-n { font-family: )" + mono + R"(; font-weight: 600; }
@@ -261,14 +263,13 @@ std::string build() {
 .mv .mv-profile-team-name { font-weight: 600; }
 .mv .mv-profile-team-role { color: )" + M + R"(; font-size: 11.5px; }
 .mv .mv-profile-public { color: )" + M + R"(; font-size: 12.5px; line-height: 1.55; margin: 10px 0 0; }
-.mv .mv-outline { border-color: )" + L2 + R"(; }
 .mv .mv-name-editor { display: flex; align-items: center; gap: 6px; }
 .mv .mv-name-input { width: 180px; padding: 6px 8px; }
-.mv .mv-name-hint, .mv .mv-prompt-hint { font-size: 11.5px; color: )" + M + R"(; }
+.mv .mv-name-hint { font-size: 11.5px; color: )" + M + R"(; }
 .mv .mv-prompt-text { color: )" + M + R"(; font-size: 13px; line-height: 1.5; margin: 0 0 14px; }
 .mv .mv-prompt-input { width: 100%; }
 .mv .mv-prompt-actions { display: flex; gap: 8px; margin-top: 14px; }
-.mv .mv-prompt-hint { margin: 12px 0 0; }
+.mv .mv-prompt-hint { font-size: 11.5px; color: )" + M + R"(; margin: 12px 0 0; }
 .mv .mv-report-slot { display: inline-flex; }
 .mv .mv-report-head { display: flex; align-items: center; gap: 8px; }
 .mv .mv-report-text { color: )" + M + R"(; font-size: 12.5px; line-height: 1.5; margin: 8px 0 10px; }
@@ -291,7 +292,10 @@ std::string build() {
 .mv .mv-mod-scroll { flex: 1; min-height: 0; overflow: auto; }
 .mv .mv-mod-row { display: flex; flex-direction: column; gap: 6px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 10px 14px; }
 .mv .mv-mod-row:hover, .mv .mv-mod-row.mv-on { background: )" + R + R"(; }
-.mv .mv-mod-rosters { max-height: 40%; overflow: auto; flex: 0 1 auto; }
+/* At most 40% of the column, but never so short that a roster's first row is cut: below that the column scrolls. */
+.mv .mv-mod-rosters { max-height: 40%; min-height: 200px; overflow: auto; flex: 0 1 auto; }
+.mv .mv-mod-versus { display: flex; align-items: center; gap: 12px; margin: 18px 0; color: )" + D + "; font-family: " + display + R"(; font-weight: 800; font-size: 16px; letter-spacing: 0.1em; }
+.mv .mv-mod-versus::before, .mv .mv-mod-versus::after { content: ""; flex: 1; height: 1px; background: )" + L + R"(; }
 .mv .mv-mod-pick { display: flex; align-items: center; gap: 10px; width: 100%; text-align: left; background: transparent; border: none; border-bottom: 1px solid )" + L + "; color: " + T + R"(; padding: 9px 14px; }
 .mv .mv-mod-pick:hover, .mv .mv-mod-pick.mv-on { background: )" + R + R"(; }
 .mv .mv-mod-line { border-bottom: 1px solid )" + L + R"(; }
@@ -361,7 +365,9 @@ std::string build() {
 .mv .mv-accept-actions { display: flex; gap: 10px; }
 .mv .mv-accept-btn { font-size: 15px; padding: 12px 30px; }
 .mv .mv-accept-waiting { display: flex; align-items: center; gap: 8px; color: )" + A + R"(; min-height: 46px; }
-.mv .mv-match-room { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; }
+/* The room fills the content area above its bottom margin and scrolls within it, so the chat's
+   composer never slides under the floating party chat button on a short window. */
+.mv .mv-match-room { display: flex; flex-direction: column; gap: 12px; height: 100%; min-height: 0; overflow-y: auto; }
 .mv .mv-room-head { padding: 16px 18px; display: flex; flex-direction: column; gap: 14px; flex: none; }
 .mv .mv-room-top { display: flex; align-items: center; gap: 16px; }
 .mv .mv-room-titles { flex: 1; display: flex; flex-direction: column; gap: 5px; }

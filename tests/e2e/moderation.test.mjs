@@ -60,6 +60,27 @@ test('a Game Master carries out every moderation action and finds each in the au
   await page.getByText('VS', { exact: true }).waitFor();
   await shoot(page, 'moderation-disputes.png');
   await assertAccessible(page, 'disputes');
+
+  // The divider between the rosters is the console's own; at the smallest window the rosters keep
+  // room for a whole row of cards before the ruling below takes the rest.
+  const versus = await page.getByText('VS', { exact: true }).evaluate((el) => {
+    const box = getComputedStyle(el.parentElement), line = getComputedStyle(el.parentElement, '::before');
+    return { weight: box.fontWeight, size: box.fontSize, spacing: box.letterSpacing, face: box.fontFamily,
+      above: box.marginTop, below: box.marginBottom, line: line.height };
+  });
+  assert.deepEqual({ ...versus, face: versus.face.split(',')[0].replace(/"/g, '') },
+    { weight: '800', size: '16px', spacing: '1.6px', face: 'Bahnschrift', above: '18px', below: '18px', line: '1px' });
+  for (const size of [{ width: 1101, height: 700 }, { width: 1110, height: 700 }, { width: 1920, height: 1080 }]) {
+    await page.setViewportSize(size);
+    const rows = await page.getByText('Team 1', { exact: true }).evaluate((label) => {
+      const panel = label.closest('.mv-panel');
+      const card = panel.querySelector('.mv-roster-card');
+      return { panel: panel.getBoundingClientRect().bottom, card: card.getBoundingClientRect().bottom };
+    });
+    assert.ok(rows.card <= rows.panel, `at ${size.width}x${size.height} the rosters end ${rows.panel}px, their first row ${rows.card}px`);
+    if (size.width !== 1101) await shoot(page, `moderation-disputes-${size.width}x${size.height}.png`);
+  }
+  await page.setViewportSize({ width: 1320, height: 940 });
   await page.getByRole('button', { name: 'Team 1 won' }).click();
   await page.getByLabel('Ruling note').fill('Replay shows team 1 won');
   await page.getByRole('button', { name: 'Settle this match' }).click();

@@ -87,10 +87,37 @@ test('a whole match with the keyboard alone: queue, accept, veto, lobby, report,
   await context.close();
 });
 
+// The floating party chat button stays in the window's corner over every screen: with the
+// content scrolled as far as it goes, at the window sizes players use, what lies under it?
+// Names the sizes at which the element's box meets the button's.
+async function sizesWhereChatButtonCovers(page, locator, name) {
+  const covered = [];
+  for (const size of [{ width: 1110, height: 700 }, { width: 1280, height: 900 }, { width: 1920, height: 1080 }]) {
+    await page.setViewportSize(size);
+    await page.waitForTimeout(100);
+    const box = await locator.evaluate((el) => {
+      const content = el.closest('.mv-content');
+      if (content) content.scrollTop = content.scrollHeight;
+      const r = el.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    });
+    const chat = await page.getByRole('button', { name: /^Chat/ }).boundingBox();
+    if (box.left < chat.x + chat.width && chat.x < box.right && box.top < chat.y + chat.height && chat.y < box.bottom) {
+      covered.push(`${size.width}x${size.height}`);
+    }
+    if (size.width !== 1280) await shoot(page, `${name}-${size.width}x${size.height}.png`);
+  }
+  await page.setViewportSize({ width: 1320, height: 940 });
+  return covered;
+}
+
 async function playAMatch(page, userId) {
   await page.getByText('Ready to queue').waitFor();
   await shoot(page, 'queue-idle.png');
   await assertAccessible(page, 'queue panel');
+  const lastExplained = page.locator('.mv-explain-row').last();
+  assert.deepEqual(await sizesWhereChatButtonCovers(page, lastExplained, 'queue-idle'), [],
+    'the chat button covers the last line of How a PUG works');
 
   // Regions: take South America out with the keyboard, then queue.
   await tabTo(page, /^SA$/);
@@ -107,6 +134,8 @@ async function playAMatch(page, userId) {
   await advanceUntil(page, dialog);
   await page.waitForFunction(() => document.activeElement?.textContent?.trim() === 'Accept');
   await shoot(page, 'accept-dialog.png');
+  // Its counts are in the plain monospace face: no other area's letter spacing reaches them.
+  assert.equal(await dialog.locator('.mv-accept-count .mv-mono').first().evaluate((el) => getComputedStyle(el).letterSpacing), 'normal');
   await assertAccessible(page, 'accept dialog');
   await page.keyboard.press('Enter');
   await page.getByText('Waiting for others…').waitFor();
@@ -130,6 +159,9 @@ async function playAMatch(page, userId) {
   await page.getByLabel('Message your team…').fill('push B');
   await page.getByLabel('Message your team…').press('Enter');
   await page.locator('[data-testid="match-chat"]').getByText('push B').waitFor();
+  const send = page.locator('[data-testid="match-chat"]').getByRole('button', { name: 'Send' });
+  assert.deepEqual(await sizesWhereChatButtonCovers(page, send, 'room-veto'), [],
+    "the chat button covers the match chat's send button");
 
   // Each step: vote when it is the user's side's turn, then let the step run out.
   const lobbyOrParty = page.getByRole('heading', { name: /Setting up the lobby|Join the lobby/ });

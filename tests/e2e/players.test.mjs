@@ -48,6 +48,23 @@ test('the ladder pages, opens a profile and comes back to the first page', async
   await shoot(page, 'profile-other.png');
   await assertAccessible(page, 'another player\'s profile');
 
+  // The history panel fills the column under the header and lays its rows out as the profile's
+  // own: five columns, the result letter in the display face.
+  const history = await (await page.waitForFunction(() => {
+    const panel = [...document.querySelectorAll('.mv-panel')]
+      .find((p) => p.innerText.trim().toUpperCase().startsWith('MATCH HISTORY'));
+    const row = panel && [...panel.querySelectorAll('*')].find((el) => getComputedStyle(el).display === 'grid');
+    if (!row) return null;
+    return {
+      gap: panel.getBoundingClientRect().bottom - row.parentElement.getBoundingClientRect().bottom,
+      columns: getComputedStyle(row).gridTemplateColumns,
+      face: getComputedStyle(row.lastElementChild).fontFamily,
+    };
+  })).jsonValue();
+  assert.ok(history.gap < 20, `the history list ends ${history.gap}px above its panel's end`);
+  assert.match(history.columns, /^60px 60px [\d.]+px 100px 60px$/);
+  assert.match(history.face, /^"?Bahnschrift/);
+
   await page.getByRole('button', { name: '← Back' }).click();
   await ladder.getByText(`1–50 of ${total}`).waitFor();
   await context.close();

@@ -42,6 +42,34 @@ async function testControl(route, body) {
   return JSON.parse(text);
 }
 
+// Layout faults of one screen, measured in the page: forms narrower than their panel, tag boxes
+// whose text reaches their border, elements that run out of their box or are squeezed.
+async function layoutFaults(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const name = (el) => (el.getAttribute('aria-label') || el.textContent || '').trim().slice(0, 24);
+    for (const form of document.querySelectorAll('.mv-panel input')) {
+      const panel = form.closest('.mv-panel');
+      const style = getComputedStyle(panel);
+      const inner = panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      if (form.getBoundingClientRect().width < inner * 0.9 && !form.closest('.mv-note-line')) faults.push(`input "${form.placeholder}" is ${form.getBoundingClientRect().width}px of ${inner}px`);
+    }
+    for (const box of document.querySelectorAll('.mv-team-tag')) {
+      const range = document.createRange();
+      range.selectNodeContents(box);
+      const text = range.getBoundingClientRect().width;
+      if (text > box.clientWidth - 6) faults.push(`tag ${box.textContent} fills its box (${text}px of ${box.clientWidth}px)`);
+    }
+    for (const el of document.querySelectorAll('.mv-panel *, [role="dialog"] *')) {
+      const box = el.closest('[role="dialog"]') || el.closest('.mv-panel');
+      const r = el.getBoundingClientRect(), b = box.getBoundingClientRect();
+      if (r.width > 0 && (r.right > b.right + 1 || r.right > window.innerWidth)) faults.push(`"${name(el)}" runs out of its box`);
+      if (el.tagName === 'BUTTON' && el.scrollWidth > el.clientWidth + 1) faults.push(`button "${name(el)}" is squeezed`);
+    }
+    return [...new Set(faults)];
+  });
+}
+
 // The roster line of a member on the team page.
 function rosterLine(page, name) {
   return page.locator('.mv-roster-line', { hasText: name });
@@ -57,12 +85,31 @@ test('a team is registered, applied to, staffed and handed over', async () => {
   await assertAccessible(a, 'team directory');
   await shoot(a, 'teams-directory-outsider.png');
   await a.getByRole('button', { name: 'Register a team' }).click();
+  for (const size of [{ width: 1110, height: 700 }, { width: 1920, height: 1080 }]) {
+    await a.setViewportSize(size);
+    assert.deepEqual(await layoutFaults(a), [], `team directory at ${size.width}x${size.height}`);
+    await shoot(a, `teams-directory-form-${size.width}x${size.height}.png`);
+  }
+  await a.setViewportSize({ width: 1320, height: 940 });
   await a.getByLabel('Team tag').pressSequentially('wolfs');
   assert.equal(await a.getByLabel('Team tag').inputValue(), 'WOLF');
   await a.getByLabel('Team name').fill('Winter Wolves');
   await a.getByRole('button', { name: 'Register', exact: true }).click();
   await a.getByText('Team registered').waitFor();
   await a.getByRole('heading', { name: 'Winter Wolves' }).waitFor();
+
+  // A note as long as allowed, most of it one unbroken run, stays inside the page and the dialog.
+  const note = 'x'.repeat(200) + ' scrims on weeknights, voice on the usual server, bring a mic';
+  await a.getByRole('button', { name: 'Change the team note' }).click();
+  await a.getByLabel('Team note').fill(note);
+  await a.getByRole('button', { name: 'Save' }).click();
+  await a.getByText('Note saved').waitFor();
+  for (const size of [{ width: 1110, height: 700 }, { width: 1920, height: 1080 }]) {
+    await a.setViewportSize(size);
+    assert.deepEqual(await layoutFaults(a), [], `team page at ${size.width}x${size.height}`);
+    await shoot(a, `teams-page-long-note-${size.width}x${size.height}.png`);
+  }
+  await a.setViewportSize({ width: 1320, height: 940 });
 
   // The second player applies from the directory, then looks at the team.
   await openTab(b, 'Teams');
@@ -73,6 +120,13 @@ test('a team is registered, applied to, staffed and handed over', async () => {
   await entry.getByRole('button', { name: 'Winter Wolves' }).click();
   const dialog = b.getByRole('dialog', { name: 'Winter Wolves' });
   await dialog.getByText('NA · 1 player').waitFor();
+  await dialog.getByText(/^x{200} scrims/).waitFor();
+  for (const size of [{ width: 1110, height: 700 }, { width: 1920, height: 1080 }]) {
+    await b.setViewportSize(size);
+    assert.deepEqual(await layoutFaults(b), [], `team dialog at ${size.width}x${size.height}`);
+    await shoot(b, `teams-dialog-${size.width}x${size.height}.png`);
+  }
+  await b.setViewportSize({ width: 1320, height: 940 });
   await assertAccessible(b, 'team details dialog');
   await shoot(b, 'teams-dialog.png');
   await dialog.getByRole('button', { name: 'Close' }).click();
@@ -135,6 +189,12 @@ test('a listed team is asked for a scrim; an unconfirmed lineup expires; confirm
 
   await openTab(n, 'Scrims');
   await n.getByText('Teams looking to scrim').waitFor();
+  for (const size of [{ width: 1110, height: 700 }, { width: 1920, height: 1080 }]) {
+    await n.setViewportSize(size);
+    assert.deepEqual(await layoutFaults(n), [], `scrim board at ${size.width}x${size.height}`);
+    await shoot(n, `scrims-board-${size.width}x${size.height}.png`);
+  }
+  await n.setViewportSize({ width: 1320, height: 940 });
   await assertAccessible(n, 'scrim board');
   await shoot(n, 'scrims-board-captain.png');
 

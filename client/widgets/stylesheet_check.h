@@ -1,0 +1,17 @@
+#pragma once
+// The style sheet's one rule: a selector is written in one rule block per context (the sheet's
+// top level, or one media query), so no area's rule silently overrides another area's rule of
+// the same name. The build refuses a sheet that breaks it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mv::widgets {
+
+// What is wrong with the sheet, one line each: every selector written in more than one rule
+// block of one context, and unbalanced braces or an unclosed comment or string. Empty when the
+// sheet keeps the rule. Keyframes and other at-rules without selectors of their own are not
+// looked into.
+std::vector<std::string> styleSheetProblems(std::string_view css);
+
+}  // namespace mv::widgets
