@@ -140,8 +140,10 @@ TEST_F(ShellTest, UpdaterAnswerWaitsForTheLastProgressEvents) {
   )JS");
   EXPECT_EQ(r[0], nullptr);
   EXPECT_EQ(r[1], nullptr);
-  EXPECT_EQ(r[2], (nlohmann::json{{"module", "Progress"}, {"module", "Finished"}, {"module", "answer"},
-                                  {"invoke", "Progress"}, {"invoke", "Finished"}, {"invoke", "answer"}}));
+  nlohmann::json order = nlohmann::json::array();
+  for (const char* via : {"module", "invoke"})
+    for (const char* what : {"Progress", "Finished", "answer"}) order.push_back(nlohmann::json::array({via, what}));
+  EXPECT_EQ(r[2], order);
 }
 
 TEST_F(ShellTest, MailAddressesReachTheMailClientWithTheMessageFieldsOnly) {
