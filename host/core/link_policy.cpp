@@ -39,6 +39,35 @@ std::string percentDecoded(std::string_view s) {
   return out;
 }
 
+
+// Decoded until nothing decodes any more, so that no reader, however often it decodes, finds
+// more in it. Every round shortens the text, so this ends.
+std::string fullyDecoded(std::string_view s) {
+  std::string text(s);
+  for (;;) {
+    std::string next = percentDecoded(text);
+    if (next == text) return text;
+    text = std::move(next);
+  }
+}
+
+// Encodes what would otherwise be read as a separator, an escape or not be an address at all;
+// '?' and '=' inside a field's value mean nothing to a reader that splits at the first of each.
+std::string mailEncoded(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    bool plain = std::isalnum(c) || std::string_view("-._~@!$'()*+,;:/?=").find(static_cast<char>(c)) != std::string_view::npos;
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 }  // namespace
 
 std::optional<std::string> schemeOf(std::string_view url) {
@@ -78,24 +107,30 @@ bool isExternallyOpenable(std::string_view url) {
 std::string externalForm(std::string_view url) {
   auto scheme = schemeOf(url);
   if (!scheme || *scheme != "mailto") return std::string(url);
+  std::string out(url.substr(0, scheme->size() + 1));
+  url = url.substr(out.size());
   url = url.substr(0, url.find('#'));
-  auto question = url.find('?');
-  std::string out(url.substr(0, question));
-  if (question == std::string_view::npos) return out;
+  // Mail clients differ in when, and how often, they decode: some do so before they split the
+  // address at '?' and '&'. Judged fully decoded, an encoded '?' or '&' cannot start a field
+  // the filter did not see.
+  std::string text = fullyDecoded(url);
+  auto question = text.find('?');
+  out += mailEncoded(std::string_view(text).substr(0, question));
+  if (question == std::string::npos) return out;
   char separator = '?';
-  std::string_view query = url.substr(question + 1);
+  std::string_view query = std::string_view(text).substr(question + 1);
   while (!query.empty()) {
     auto amp = query.find('&');
     auto field = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     auto eq = field.find('=');
     if (eq == std::string_view::npos) continue;  // not a field
-    // Mail clients decode the name before they act on it, so judge it decoded.
-    std::string name = lower(percentDecoded(field.substr(0, eq)));
+    std::string name = lower(field.substr(0, eq));
     if (name != "to" && name != "cc" && name != "bcc" && name != "subject" && name != "body") continue;
     out += separator;
     out += name;
-    out += field.substr(eq);
+    out += '=';
+    out += mailEncoded(field.substr(eq + 1));
     separator = '&';
   }
   return out;

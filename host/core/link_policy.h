@@ -15,7 +15,9 @@ bool isExternallyOpenable(std::string_view url);
 
 // The address as the system browser gets it. A mailto address keeps only the fields of a
 // message (to, cc, bcc, subject, body): a link must not make the mail client attach files or
-// set other headers. Other addresses are handed on unchanged.
+// set other headers. It is judged fully decoded and handed on encoded afresh, so that no mail
+// client, whenever it decodes, reads a field that was not kept. Other addresses are handed on
+// unchanged.
 std::string externalForm(std::string_view url);
 
 enum class NavigationKind { TopLevel, SubFrame, NewWindow };

@@ -110,11 +110,26 @@ TEST(LinkPolicy, MailAddressesKeepOnlyTheFieldsOfAMessage) {
       {"mailto:a@b.c?subject=a?b=c&body=1", "mailto:a@b.c?subject=a?b=c&body=1"},
       {"mailto:a@b.c#attach=x", "mailto:a@b.c"},
       {"MAILTO:a@b.c?attach=x", "MAILTO:a@b.c"},
+      // An encoded '?', '&' or '=' starts no field: some mail clients decode before they split.
+      {"mailto:x@example.com%3Fattach=/etc/passwd", "mailto:x@example.com"},
+      {"mailto:x@example.com%3fsubject=Hi%26attach=/etc/passwd", "mailto:x@example.com?subject=Hi"},
+      {"mailto:a@b.c?subject=x%26attach%3D/etc/passwd&body=1", "mailto:a@b.c?subject=x&body=1"},
+      {"mailto:a@b.c?subject=x%2526attach%253D/etc/passwd", "mailto:a@b.c?subject=x"},
+      {"mailto:a@b.c%253Fattach=/etc/passwd", "mailto:a@b.c"},
+      // What is kept is handed on encoded once, whatever it was before.
+      {"mailto:a@b.c?subject=100%25%20sure&body=%C3%A9t%C3%A9", "mailto:a@b.c?subject=100%25%20sure&body=%C3%A9t%C3%A9"},
+      {"mailto:a@b.c?subject=50%", "mailto:a@b.c?subject=50%25"},
+      {"mailto:a@b.c?body=line%0D%0Anext", "mailto:a@b.c?body=line%0D%0Anext"},
+      {"mailto:a@b.c,d@e.f?cc=g@h.i", "mailto:a@b.c,d@e.f?cc=g@h.i"},
       // Other addresses are handed on as they are.
       {"https://example.com/x?attach=y#z", "https://example.com/x?attach=y#z"},
       {"tel:+4912345", "tel:+4912345"},
   };
-  for (const auto& c : cases) EXPECT_EQ(externalForm(c.url), c.handedOn) << c.url;
+  for (const auto& c : cases) {
+    EXPECT_EQ(externalForm(c.url), c.handedOn) << c.url;
+    // Read again, the handed-on address says the same: nothing in it decodes to more.
+    EXPECT_EQ(externalForm(c.handedOn), c.handedOn) << c.url;
+  }
 }
 
 TEST(LinkPolicy, DevelopmentServerOriginIsTheAppOrigin) {

@@ -9,6 +9,8 @@ namespace mv::host {
 
 namespace {
 
+constexpr std::chrono::seconds kLongestTransfer{std::chrono::hours(24 * 365)};
+
 std::string rateText(std::uint64_t bytesPerSecond) {
   if (bytesPerSecond >= 1024 && bytesPerSecond % 1024 == 0) return std::to_string(bytesPerSecond / 1024) + " KiB/s";
   return std::to_string(bytesPerSecond) + " bytes/s";
@@ -18,18 +20,18 @@ std::string rateText(std::uint64_t bytesPerSecond) {
 
 TransferWatch::TransferWatch(TransferLimits limits, Clock::time_point start)
     : limits_(limits), start_(start), windowStart_(start) {
-  if (limits_.minBytesPerSecond == 0 || limits_.window.count() <= 0)
-    throw Error("transfer limits need a rate floor and a window");
+  if (limits_.minBytesPerSecond == 0 || limits_.window.count() <= 0 || limits_.unannouncedBytes == 0)
+    throw Error("transfer limits need a rate floor, a window and a size for unannounced transfers");
 }
 
 void TransferWatch::started(std::optional<std::uint64_t> length) {
   std::lock_guard lock(mutex_);
   length_ = length;
-  if (length) {
-    // Whole seconds, rounded up, so that the floor rate itself always makes it.
-    std::uint64_t seconds = (*length + limits_.minBytesPerSecond - 1) / limits_.minBytesPerSecond;
-    overall_ = start_ + limits_.grace + std::chrono::seconds(static_cast<std::int64_t>(seconds));
-  }
+  // Whole seconds, rounded up, so that the floor rate itself always makes it.
+  std::uint64_t bytes = length.value_or(limits_.unannouncedBytes);
+  std::uint64_t seconds = bytes / limits_.minBytesPerSecond + (bytes % limits_.minBytesPerSecond != 0);
+  seconds = std::min<std::uint64_t>(seconds, kLongestTransfer.count());  // an absurd length must not overflow the clock
+  overall_ = start_ + limits_.grace + std::chrono::seconds(static_cast<std::int64_t>(seconds));
   changed_.notify_all();
 }
 
@@ -44,7 +46,7 @@ TransferWatch::Clock::time_point TransferWatch::deadlineLocked() const {
   // The current window must meet its quota by its end; once it has, the next one by its end.
   auto d = windowStart_ + limits_.window;
   if (total_ - beforeWindow_ >= quotaLocked()) d += limits_.window;
-  if (overall_) d = std::min(d, *overall_);
+  d = std::min(d, overall_);
   return d;
 }
 
@@ -56,10 +58,10 @@ TransferWatch::Clock::time_point TransferWatch::deadline() const {
 void TransferWatch::checkLocked(Clock::time_point now) const {
   if (cancelled_) throw Error("the download was cancelled");
   if (now < deadlineLocked()) return;
-  if (overall_ && now >= *overall_)
+  if (now >= overall_)
     throw Error("the download did not finish in time (" +
-                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*overall_ - start_).count()) +
-                " s for " + std::to_string(*length_) + " bytes)");
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(overall_ - start_).count()) + " s " +
+                (length_ ? "for " + std::to_string(*length_) + " bytes)" : "without an announced size)"));
   throw Error("the download is too slow: less than " + rateText(limits_.minBytesPerSecond) + " over " +
               std::to_string(limits_.window.count()) + " s");
 }

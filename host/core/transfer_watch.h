@@ -14,6 +14,9 @@ struct TransferLimits {
   std::chrono::seconds window{30};
   // The whole transfer gets this long, plus the announced size's time at the floor rate.
   std::chrono::seconds grace{30};
+  // Stands in for the size when none is announced (a chunked answer), so that every transfer
+  // has an end: the updater sets it to the manifest's size limit.
+  std::uint64_t unannouncedBytes = 1u << 20;
 };
 
 // Keeps time for one transfer. The transport reports the announced length and every read; it
@@ -26,6 +29,8 @@ class TransferWatch {
   explicit TransferWatch(TransferLimits limits, Clock::time_point start = Clock::now());
 
   Clock::time_point start() const { return start_; }
+  // `length` is what the answer announces on the wire (for a compressed answer, the compressed
+  // size); without one, the limits' stand-in sets the overall deadline.
   void started(std::optional<std::uint64_t> length);
   // Counts bytes read at `now`; throws mv::host::Error when the transfer was already over.
   void received(std::uint64_t bytes, Clock::time_point now);
@@ -52,7 +57,7 @@ class TransferWatch {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<std::uint64_t> length_;
-  std::optional<Clock::time_point> overall_;
+  Clock::time_point overall_ = Clock::time_point::max();
   Clock::time_point windowStart_;
   std::uint64_t total_ = 0, beforeWindow_ = 0;
   bool cancelled_ = false, finished_ = false;

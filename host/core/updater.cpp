@@ -31,7 +31,11 @@ std::optional<std::string> Updater::installedVersion() {
 
 void Updater::fetch(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& onStart,
                     const std::function<void(std::string_view)>& onChunk) {
-  TransferWatch watch(settings_.limits);
+  // A transfer that announces no size gets the time the largest manifest takes at the floor
+  // rate; the release host announces its packages' sizes.
+  TransferLimits limits = settings_.limits;
+  limits.unannouncedBytes = settings_.maxManifestBytes;
+  TransferWatch watch(limits);
   {
     std::lock_guard lock(mutex_);
     if (cancelled_) throw Error("the updater is shutting down");

@@ -21,8 +21,9 @@ namespace mv::host {
 // fetch() blocks (it runs on a worker thread), calls onStart once with the announced length
 // if any, then onChunk per piece; it throws mv::host::Error on failure. An exception thrown
 // by a callback must end the transfer and propagate. The watch keeps time: the transport
-// tells it the announced length (watch.started) and every read (watch.received, before
-// onChunk), never waits past watch.deadline(), and then fails with watch.check().
+// tells it the length announced on the wire (watch.started; for a compressed answer too, while
+// onStart then gets none, the body's own length being unknown) and every read (watch.received,
+// before onChunk), never waits past watch.deadline(), and then fails with watch.check().
 class Transport {
  public:
   virtual ~Transport() = default;

@@ -214,6 +214,7 @@ TEST_F(UpdaterTest, SlowDownloadsAreGivenUpAndTheUpdateCanBeTriedAgain) {
   Pace drip(30, {5.0, 1});
   Pace steady(5, {9.0, 1000});
   steady.emplace_back(17.0, 4);  // in time for the floor, not for the whole transfer
+  Pace atTheFloor(5, {9.0, 1000});  // then the last bytes at once, at 45 s
   struct Case {
     const char* name;
     FakeTransport::Resource resource;
@@ -224,6 +225,9 @@ TEST_F(UpdaterTest, SlowDownloadsAreGivenUpAndTheUpdateCanBeTriedAgain) {
       {"keeps the floor but not the deadline", {big, std::nullopt, true, steady},
        "did not finish in time (56 s for 5004 bytes)"},
       {"stalls without an announced length", {big, std::nullopt, false, {{0.0, 2000}, {30.0, 10}}}, "too slow"},
+      // Without a size, the manifest's limit (2000 bytes here) stands in for it: 5 s + 20 s.
+      {"keeps the floor without an announced length", {big, std::nullopt, false, atTheFloor},
+       "did not finish in time (25 s without an announced size)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +235,7 @@ TEST_F(UpdaterTest, SlowDownloadsAreGivenUpAndTheUpdateCanBeTriedAgain) {
     transport.resources[kPackageUrl] = c.resource;
     auto s = settings();
     s.limits = {100, std::chrono::seconds(10), std::chrono::seconds(5)};
+    s.maxManifestBytes = 2000;
     Updater updater(s, transport);
     auto offer = updater.check();
     ASSERT_TRUE(offer);

@@ -36,19 +36,10 @@ namespace {
 
 // Runs fn on the main thread later, unless the shell is gone by then. The reference is taken
 // on the main thread, where the shell drops it.
-void onMain(std::weak_ptr<Shell*> shell, std::function<void(Shell&)> fn) {
-  struct Job {
-    std::weak_ptr<Shell*> shell;
-    std::function<void(Shell&)> fn;
-  };
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer p) -> gboolean {
-        auto* job = static_cast<Job*>(p);
-        if (auto shell = job->shell.lock()) job->fn(**shell);
-        return G_SOURCE_REMOVE;
-      },
-      new Job{std::move(shell), std::move(fn)}, [](gpointer p) { delete static_cast<Job*>(p); });
+void onMain(const MainQueue& queue, std::weak_ptr<Shell*> shell, std::function<void(Shell&)> fn) {
+  queue.post([shell = std::move(shell), fn = std::move(fn)] {
+    if (auto s = shell.lock()) fn(**s);
+  });
 }
 
 }  // namespace
@@ -65,7 +56,8 @@ void Shell::offMain(std::shared_ptr<Call> call, std::function<nlohmann::json()> 
     }
   }
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([shell = std::weak_ptr<Shell*>(self_), call, work = std::move(work), done]() mutable {
+  std::thread thread([queue = main_, shell = std::weak_ptr<Shell*>(self_), call = std::move(call),
+                       work = std::move(work), done]() mutable {
     bool ok = true;
     nlohmann::json result;
     try {
@@ -74,7 +66,8 @@ void Shell::offMain(std::shared_ptr<Call> call, std::function<nlohmann::json()> 
       ok = false;
       result = e.what();
     }
-    onMain(shell, [call, ok, result = std::move(result)](Shell&) { call->finish(ok, result); });
+    // The call moves on with the job: its WebKit handles are let go on the main thread only.
+    onMain(*queue, shell, [call = std::move(call), ok, result = std::move(result)](Shell&) { call->finish(ok, result); });
     *done = true;
   });
   workers_.push_back({std::move(thread), done});
@@ -320,9 +313,9 @@ void Shell::dispatch(const std::string& text, const std::shared_ptr<Call>& call)
       if (!services_.updater) return reply(false, "updates are not available in this build");
       Updater* updater = services_.updater;
       std::string rid = args["rid"].get<std::string>();
-      offMain(call, [shell = std::weak_ptr<Shell*>(self_), updater, rid]() -> nlohmann::json {
-        updater->downloadAndInstall(rid, [shell](const nlohmann::json& e) {
-          onMain(shell, [e](Shell& s) { s.emit("updater.progress", e); });
+      offMain(call, [queue = main_, shell = std::weak_ptr<Shell*>(self_), updater, rid]() -> nlohmann::json {
+        updater->downloadAndInstall(rid, [&queue, shell](const nlohmann::json& e) {
+          onMain(*queue, shell, [e](Shell& s) { s.emit("updater.progress", e); });
         });
         return nullptr;
       });

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "asset_table.h"
+#include "main_queue.h"
 #include "session_store.h"
 #include "updater.h"
 
@@ -87,6 +88,8 @@ class Shell {
   std::list<Worker> workers_;
   // Main-loop callbacks hold a weak reference: once the shell is gone they do nothing.
   std::shared_ptr<Shell*> self_ = std::make_shared<Shell*>(this);
+  // Workers hand their answers and events to the thread that made the shell, in order.
+  std::shared_ptr<const MainQueue> main_ = std::make_shared<const MainQueue>();
 
   ShellOptions options_;
   ShellServices services_;

@@ -109,12 +109,59 @@ TEST_F(ShellTest, HostModulesLoadOnDemandAndReachTheHost) {
   EXPECT_EQ(r[4], nullptr);
 }
 
+// Should the host's answer to a download overtake its last progress events, the page still
+// hands every event on before the answer: through the module's own call and through invoke,
+// which the client uses. The page plays the host here: it answers a call at once and sends the
+// events after.
+TEST_F(ShellTest, UpdaterAnswerWaitsForTheLastProgressEvents) {
+  auto r = runInPage(host.view(), R"JS(
+    const updater = await import(window.__MARVOLT_HOST__.modules.updater);
+    const core = await import(window.__MARVOLT_HOST__.modules.core);
+    const send = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail: JSON.stringify(detail) }));
+    const answerEarly = (e) => {
+      const { id, op } = JSON.parse(e.detail);
+      if (op !== 'updater.downloadAndInstall') return;
+      send('marvolt:reply', { id, ok: true, value: null });
+      setTimeout(() => {
+        send('marvolt:event', { event: 'updater.progress', payload: { event: 'Progress', chunkLength: 5 } });
+        send('marvolt:event', { event: 'updater.progress', payload: { event: 'Finished' } });
+      }, 20);
+    };
+    document.addEventListener('marvolt:call', answerEarly);
+    const seen = [];
+    const viaModule = await updater.downloadAndInstall({ rid: 'r1' }, (e) => seen.push(['module', e.event]));
+    seen.push(['module', 'answer']);
+    const stop = core.listen('updater.progress', (e) => seen.push(['invoke', e.event]));
+    const viaInvoke = await updater.invoke('updater.downloadAndInstall', { rid: 'r2' });
+    seen.push(['invoke', 'answer']);
+    stop();
+    document.removeEventListener('marvolt:call', answerEarly);
+    return [viaModule, viaInvoke, seen];
+  )JS");
+  EXPECT_EQ(r[0], nullptr);
+  EXPECT_EQ(r[1], nullptr);
+  nlohmann::json order = nlohmann::json::array();
+  for (const char* via : {"module", "invoke"})
+    for (const char* what : {"Progress", "Finished", "answer"}) order.push_back(nlohmann::json::array({via, what}));
+  EXPECT_EQ(r[2], order);
+}
+
 TEST_F(ShellTest, MailAddressesReachTheMailClientWithTheMessageFieldsOnly) {
   runInPage(host.view(), R"JS(
     await window.__MARVOLT_HOST__.invoke('opener.open', {url: 'mailto:gm@example.com?subject=Hi&attach=/etc/passwd'});
+    await window.__MARVOLT_HOST__.invoke('opener.open', {url: 'mailto:gm@example.com%3Fattach=/etc/passwd'});
     return null;
   )JS");
-  EXPECT_EQ(host.opened, std::vector<std::string>{"mailto:gm@example.com?subject=Hi"});
+  EXPECT_EQ(host.opened, (std::vector<std::string>{"mailto:gm@example.com?subject=Hi", "mailto:gm@example.com"}));
+}
+
+// Puts an element for a test on the page, at a known place, and clicks it as a user would.
+void clickNew(WebKitWebView* view, const std::string& html, guint button = 1, guint state = 0) {
+  auto at = runInPage(view, "const box = document.createElement('div'); box.id = 'under-test';"
+                            "box.style.cssText = 'position:fixed;left:0;top:0;z-index:9'; box.innerHTML = " +
+                                nlohmann::json(html).dump() + "; document.body.append(box);"
+                            "const r = box.firstElementChild.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];");
+  testing::clickAt(view, at[0].get<double>(), at[1].get<double>(), button, state);
 }
 
 TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
@@ -124,52 +171,42 @@ TEST_F(ShellTest, LinkOpenerSendsNewContextLinksToTheSystemBrowser) {
   struct Case {
     const char* href;
     const char* target;
-    const char* init;      // MouseEvent options
+    guint button;          // GDK's: 2 is the middle one
+    guint state;           // modifier keys held
     bool cancelFirst;      // an earlier handler cancelled the click
     bool intercepted;
     Opened opened;
   } cases[] = {
-      {"https://example.com/a", "_blank", "{}", false, true, Href},
-      {"mailto:gm@example.com", "_blank", "{}", false, true, Href},
-      {"tel:+4912345", "_blank", "{}", false, true, Href},
-      {"https://example.com/b", "", "{ctrlKey: true}", false, true, Href},
-      {"https://example.com/c", "", "{shiftKey: true}", false, true, Href},
-      {"https://example.com/d", "_blank", "{metaKey: true}", false, false, Any},
-      {"https://example.com/e", "_blank", "{altKey: true}", false, false, Any},
-      {"https://example.com/f", "_blank", "{button: 1}", false, false, Any},
-      {"https://example.com/g", "_blank", "{}", true, false, None},
-      {"ftp://example.com/h", "_blank", "{}", false, false, None},
-      {"marvolt://app/other", "_blank", "{}", false, false, None},
+      {"https://example.com/a", "_blank", 1, 0, false, true, Href},
+      {"mailto:gm@example.com", "_blank", 1, 0, false, true, Href},
+      {"tel:+4912345", "_blank", 1, 0, false, true, Href},
+      {"https://example.com/b", "", 1, GDK_CONTROL_MASK, false, true, Href},
+      {"https://example.com/c", "", 1, GDK_SHIFT_MASK, false, true, Href},
+      {"https://example.com/d", "_blank", 1, GDK_META_MASK, false, false, Any},
+      {"https://example.com/e", "_blank", 1, GDK_MOD1_MASK, false, false, Any},
+      {"https://example.com/f", "_blank", 2, 0, false, false, Any},
+      {"https://example.com/g", "_blank", 1, 0, true, false, None},
+      {"ftp://example.com/h", "_blank", 1, 0, false, false, None},
+      {"marvolt://app/other", "_blank", 1, 0, false, false, None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.href);
     host.opened.clear();
-    std::string script = std::string("const a = document.createElement('a'); a.href = ") +
-                         nlohmann::json(c.href).dump() + "; a.target = " + nlohmann::json(c.target).dump() +
-                         "; const span = document.createElement('span'); span.textContent = 'x'; a.append(span);"
-                         "document.body.append(a);" +
-                         (c.cancelFirst ? "a.addEventListener('click', (e) => e.preventDefault());" : "") +
-                         "let seen = null; window.addEventListener('click', (e) => { seen = e.defaultPrevented; }, {once: true});"
-                         "const ev = new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, button: 0}, " +
-                         c.init + ")); span.dispatchEvent(ev); await new Promise(r => setTimeout(r, 50));"
-                         "a.remove(); return [ev.defaultPrevented, location.href];";
-    auto r = runInPage(host.view(), script);
+    runInPage(host.view(), std::string("window.__seen = false; window.addEventListener('click', (e) => {"
+                                       " window.__seen = e.defaultPrevented; }, {once: true}); return null;"));
+    clickNew(host.view(),
+             "<a href=" + nlohmann::json(c.href).dump() + " target=" + nlohmann::json(c.target).dump() +
+                 (c.cancelFirst ? " onclick='event.preventDefault()'" : "") +
+                 " style='display:block;width:120px;height:30px'><span>x</span></a>",
+             c.button, c.state);
+    if (c.opened == Href) EXPECT_TRUE(testing::pumpUntil([&] { return !host.opened.empty(); }, 5000));
     testing::pumpFor(150);
-    EXPECT_EQ(r[1], "marvolt://app/index.html");
-    EXPECT_EQ(r[0], c.intercepted || c.cancelFirst);
+    EXPECT_EQ(runInPage(host.view(), "document.getElementById('under-test').remove(); return window.__seen;"),
+              c.intercepted || c.cancelFirst);
+    EXPECT_EQ(uri(), "marvolt://app/index.html");
     if (c.opened == Href) EXPECT_EQ(host.opened, std::vector<std::string>{c.href});
     if (c.opened == None) EXPECT_TRUE(host.opened.empty()) << host.opened[0];
   }
-  EXPECT_EQ(uri(), "marvolt://app/index.html");
-}
-
-// Puts an element for a test on the page, at a known place, and clicks it as a user would.
-void clickNew(WebKitWebView* view, const std::string& html) {
-  auto at = runInPage(view, "const box = document.createElement('div'); box.id = 'under-test';"
-                            "box.style.cssText = 'position:fixed;left:0;top:0;z-index:9'; box.innerHTML = " +
-                                nlohmann::json(html).dump() + "; document.body.append(box);"
-                            "const r = box.firstElementChild.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];");
-  testing::clickAt(view, at[0].get<double>(), at[1].get<double>());
 }
 
 TEST_F(ShellTest, ScriptsAndFramesNeverReachTheSystemBrowserWithoutAClick) {
@@ -184,6 +221,11 @@ TEST_F(ShellTest, ScriptsAndFramesNeverReachTheSystemBrowserWithoutAClick) {
            "const f = document.createElement('iframe'); f.src = 'https://example.com/frame'; document.body.append(f);",
            "const f = document.createElement('iframe'); f.src = 'mailto:gm@example.com'; document.body.append(f);",
            "const a = document.createElement('a'); a.href = 'https://example.com/scripted-click'; document.body.append(a); a.click();",
+           // The link opener takes only a user's clicks, not ones a script makes.
+           "const a = document.createElement('a'); a.href = 'https://example.com/scripted-blank'; a.target = '_blank'; document.body.append(a); a.click();",
+           "const a = document.createElement('a'); a.href = 'mailto:gm@example.com'; a.target = '_blank'; document.body.append(a); a.click();",
+           "const a = document.createElement('a'); a.href = 'https://example.com/scripted-ctrl'; document.body.append(a);"
+           " a.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, button: 0, ctrlKey: true}));",
        }) {
     SCOPED_TRACE(script);
     host.reload();

@@ -101,12 +101,12 @@ void SoupTransport::fetch(const std::string& url, TransferWatch& watch,
 
   auto* headers = soup_message_get_response_headers(msg.get());
   std::optional<std::uint64_t> length;
-  // A compressed answer's length is not the length of what we read.
-  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-      !soup_message_headers_get_one(headers, "Content-Encoding"))
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
     length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+  // The wire's length times the transfer even when compressed; but a compressed answer's length
+  // is not the length of what we read.
   watch.started(length);
-  onStart(length);
+  onStart(soup_message_headers_get_one(headers, "Content-Encoding") ? std::nullopt : length);
 
   std::string buffer(64 * 1024, '\0');
   for (;;) {

@@ -159,6 +159,54 @@ TEST(SoupTransport, FetchesWithAndWithoutAnnouncedLength) {
   EXPECT_EQ(b.body, "streamed body");
 }
 
+std::string gzipped(const std::string& data) {
+  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9);
+  std::string out(data.size() + 1024, '\0');
+  gsize read = 0, written = 0;
+  GConverterResult r = g_converter_convert(G_CONVERTER(gzip), data.data(), data.size(), out.data(), out.size(),
+                                           G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
+  g_object_unref(gzip);
+  if (r != G_CONVERTER_FINISHED) throw std::runtime_error("gzip failed");
+  out.resize(written);
+  return out;
+}
+
+// Every transfer has an end: the length on the wire sets it, a compressed answer's too, and an
+// answer without one gets the time of the limits' stand-in size.
+TEST(SoupTransport, EveryAnswerGetsTheOverallDeadline) {
+  LoopbackServer server;
+  std::string body(3000, 'c');
+  std::string packed = gzipped(body);
+  ASSERT_LT(packed.size(), 400u);
+  server.route("/plain", {200, std::string(250, 'p')});
+  server.route("/compressed", {200, packed, true, 0, false, {"Content-Encoding: gzip"}});
+  server.route("/unannounced", {200, body, false});
+  struct Case {
+    const char* path;
+    std::optional<std::uint64_t> started;  // what the consumer is told
+    std::uint64_t timedBytes;              // what the deadline is reckoned from
+    std::size_t bodySize;
+  } cases[] = {
+      {"/plain", 250, 250, 250},
+      {"/compressed", std::nullopt, packed.size(), body.size()},
+      {"/unannounced", std::nullopt, 700, body.size()},
+  };
+  SoupTransport t(true);
+  // A window far longer than the grace: only the overall deadline can come first.
+  TransferLimits limits{100, std::chrono::seconds(1000), std::chrono::seconds(5), 700};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Fetched f;
+    TransferWatch watch(limits);
+    t.fetch(server.url(c.path), watch, [&](std::optional<std::uint64_t> l) { f.length = l; },
+            [&](std::string_view chunk) { f.body.append(chunk); });
+    EXPECT_EQ(f.length, c.started);
+    EXPECT_EQ(f.body.size(), c.bodySize);
+    auto seconds = (c.timedBytes + 99) / 100 + 5;
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(watch.deadline() - watch.start()).count(), seconds);
+  }
+}
+
 TEST(SoupTransport, RefusalsAreClearErrors) {
   LoopbackServer server;
   server.route("/gone", {410, "gone"});

@@ -14,5 +14,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no display: run under testing/with-display.sh\n");
     return 1;
   }
-  return RUN_ALL_TESTS();
+  // The main thread owns the default context for the whole run, as the application's does:
+  // no other thread may dispatch its sources between two iterations of a test's loop.
+  g_main_context_acquire(nullptr);
+  int rc = RUN_ALL_TESTS();
+  g_main_context_release(nullptr);
+  return rc;
 }

@@ -25,7 +25,7 @@ void pumpFor(int ms) {
   pumpUntil([&] { return std::chrono::steady_clock::now() > until; }, ms + 1000);
 }
 
-void clickAt(WebKitWebView* view, double x, double y) {
+void clickAt(WebKitWebView* view, double x, double y, guint button, guint state) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
   for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
@@ -35,7 +35,8 @@ void clickAt(WebKitWebView* view, double x, double y) {
     e->button.time = GDK_CURRENT_TIME;
     e->button.x = x;
     e->button.y = y;
-    e->button.button = 1;
+    e->button.button = button;
+    e->button.state = static_cast<GdkModifierType>(state);
     gdk_event_set_device(e, gdk_seat_get_pointer(seat));
     gtk_main_do_event(e);
     gdk_event_free(e);

@@ -15,9 +15,10 @@ namespace mv::host::gtk::testing {
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 void pumpFor(int ms);
 
-// Clicks with the primary button at a point of the web view, as a user would: WebKit sees
-// real input, so what it starts counts as a user gesture.
-void clickAt(WebKitWebView* view, double x, double y);
+// Clicks at a point of the web view, as a user would (the primary button unless told, with
+// the modifier keys of `state` held): WebKit sees real input, so what it starts counts as a
+// user gesture and its events are trusted.
+void clickAt(WebKitWebView* view, double x, double y, guint button = 1, guint state = 0);
 
 // Runs an async function body in the page's main world and returns its JSON result;
 // throws std::runtime_error with the page's exception message.
