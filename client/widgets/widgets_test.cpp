@@ -46,6 +46,42 @@ TEST(Avatar, FailedImageFallsBackToInitialUntilTheUrlChanges) {
   EXPECT_TRUE(screen.queryByRole("img"));
 }
 
+TEST(Avatar, OnlyHttpsPicturesAreRequestedAndTheSandboxsOwnInADevelopmentBuild) {
+  const std::string sandbox = "http://127.0.0.1:8787";
+  struct Row {
+    std::string url;
+    std::string apiBase;
+    bool loads;
+  } rows[] = {
+      {"https://cdn.discordapp.com/avatars/1/a.png", sandbox, true},
+      {"HTTPS://img.example/a.png", "https://api.example", true},
+      {"javascript:e()", sandbox, false},
+      {"JaVaScRiPt:e()", sandbox, false},
+      {"java\tscript:e()", sandbox, false},
+      {" https://img.example/a.png", sandbox, false},
+      {"https://img.example/a\n.png", sandbox, false},
+      {"data:image/png;base64,AAAA", sandbox, false},
+      {"file:///etc/passwd", sandbox, false},
+      {"http://tracker.example/p.gif", sandbox, false},
+      {"//tracker.example/p.gif", sandbox, false},
+      {"/avatars/a.png", sandbox, false},
+      {"blob:https://img.example/1", sandbox, false},
+      {sandbox + "/avatars/a.png", sandbox, true},
+      {sandbox + "0/avatars/a.png", sandbox, false},   // another port
+      {sandbox + "@evil.example/a.png", sandbox, false},
+      {"http://api.example/a.png", "http://api.example", false},  // a plain-http service is no sandbox
+  };
+  for (auto& row : rows) {
+    EXPECT_EQ(avatarAddressLoads(row.url, row.apiBase), row.loads) << row.url;
+    if (row.apiBase != sandbox) continue;  // the widget reads the built setting: the sandbox
+    Screen screen;
+    const std::string url = row.url;
+    screen.mount<Host>([url] { return avatar({.id = "u1", .name = "kite", .avatarUrl = url}, 32); });
+    EXPECT_EQ(bool(screen.queryByRole("img")), row.loads) << row.url;
+    EXPECT_EQ(bool(screen.queryByText("K")), !row.loads) << row.url;
+  }
+}
+
 TEST(Avatar, RingIsABackgroundBandThenTheRingColour) {
   Screen screen;
   screen.mount<Host>([] { return avatar({.id = "u1", .name = "kite"}, 24, palette::captain); });

@@ -12,11 +12,6 @@ const char* kTierNames[] = {"F-", "F", "F+", "D-", "D", "D+", "C-", "C", "C+", "
 constexpr int kTierCount = 21;
 int tierFloor(int i) { return 620 + 55 * i; }
 
-bool validIgName(const std::string& s) {
-  for (unsigned char c : s)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- clock
@@ -559,9 +554,9 @@ json World::myHistory(const std::string& uid, int limit) const { return playerHi
 
 void World::setInGameName(const std::string& uid, const json& body) {
   auto name = reqString(body, "name", 2, 16);
-  if (!validIgName(name)) fail(400, "BAD_REQUEST", "The name holds characters that cannot be shown");
+  if (!showableName(name)) fail(400, "BAD_REQUEST", "The name holds characters that cannot be shown");
   for (auto& [id, p] : players_)
-    if (id != uid && p.inGameName && lower(*p.inGameName) == lower(name)) fail(409, "NAME_TAKEN", "Another player already uses that name");
+    if (id != uid && p.inGameName && nameKey(*p.inGameName) == nameKey(name)) fail(409, "NAME_TAKEN", "Another player already uses that name");
   need(uid).inGameName = name;
 }
 
