@@ -245,6 +245,7 @@ void World::reset() {
   parties_.clear();
   invites_.clear();
   lastInvite_.clear();
+  inviteAllowance_.clear();
   tickets_.clear();
   matches_.clear();
   chat_.clear();
@@ -646,6 +647,12 @@ void World::invite(const std::string& uid, const json& body) {
     Millis left = (wait - (now() - last->second) + 999) / 1000;
     fail(429, "RATE_LIMITED", "You invited them a moment ago. Try again in " + std::to_string(left) + "s.");
   }
+  // One account inviting everybody online at once would flood them all.
+  auto& [allowance, at] = inviteAllowance_.try_emplace(uid, opts_.inviteBurst, now()).first->second;
+  allowance = std::min(opts_.inviteBurst, allowance + double(now() - at) * opts_.invitesPerMinute / 60000.0);
+  at = now();
+  if (allowance < 1) fail(429, "RATE_LIMITED", "You are sending invites too fast; wait a moment");
+  allowance -= 1;
   lastInvite_[key] = now();
   Invite inv{newId("inv"), uid, target, now(), now() + opts_.inviteSeconds * 1000LL};
   invites_[inv.id] = inv;
