@@ -5,6 +5,8 @@
 //   first_screen.html   the client's first frame in web mode (the web-mode question), drawn by
 //                       the client itself on the in-memory document; the client replaces it
 //                       with its own identical frame when it starts
+//   fatal_screen.html   the error screen, kept in the page for a failure that leaves the
+//                       client's memory in doubt: the page shows it without the client
 //
 //   marvolt_page_parts <output folder>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "app/app_root.h"
+#include "app/error_screen.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/runtime.h"
 #include "ui/testing/memory_dom.h"
@@ -53,6 +56,16 @@ int main(int argc, char** argv) {
     if (html.empty()) throw std::runtime_error("the client drew nothing");
 
     write(dir / "first_screen.html", html + "\n");
+
+    // The message is the page's to fill in; the buttons are wired by the page.
+    ui::testing::MemoryDom fatalDom;
+    ui::Runtime fatalRuntime(platform, fatalDom);
+    fatalRuntime.mount<mv::app::ErrorScreen>(mv::app::ErrorScreenProps{});
+    std::string fatal;
+    for (const auto* child : fatalDom.container().children) fatal += ui::testing::outerHtml(*child);
+    fatalRuntime.unmount();
+    if (fatal.empty()) throw std::runtime_error("the error screen drew nothing");
+    write(dir / "fatal_screen.html", fatal + "\n");
     write(dir / "client.css", mv::widgets::globalStylesheet());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "marvolt_page_parts: %s\n", e.what());
