@@ -121,8 +121,10 @@ DirectionMarks directionMarks(std::string_view text) {
   return m;
 }
 
-// Text that holds such characters, kept to itself: inside an isolate that its own isolate ends
-// cannot close early, closed after it whatever it left open (an unmatched end does nothing).
+}  // namespace
+
+// Inside an isolate that the text's own isolate ends cannot close early, closed after it
+// whatever it left open (an unmatched end does nothing).
 std::string isolated(const std::string& text) {
   const auto m = directionMarks(text);
   if (!m.any) return text;
@@ -132,8 +134,6 @@ std::string isolated(const std::string& text) {
   for (int i = 0; i <= m.isolateEnds + m.isolateStarts; ++i) out += "\u2069";
   return out;
 }
-
-}  // namespace
 
 std::string fillPlaceholders(std::string_view text, const TextParams& params) {
   if (params.empty()) return std::string(text);

@@ -28,6 +28,21 @@ TEST(Avatar, NamelessPlayerShowsQuestionMarkAndPlayerButKeepsGmMarker) {
   EXPECT_FALSE(other.queryByText("GM"));
 }
 
+TEST(PlayerName, ANameThatTurnsTheDirectionLeavesItsSuffixWhereItIs) {
+  struct Row {
+    std::string name, shown;
+  } rows[] = {
+      {"kite", "kite (you)"},
+      {"\u202eetik", "\u2068\u202eetik\u2069 (you)"},
+  };
+  for (auto& row : rows) {
+    Screen screen;
+    const PlayerLook look{.id = "u1", .name = row.name};
+    screen.mount<Host>([look] { return PlayerName(look, {.suffix = " (you)"}); });
+    EXPECT_TRUE(screen.queryByText(row.shown)) << row.name;
+  }
+}
+
 TEST(Avatar, FailedImageFallsBackToInitialUntilTheUrlChanges) {
   Screen screen;
   auto url = std::make_shared<std::string>("https://img.example/a.png");

@@ -119,7 +119,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     // Half the idle time without a frame brings a ping; a peer that answers nothing by the end
     // is gone and gives its connection back. Browsers answer pings even in a hidden tab.
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.idle_timeout = std::chrono::seconds(std::max(1, srv_->opts.socketIdleSeconds));
+    timeouts.idle_timeout = std::max(srv_->opts.socketIdle, std::chrono::milliseconds(10));
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
     ws_.read_message_max(16 * 1024);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <functional>
 #include <mutex>
 
 #include "protocol_fixture.hpp"
@@ -336,19 +337,30 @@ TEST_F(Security, AnAccountHasFewSocketsAndTheOldestGoes) {
 
 TEST_F(Security, ASocketThatAnswersNoPingIsClosed) {
   ServiceSetup setup;
-  setup.server.socketIdleSeconds = 1;
+  setup.server.socketIdle = std::chrono::milliseconds(200);
   restart(setup);
   Socket silent(port(), "?token=" + login("u1001") + "&v=0.1.14");
   silent.next("queue.counts");
-  // Not reading, the socket answers no ping; by the time it reads again the service is gone.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // Read below the WebSocket layer: the pings arrive as bytes and none is answered. The service
+  // ends the connection; the guard only stops a service that never does.
+  auto& tcp = beast::get_lowest_layer(silent.ws);
+  tcp.expires_after(std::chrono::seconds(20));
   beast::error_code ended;
-  try {
-    for (;;) silent.frame();
-  } catch (const beast::system_error& e) {
-    ended = e.code();
-  }
+  char bytes[256];
+  std::size_t pingBytes = 0;
+  silent.ioc.restart();
+  std::function<void(beast::error_code, std::size_t)> onRead = [&](beast::error_code ec, std::size_t n) {
+    if (ec) {
+      ended = ec;
+      return;
+    }
+    pingBytes += n;
+    tcp.async_read_some(asio::buffer(bytes), onRead);
+  };
+  tcp.async_read_some(asio::buffer(bytes), onRead);
+  silent.ioc.run();
   EXPECT_NE(ended, beast::error::timeout) << "the service kept the socket open";
+  EXPECT_GT(pingBytes, 0u) << "the service closed the socket without a ping";
 }
 
 TEST_F(Security, ChatIsRateLimitedPerAccountNotPerSocket) {

@@ -32,6 +32,11 @@ mergeInto(LibraryManager.library, {
     fail: function (e) {
       if (MV.dead) return;
       MV.dead = true;
+      // The engine's stack may have run out just above here: what cannot be done on what is
+      // left of it is done again on a fresh one.
+      try { MV.stop(e); } catch (x) { setTimeout(function () { MV.stop(e); }, 0); }
+    },
+    stop: function (e) {
       for (var id in MV.timers) { clearTimeout(MV.timers[id]); clearInterval(MV.timers[id]); }
       for (var s in MV.sockets) { try { MV.sockets[s].onmessage = MV.sockets[s].onclose = null; MV.sockets[s].close(); } catch (x) {} }
       try { console.error('the client stopped:', e); } catch (x) {}
