@@ -93,12 +93,12 @@ TEST(Names, ControlAndFormatCharactersAreRefusedAndDoNotMakeANameNew) {
 }
 
 TEST_F(Rules, InGameAndTeamNamesRefuseInvisibleCharacters) {
-  world.setInGameName("u1000", {{"name", "Steady"}});
-  for (std::string name : {"Steady\u200b", "\u202eydaetS", "Ste\u2060ady"}) {
+  world.setInGameName("u1000", {{"name", "Quillon"}});  // a name nobody in the seed holds
+  for (std::string name : {"Quillon\u200b", "\u202enollinQ", "Qui\u2060llon"}) {
     EXPECT_EQ(code([&] { world.setInGameName("u1001", {{"name", name}}); }), 400) << name;
     EXPECT_EQ(code([&] { world.createTeam("u1001", {{"tag", "ZZ"}, {"name", name + " Five"}, {"region", "na"}}); }), 400) << name;
   }
-  EXPECT_EQ(code([&] { world.setInGameName("u1001", {{"name", "STEADY"}}); }), 409);
+  EXPECT_EQ(code([&] { world.setInGameName("u1001", {{"name", "QUILLON"}}); }), 409);
 }
 
 TEST_F(Rules, PartyLimitsAndLeadership) {
