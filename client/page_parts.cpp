@@ -5,6 +5,8 @@
 //   first_screen.html   the client's first frame in web mode (the web-mode question), drawn by
 //                       the client itself on the in-memory document; the client replaces it
 //                       with its own identical frame when it starts
+//   fatal_screen.html   the error screen, kept in the page for a failure that leaves the
+//                       client's memory in doubt: the page shows it without the client
 //
 //   marvolt_page_parts <output folder>
 //   marvolt_page_parts --check <style sheet or folder>   the sheet's rule check alone, on built
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "app/app_root.h"
+#include "app/error_screen.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/runtime.h"
 #include "ui/testing/memory_dom.h"
@@ -94,6 +97,16 @@ int main(int argc, char** argv) {
     if (html.empty()) throw std::runtime_error("the client drew nothing");
 
     write(dir / "first_screen.html", html + "\n");
+
+    // The message is the page's to fill in; the buttons are wired by the page.
+    ui::testing::MemoryDom fatalDom;
+    ui::Runtime fatalRuntime(platform, fatalDom);
+    fatalRuntime.mount<mv::app::ErrorScreen>(mv::app::ErrorScreenProps{});
+    std::string fatal;
+    for (const auto* child : fatalDom.container().children) fatal += ui::testing::outerHtml(*child);
+    fatalRuntime.unmount();
+    if (fatal.empty()) throw std::runtime_error("the error screen drew nothing");
+    write(dir / "fatal_screen.html", fatal + "\n");
     // A selector written twice lets one area's rule override another's: refused here.
     if (!sheetKeepsItsRule(mv::widgets::globalStylesheet(), "client.css")) return 1;
     write(dir / "client.css", mv::widgets::globalStylesheet());

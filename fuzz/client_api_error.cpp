@@ -9,7 +9,9 @@
 #include "net/request.h"
 #include "platform/fake/fake_platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "client_stack.hpp"
+
+int fuzzClientInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int status = 100 + (data[0] << 8 | data[1]) % 500;
   const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);

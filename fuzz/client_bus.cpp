@@ -11,7 +11,9 @@
 #include "net/bus.h"
 #include "platform/fake/fake_platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "client_stack.hpp"
+
+int fuzzClientInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   mv::fake::FakePlatform fakes;
   mv::SessionStore session(fakes.web());

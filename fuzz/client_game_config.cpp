@@ -7,7 +7,9 @@
 #include "core/game_config.h"
 #include "core/json_read.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "client_stack.hpp"
+
+int fuzzClientInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const mv::Json record = mv::json::parseOrNull(text);
   mv::CurrentConfig current;

@@ -7,6 +7,8 @@
 #include "core/json_read.h"
 #include "core/records.h"
 
+#include "client_stack.hpp"
+
 using mv::Json;
 
 namespace {
@@ -24,7 +26,7 @@ void player(const Json& p) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzClientInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   mv::parseDateTime(text);
   const Json j = mv::json::parseOrNull(text);

@@ -31,8 +31,9 @@ class PersistedState {
   T read(T fallback) {
     auto stored = storage_->get(key_);
     if (!stored) return fallback;
-    nlohmann::json parsed = nlohmann::json::parse(*stored, nullptr, false);
-    if (parsed.is_discarded()) return fallback;
+    auto found = json::parse(*stored);
+    if (!found) return fallback;
+    nlohmann::json& parsed = *found;
     // A list default wants a list; values of another kind read as absent.
     if (nlohmann::json(fallback).is_array() && !parsed.is_array()) return fallback;
     try {

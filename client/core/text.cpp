@@ -97,6 +97,44 @@ Unsubscribe onLanguageChange(std::function<void()> listener) {
   };
 }
 
+namespace {
+
+// The characters that change the direction of what follows them (marks, embeddings,
+// overrides, isolates), counted in UTF-8 text.
+struct DirectionMarks {
+  int any = 0, isolateStarts = 0, isolateEnds = 0;
+};
+
+DirectionMarks directionMarks(std::string_view text) {
+  DirectionMarks m;
+  auto at = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned a = at(i), b = at(i + 1), c = at(i + 2);
+    if (a == 0xD8 && b == 0x9C) ++m.any;  // U+061C
+    if (a != 0xE2) continue;
+    if (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) ++m.any;  // U+200E/F, U+202A-E
+    if (b == 0x81 && c >= 0xA6 && c <= 0xA9) {                                      // U+2066-9
+      ++m.any;
+      ++(c == 0xA9 ? m.isolateEnds : m.isolateStarts);
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+// Inside an isolate that the text's own isolate ends cannot close early, closed after it
+// whatever it left open (an unmatched end does nothing).
+std::string isolated(const std::string& text) {
+  const auto m = directionMarks(text);
+  if (!m.any) return text;
+  std::string out;
+  for (int i = 0; i <= m.isolateEnds; ++i) out += "\u2068";
+  out += text;
+  for (int i = 0; i <= m.isolateEnds + m.isolateStarts; ++i) out += "\u2069";
+  return out;
+}
+
 std::string fillPlaceholders(std::string_view text, const TextParams& params) {
   if (params.empty()) return std::string(text);
   std::string out;
@@ -109,7 +147,9 @@ std::string fillPlaceholders(std::string_view text, const TextParams& params) {
       if (j > i + 1 && j < text.size() && text[j] == '}') {
         auto it = params.find(std::string(text.substr(i + 1, j - i - 1)));
         if (it != params.end()) {
-          out += it->second.text;
+          // A value that turns the direction (a player's name or words, most often) is kept
+          // to itself, so the rest of the sentence reads as written.
+          out += isolated(it->second.text);
           i = j + 1;
           continue;
         }

@@ -53,6 +53,9 @@ std::string currentLanguage();
 Unsubscribe onLanguageChange(std::function<void()> listener);
 
 std::string fillPlaceholders(std::string_view text, const TextParams& params = {});
+// Text that holds characters turning the direction (a player's name or words), wrapped in an
+// isolate so that it cannot reorder what is shown around it; other text as it is.
+std::string isolated(const std::string& text);
 std::string localize(std::string_view text, const TextParams& params = {});
 std::string pluralize(std::string_view singular, std::string_view plural, double count, TextParams params = {});
 

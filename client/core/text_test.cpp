@@ -105,6 +105,28 @@ TEST(Text, PlaceholdersAreFilledOnceAndUnknownOnesKept) {
   for (auto& row : rows) EXPECT_EQ(fillPlaceholders(row.text, row.params), row.out) << row.text;
 }
 
+TEST(Text, AValueThatTurnsTheDirectionIsIsolatedFromTheSentence) {
+  const std::string fsi = "\u2068", pdi = "\u2069";
+  struct Row {
+    std::string name;
+    std::string shown;
+  } rows[] = {
+      {"Steady", "Steady"},
+      {"St\u0435ady", "St\u0435ady"},  // a look-alike letter turns nothing
+      {"\u05e9\u05dc\u05d5\u05dd", "\u05e9\u05dc\u05d5\u05dd"},  // right-to-left letters stay in place
+      {"\u202eydaetS", fsi + "\u202eydaetS" + pdi},  // right-to-left override
+      {"a\u202bb", fsi + "a\u202bb" + pdi},          // embedding
+      {"x\u200f", fsi + "x\u200f" + pdi},            // right-to-left mark
+      {"x\u061c", fsi + "x\u061c" + pdi},            // Arabic letter mark
+      // Its own isolates can neither close ours early nor stay open past it.
+      {"\u2067x", fsi + "\u2067x" + pdi + pdi},
+      {"\u2069\u202eevil", fsi + fsi + "\u2069\u202eevil" + pdi + pdi},
+      {"\xe2\x80", "\xe2\x80"},  // cut short
+  };
+  for (auto& row : rows)
+    EXPECT_EQ(localize("Invite from {name} now", {{"name", row.name}}), "Invite from " + row.shown + " now") << row.name;
+}
+
 TEST(Text, PluralTakesTheSingularForExactlyOne) {
   struct Row {
     double count;

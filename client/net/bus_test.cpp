@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/json_read.h"
 #include "platform/fake/fake_platform.h"
 
 using namespace mv;
@@ -92,6 +93,28 @@ TEST_F(BusFixture, FramesWithATypeAreEmittedOthersDropped) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["match"]["id"], "m");
   EXPECT_TRUE(fakes.page.logs.empty());
+}
+
+// A typed frame whose value nests depth containers deep, the frame itself counted.
+static std::string nestedFrame(int depth) {
+  return R"({"type":"x.unknown","a":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+TEST_F(BusFixture, FramesNestedPastTheLimitAreDroppedAsMalformed) {
+  up();
+  struct Row {
+    int depth;
+    bool delivered;
+  } rows[] = {{2, true}, {json::kMaxDepth, true}, {json::kMaxDepth + 1, false}, {5000, false}, {100000, false}};
+  for (auto& row : rows) {
+    events.clear();
+    sock().message(nestedFrame(row.depth));
+    EXPECT_EQ(events.size(), row.delivered ? 1u : 0u) << row.depth;
+  }
+  // The bus still works after them.
+  events.clear();
+  sock().message(R"({"type":"chat.message"})");
+  EXPECT_EQ(types(), (std::vector<std::string>{"chat.message"}));
 }
 
 TEST_F(BusFixture, BackoffGrowsToItsCeilingAndResetsAfterAnOpen) {

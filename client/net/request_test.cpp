@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_read.h"
 #include "net/api_client.h"
 #include "net/url.h"
 #include "platform/fake/fake_platform.h"
@@ -55,6 +56,10 @@ TEST(Request, DecodesAnswersNullWhenThereIsNothingToDecode) {
       {200, "<html>not json</html>", nullptr},
       {200, R"({"userId":"u1"})", Json{{"userId", "u1"}}},
       {201, "[1,2]", Json::array({1, 2})},
+      // Nested past what any answer needs: refused like any other text that is not an answer.
+      {200, std::string(5000, '[') + std::string(5000, ']'), nullptr},
+      {200, std::string(json::kMaxDepth + 1, '[') + std::string(json::kMaxDepth + 1, ']'), nullptr},
+      {200, "[[[]]]", Json::array({Json::array({Json::array()})})},
   };
   for (auto& row : rows) {
     Service s;

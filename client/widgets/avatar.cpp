@@ -1,10 +1,46 @@
 #include "widgets/avatar.h"
 
+#include <cctype>
+
+#include "core/build_settings.h"
 #include "core/text.h"
 
 namespace mv::widgets {
 
 using namespace ui;
+
+namespace {
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+bool isLoopbackOrigin(std::string_view origin) {
+  for (std::string_view host : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
+    if (origin.substr(0, host.size()) == host && (origin.size() == host.size() || origin[host.size()] == ':'))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+std::string_view builtApiBase() {
+  static const std::string base = apiBaseUrl();
+  return base;
+}
+
+bool avatarAddressLoads(std::string_view url, std::string_view apiBase) {
+  // A browser drops tabs and line breaks inside an address and spaces around it, which could
+  // turn what is checked here into another scheme; such an address is not loaded at all.
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  if (startsWithNoCase(url, "https://")) return true;
+  return isLoopbackOrigin(apiBase) && url.size() > apiBase.size() && url.substr(0, apiBase.size()) == apiBase &&
+         url[apiBase.size()] == '/';
+}
 
 void Avatar::onProps(const AvatarProps& previous) {
   if (previous.player.avatarUrl != props().player.avatarUrl) imageFailed_ = false;
@@ -25,7 +61,7 @@ Node Avatar::render() {
     initial = n.substr(0, std::min(len, n.size()));
     if (len == 1) initial[0] = static_cast<char>(std::toupper(c));
   }
-  bool showImage = p.avatarUrl && !p.avatarUrl->empty() && !imageFailed_;
+  bool showImage = p.avatarUrl && !p.avatarUrl->empty() && !imageFailed_ && avatarAddressLoads(*p.avatarUrl);
   Node circle = span()
                     .cls("mv-avatar")
                     .title(p.name.value_or(localize("Player")))

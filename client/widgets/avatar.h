@@ -3,6 +3,7 @@
 // is no picture or it failed to load. The failure is forgotten when the picture changes.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ui/component.h"
 #include "widgets/widgets.h"
@@ -28,6 +29,11 @@ class Avatar : public ui::Widget<AvatarProps> {
  private:
   bool imageFailed_ = false;
 };
+
+// Whether a picture's address may be requested at all: https only, and in a build that talks to
+// a sandbox on loopback, that sandbox's own addresses. Anything else shows the initial.
+std::string_view builtApiBase();
+bool avatarAddressLoads(std::string_view url, std::string_view apiBase = builtApiBase());
 
 // comp<Avatar> with the usual arguments.
 ui::Node avatar(PlayerLook player, double size = 32, const char* ring = nullptr);

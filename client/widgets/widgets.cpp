@@ -118,7 +118,7 @@ Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {
       .style("font-weight", num(o.weight))(
           gm ? std::optional<Node>(span(localize("GM")).cls("mv-gm").style("font-size", o.size * 0.85))
              : std::nullopt,
-          span(std::move(name) + o.suffix));
+          span(isolated(name) + o.suffix));  // the suffix stays where it is written
 }
 
 namespace {

@@ -28,6 +28,21 @@ TEST(Avatar, NamelessPlayerShowsQuestionMarkAndPlayerButKeepsGmMarker) {
   EXPECT_FALSE(other.queryByText("GM"));
 }
 
+TEST(PlayerName, ANameThatTurnsTheDirectionLeavesItsSuffixWhereItIs) {
+  struct Row {
+    std::string name, shown;
+  } rows[] = {
+      {"kite", "kite (you)"},
+      {"\u202eetik", "\u2068\u202eetik\u2069 (you)"},
+  };
+  for (auto& row : rows) {
+    Screen screen;
+    const PlayerLook look{.id = "u1", .name = row.name};
+    screen.mount<Host>([look] { return PlayerName(look, {.suffix = " (you)"}); });
+    EXPECT_TRUE(screen.queryByText(row.shown)) << row.name;
+  }
+}
+
 TEST(Avatar, FailedImageFallsBackToInitialUntilTheUrlChanges) {
   Screen screen;
   auto url = std::make_shared<std::string>("https://img.example/a.png");
@@ -44,6 +59,42 @@ TEST(Avatar, FailedImageFallsBackToInitialUntilTheUrlChanges) {
   host.update();
   screen.settle();
   EXPECT_TRUE(screen.queryByRole("img"));
+}
+
+TEST(Avatar, OnlyHttpsPicturesAreRequestedAndTheSandboxsOwnInADevelopmentBuild) {
+  const std::string sandbox = "http://127.0.0.1:8787";
+  struct Row {
+    std::string url;
+    std::string apiBase;
+    bool loads;
+  } rows[] = {
+      {"https://cdn.discordapp.com/avatars/1/a.png", sandbox, true},
+      {"HTTPS://img.example/a.png", "https://api.example", true},
+      {"javascript:e()", sandbox, false},
+      {"JaVaScRiPt:e()", sandbox, false},
+      {"java\tscript:e()", sandbox, false},
+      {" https://img.example/a.png", sandbox, false},
+      {"https://img.example/a\n.png", sandbox, false},
+      {"data:image/png;base64,AAAA", sandbox, false},
+      {"file:///etc/passwd", sandbox, false},
+      {"http://tracker.example/p.gif", sandbox, false},
+      {"//tracker.example/p.gif", sandbox, false},
+      {"/avatars/a.png", sandbox, false},
+      {"blob:https://img.example/1", sandbox, false},
+      {sandbox + "/avatars/a.png", sandbox, true},
+      {sandbox + "0/avatars/a.png", sandbox, false},   // another port
+      {sandbox + "@evil.example/a.png", sandbox, false},
+      {"http://api.example/a.png", "http://api.example", false},  // a plain-http service is no sandbox
+  };
+  for (auto& row : rows) {
+    EXPECT_EQ(avatarAddressLoads(row.url, row.apiBase), row.loads) << row.url;
+    if (row.apiBase != sandbox) continue;  // the widget reads the built setting: the sandbox
+    Screen screen;
+    const std::string url = row.url;
+    screen.mount<Host>([url] { return avatar({.id = "u1", .name = "kite", .avatarUrl = url}, 32); });
+    EXPECT_EQ(bool(screen.queryByRole("img")), row.loads) << row.url;
+    EXPECT_EQ(bool(screen.queryByText("K")), !row.loads) << row.url;
+  }
 }
 
 TEST(Avatar, RingIsABackgroundBandThenTheRingColour) {

@@ -115,6 +115,28 @@ void Api::checkCookieRequest(const HttpRequest& req) const {
   if (mime != "application/json") fail(415, "UNSUPPORTED_MEDIA_TYPE", "The request body must be sent as application/json");
 }
 
+void Api::checkTestControl(const HttpRequest& req) const {
+  // The controls hand out sessions. Only programs on this machine may use them: by a loopback
+  // name (a page that rebinds its own name to loopback still sends that name), from no page
+  // or the client's own, and as JSON, which another site's page cannot send without asking.
+  auto host = req.headers.find("host");
+  std::string name = host == req.headers.end() ? "" : lower(trim(host->second));
+  if (auto colon = name.rfind(':'); colon != std::string::npos && name.find(']', colon) == std::string::npos) {
+    const auto port = name.substr(colon + 1);
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) name.clear();
+    else name.resize(colon);
+  }
+  if (name != "127.0.0.1" && name != "localhost" && name != "[::1]")
+    fail(403, "BAD_HOST", "The test controls answer only on a loopback address");
+  auto origin = req.headers.find("origin");
+  if (origin != req.headers.end() && !originAllowed(origin->second))
+    fail(403, "BAD_ORIGIN", "The test controls answer no other site's pages");
+  if (req.body.empty()) return;
+  auto type = req.headers.find("content-type");
+  std::string mime = type == req.headers.end() ? "" : lower(trim(type->second.substr(0, type->second.find(';'))));
+  if (mime != "application/json") fail(415, "UNSUPPORTED_MEDIA_TYPE", "The request body must be sent as application/json");
+}
+
 void Api::corsHeaders(const HttpRequest& req, HttpResponse& res) const {
   auto it = req.headers.find("origin");
   if (it == req.headers.end() || !originAllowed(it->second)) return;
@@ -168,6 +190,7 @@ HttpResponse Api::handle(const HttpRequest& req) {
     if (ver != req.headers.end() && !versionAccepted(ver->second))
       throw ApiError(426, "CLIENT_TOO_OLD", "This service needs client version " + opts_.minimumVersion + " or newer",
                      {{"minimum", opts_.minimumVersion}});
+    if (route->access == Access::Test) checkTestControl(req);
     Ctx ctx{req, "", std::move(params), parseQuery(query), nullptr, &res};
     if (route->access == Access::User || route->access == Access::GameMaster) {
       auto cred = credentialOf(req);
@@ -307,11 +330,11 @@ HttpResponse Api::confirmPage(const HttpRequest& req) {
   }
 
   auto it = webForms_.find(field("web"));
-  if (it == webForms_.end() || it->second.first < world_.now()) {
+  if (it == webForms_.end() || it->second.expiresAt < world_.now()) {
     if (it != webForms_.end()) webForms_.erase(it);
     return backToClient(opts_.webReturn, "FORM_EXPIRED");
   }
-  std::string back = it->second.second;
+  std::string back = it->second.returnAddress;
   std::string uid;
   try {
     uid = world_.signInAccount(field("userId"), field("newName"));
@@ -354,7 +377,7 @@ void Api::addRoutes() {
   (void)ok;
 
   // Sign-in
-  add("POST", "/auth/desktop/start", A::Open, [&w, this](Ctx&) { return w.startHandoff(opts_.publicBase); });
+  add("POST", "/auth/desktop/start", A::Open, [&w, this](Ctx& c) { return w.startHandoff(opts_.publicBase, c.req.peer); });
   add("GET", "/auth/desktop/poll/{}", A::Open, [&w, P](Ctx& c) { return w.pollHandoff(P(c, 0)); });
   add("GET", "/auth/page", A::Open, [this](Ctx& c) {
     auto id = c.query.count("page") ? c.query["page"] : "";
@@ -369,11 +392,21 @@ void Api::addRoutes() {
   });
   add("GET", "/auth/discord/start", A::Open, [this](Ctx& c) {
     std::string back = returnAddress(c.query.count("return") ? c.query["return"] : "");
-    for (auto it = webForms_.begin(); it != webForms_.end();)
-      it = it->second.first < world_.now() ? webForms_.erase(it) : std::next(it);
+    std::size_t fromPeer = 0;
+    for (auto it = webForms_.begin(); it != webForms_.end();) {
+      if (it->second.expiresAt < world_.now()) {
+        it = webForms_.erase(it);
+        continue;
+      }
+      fromPeer += it->second.peer == c.req.peer;
+      ++it;
+    }
+    if (fromPeer >= kSignInsPerAddress)
+      fail(429, "TOO_MANY_SIGN_INS", "Too many sign-ins in progress from this address; finish one or wait a few minutes");
     if (webForms_.size() > 10000) fail(503, "BUSY", "Too many sign-ins in progress; try again shortly");
     auto nonce = randomHex(16);
-    webForms_[nonce] = {world_.now() + 600000, back};
+    // A form nobody sends is gone after five minutes.
+    webForms_[nonce] = {world_.now() + 300000, back, c.req.peer};
     *c.res = signInPage("web", nonce, "", originOf(back));
     return json();
   });

@@ -18,6 +18,7 @@ struct HttpRequest {
   std::string target;                         // path plus query, as sent
   std::map<std::string, std::string> headers;  // names lower-cased
   std::string body;
+  std::string peer;  // the client's address, as the connection came from it
 };
 
 struct HttpResponse {
@@ -79,6 +80,7 @@ class Api {
   };
   Credential credentialOf(const HttpRequest& req) const;
   void checkCookieRequest(const HttpRequest& req) const;
+  void checkTestControl(const HttpRequest& req) const;
   std::string returnAddress(const std::string& requested) const;
   HttpResponse signInPage(const std::string& formField, const std::string& formValue, const std::string& message,
                           const std::string& returnOrigin = "");
@@ -90,7 +92,12 @@ class Api {
   World& world_;
   ApiOptions opts_;
   std::vector<Route> routes_;
-  std::map<std::string, std::pair<Millis, std::string>> webForms_;  // nonce -> (expiry, return address)
+  struct WebForm {
+    Millis expiresAt;
+    std::string returnAddress;
+    std::string peer;
+  };
+  std::map<std::string, WebForm> webForms_;  // by nonce
 };
 
 }  // namespace mv

@@ -166,6 +166,7 @@ void World::removeFromQueue(const std::string& uid, const std::string& target) {
 
 void World::renameTeam(const std::string& uid, const std::string& teamId, const json& body) {
   auto name = reqString(body, "name", 3, 24);
+  if (!showableName(name)) fail(400, "BAD_REQUEST", "The name holds characters that cannot be shown");
   auto tag = reqString(body, "tag", 2, 4);
   for (auto& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (unsigned char c : tag)
@@ -174,7 +175,7 @@ void World::renameTeam(const std::string& uid, const std::string& teamId, const 
   for (auto& [id, other] : teams_) {
     if (id == teamId) continue;
     if (other.tag == tag) fail(409, "TAG_TAKEN", "That tag is taken");
-    if (lower(other.name) == lower(name)) fail(409, "NAME_TAKEN", "That team name is taken");
+    if (nameKey(other.name) == nameKey(name)) fail(409, "NAME_TAKEN", "That team name is taken");
   }
   json payload = {{"teamId", teamId}, {"from", {{"name", t.name}, {"tag", t.tag}}}, {"to", {{"name", name}, {"tag", tag}}}};
   t.name = name;

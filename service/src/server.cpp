@@ -1,5 +1,6 @@
 #include "server.hpp"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -34,6 +35,13 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   asio::steady_timer acceptorRetry, webAcceptorRetry;
   asio::steady_timer ticker;
   std::map<std::string, std::set<WsSession*>> sockets;  // by user id
+  // Chat allowance per account, however many sockets it opens: tokens left, when counted.
+  struct ChatAllowance {
+    double tokens;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<std::string, ChatAllowance> chat;
+  std::uint64_t socketsOpened = 0;
   // Test control: users whose sockets are refused until then, to open a gap in their events.
   std::map<std::string, std::chrono::steady_clock::time_point> heldOff;
   std::size_t connections = 0;
@@ -105,11 +113,15 @@ struct ConnectionSlot {
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
   WsSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv, std::unique_ptr<ConnectionSlot> slot)
-      : ws_(std::move(s)), srv_(std::move(srv)), slot_(std::move(slot)), chatTokens_(srv_->opts.chatBurst),
-        chatRefilled_(std::chrono::steady_clock::now()) {}
+      : ws_(std::move(s)), srv_(std::move(srv)), slot_(std::move(slot)), opened_(++srv_->socketsOpened) {}
 
   void run(http::request<http::string_body> req) {
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // Half the idle time without a frame brings a ping; a peer that answers nothing by the end
+    // is gone and gives its connection back. Browsers answer pings even in a hidden tab.
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = std::max(srv_->opts.socketIdle, std::chrono::milliseconds(10));
+    timeouts.keep_alive_pings = true;
+    ws_.set_option(timeouts);
     ws_.read_message_max(16 * 1024);
     HttpRequest upgrade;
     upgrade.target = std::string(req.target());
@@ -127,6 +139,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       if (self->srv_->isHeldOff(*auth.uid)) return self->closeWith(1013, "try again later");
       self->uid_ = *auth.uid;
       self->session_ = auth.session;
+      self->makeRoom();
       self->srv_->sockets[*auth.uid].insert(self.get());
       self->registered_ = true;
       self->srv_->world.connected(*auth.uid);
@@ -162,6 +175,18 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   const std::string& session() const { return session_; }
 
  private:
+  // An account has only so many sockets: the oldest of its open ones goes for a new one.
+  void makeRoom() {
+    auto it = srv_->sockets.find(uid_);
+    if (it == srv_->sockets.end()) return;
+    std::vector<WsSession*> open;
+    for (auto s : it->second)
+      if (!s->closing_) open.push_back(s);
+    std::sort(open.begin(), open.end(), [](auto a, auto b) { return a->opened_ < b->opened_; });
+    const std::size_t cap = std::max<std::size_t>(1, srv_->opts.socketsPerAccount);
+    for (std::size_t i = 0; i + cap <= open.size(); ++i) open[i]->closeWith(1008, "too many connections for this account");
+  }
+
   void write() {
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -197,11 +222,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   bool chatAllowed() {
     auto now = std::chrono::steady_clock::now();
-    double secs = std::chrono::duration<double>(now - chatRefilled_).count();
-    chatRefilled_ = now;
-    chatTokens_ = std::min(srv_->opts.chatBurst, chatTokens_ + secs * srv_->opts.chatPerSecond);
-    if (chatTokens_ < 1) return false;
-    chatTokens_ -= 1;
+    auto& a = srv_->chat.try_emplace(uid_, Server::Impl::ChatAllowance{srv_->opts.chatBurst, now}).first->second;
+    double secs = std::chrono::duration<double>(now - a.at).count();
+    a.at = now;
+    a.tokens = std::min(srv_->opts.chatBurst, a.tokens + secs * srv_->opts.chatPerSecond);
+    if (a.tokens < 1) return false;
+    a.tokens -= 1;
     return true;
   }
 
@@ -227,8 +253,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   SendQueue queue_;
   std::string uid_, session_;
   bool registered_ = false, closing_ = false;
-  double chatTokens_;
-  std::chrono::steady_clock::time_point chatRefilled_;
+  std::uint64_t opened_;  // order of opening, for the per-account cap
 };
 
 std::optional<json> socketMessage(World& world, const std::string& uid, const std::string& text,
@@ -321,6 +346,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     r.target = std::string(req.target());
     for (auto& f : req) r.headers[lower(std::string(f.name_string()))] = std::string(f.value());
     r.body = std::move(req.body());
+    beast::error_code peerError;
+    auto peer = stream_.socket().remote_endpoint(peerError);
+    if (!peerError) r.peer = peer.address().to_string();
     HttpResponse out = srv_->api.handle(r);
     srv_->logLine(r.method, r.target, out.status, t0_);
     send(out, req.keep_alive(), req.version());

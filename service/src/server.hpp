@@ -3,6 +3,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +24,9 @@ struct ServerOptions {
   std::function<void(const std::string&)> logSink;  // one request line each; standard error when empty
   std::size_t bodyLimit = 64 * 1024;
   std::size_t maxConnections = 512;  // beyond this, new connections are closed at once
-  double chatBurst = 10, chatPerSecond = 2;  // per socket: "chat.send" beyond this is refused
+  double chatBurst = 10, chatPerSecond = 2;  // per account: "chat.send" beyond this is refused
+  std::size_t socketsPerAccount = 4;          // a further socket of the account closes its oldest
+  std::chrono::milliseconds socketIdle{60000}; // a socket that answers no ping for this long is closed
 };
 
 // What a signed-in socket's message does: heartbeats and unknown types are ignored, a chat

@@ -1,8 +1,12 @@
 // Sessions and sign-in: the token table (hashes only, kept in a state file so that sessions
 // outlive a restart), the desktop hand-off and the accounts the sign-in page offers.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,26 +56,52 @@ void World::saveSessions() const {
     if (s.expiresAt > now()) out["sessions"].push_back({{"key", key}, {"userId", s.userId}, {"expiresAt", s.expiresAt}});
   for (auto& id : createdAccounts_)
     if (auto p = player(id)) out["accounts"].push_back({{"userId", id}, {"discordName", p->discordName}, {"discordId", p->discordId}});
-  // Written aside and renamed over the old file, so a crash never leaves half a table; only the owner reads it.
-  std::string tmp = opts_.sessionFile + ".tmp";
-  auto old = umask(077);
-  bool ok = false;
-  {
-    std::ofstream f(tmp, std::ios::trunc);
-    f << out.dump();
-    ok = static_cast<bool>(f.flush());
+  // Written aside and renamed over the old file, so a crash never leaves half a table. The file
+  // aside is made new (never one that is there already, nor through a link someone left in a
+  // shared folder), for the owner alone, and on the disk before it takes the name.
+  std::string tmp = opts_.sessionFile + ".XXXXXX";
+  int fd = mkstemp(tmp.data());
+  bool ok = fd >= 0 && fchmod(fd, 0600) == 0;
+  const std::string text = out.dump();
+  for (std::size_t done = 0; ok && done < text.size();) {
+    auto n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
   }
-  umask(old);
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, opts_.sessionFile, ec);
-  if (!ok || ec) std::cerr << "could not write the session file " << opts_.sessionFile << "; sessions will not survive a restart\n";
+  ok = ok && fsync(fd) == 0;
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (ok) ok = std::rename(tmp.c_str(), opts_.sessionFile.c_str()) == 0;
+  if (!ok) {
+    if (fd >= 0) ::unlink(tmp.c_str());
+    std::cerr << "could not write the session file " << opts_.sessionFile << "; sessions will not survive a restart\n";
+  }
 }
 
 void World::loadSessions() {
   if (opts_.sessionFile.empty()) return;
-  std::ifstream in(opts_.sessionFile);
-  if (!in) return;  // the first start
-  json state = json::parse(in, nullptr, false);
+  int fd = ::open(opts_.sessionFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return;  // the first start
+  // Sessions read from a file someone else could have written would sign anybody in.
+  struct stat st {};
+  std::string refusal;
+  if (fd < 0) refusal = errno == ELOOP ? "it is a symbolic link" : std::string("it cannot be read: ") + std::strerror(errno);
+  else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refusal = "it is not a plain file";
+  else if (st.st_uid != geteuid()) refusal = "it belongs to another user";
+  else if (st.st_mode & (S_IWGRP | S_IWOTH)) refusal = "others may write to it (make it chmod 600)";
+  if (!refusal.empty()) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("refusing the session file " + opts_.sessionFile + ": " + refusal);
+  }
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  json state = json::parse(text, nullptr, false);
   try {
     if (state.is_discarded() || !state.is_object()) throw std::runtime_error("not a JSON object");
     for (auto& a : state.value("accounts", json::array())) {
@@ -101,18 +131,30 @@ void World::loadSessions() {
 
 // ---------------------------------------------------------------- desktop hand-off
 
-json World::startHandoff(const std::string& pageBase) {
-  // Old, finished hand-offs are dropped so the table cannot grow without bound.
+json World::startHandoff(const std::string& pageBase, const std::string& peer) {
+  // Old, finished hand-offs are dropped so the table cannot grow without bound; the ones still
+  // open are counted per address, which may have only so many.
+  std::size_t fromPeer = 0;
   for (auto it = handoffs_.begin(); it != handoffs_.end();) {
-    if (it->second.expiresAt + 600000 < now()) it = handoffs_.erase(it);
-    else ++it;
+    auto& h = it->second;
+    // Kept a while past their end only to say "expired", and only while there is room.
+    const Millis keep = handoffs_.size() > 1000 || (!h.ready && !h.collected) ? 0 : 600000;
+    if (h.expiresAt + keep <= now()) {
+      it = handoffs_.erase(it);
+      continue;
+    }
+    fromPeer += h.peer == peer && !h.collected && h.expiresAt > now();
+    ++it;
   }
+  if (fromPeer >= kSignInsPerAddress)
+    fail(429, "TOO_MANY_SIGN_INS", "Too many sign-ins in progress from this address; finish one or wait a few minutes");
   if (handoffs_.size() > 10000) fail(503, "BUSY", "Too many sign-ins in progress; try again shortly");
   Handoff h;
   h.id = randomHex(16);
   h.pageId = randomHex(16);
   int seconds = 300;
   h.expiresAt = now() + seconds * 1000LL;
+  h.peer = peer;
   handoffs_[h.id] = h;
   return {{"url", pageBase + "/auth/page?page=" + h.pageId}, {"expiresInSeconds", seconds}, {"handoffId", h.id}};
 }

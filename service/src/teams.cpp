@@ -108,6 +108,7 @@ json World::createTeam(const std::string& uid, const json& body) {
   for (auto& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!validTag(tag)) fail(400, "BAD_REQUEST", "A tag is 2 to 4 letters or digits");
   auto name = reqString(body, "name", 3, 24);
+  if (!showableName(name)) fail(400, "BAD_REQUEST", "The name holds characters that cannot be shown");
   auto region = reqString(body, "region", 1, 16);
   bool known = false;
   for (auto& r : config_["regions"]) known = known || r["id"] == region;
@@ -116,7 +117,7 @@ json World::createTeam(const std::string& uid, const json& body) {
   if (!p.teamId.empty()) fail(409, "ALREADY_IN_TEAM", "You are already in a team");
   for (auto& [id, t] : teams_) {
     if (t.tag == tag) fail(409, "TAG_TAKEN", "That tag is taken");
-    if (lower(t.name) == lower(name)) fail(409, "NAME_TAKEN", "That team name is taken");
+    if (nameKey(t.name) == nameKey(name)) fail(409, "NAME_TAKEN", "That team name is taken");
   }
   Team t;
   t.id = newId("t");

@@ -158,6 +158,59 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
+namespace {
+
+// Unicode categories Cc and Cf.
+bool controlOrFormat(char32_t c) {
+  if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+  static const std::pair<char32_t, char32_t> format[] = {
+      {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
+      {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F}};
+  for (auto [lo, hi] : format)
+    if (c >= lo && c <= hi) return true;
+  return false;
+}
+
+// The code points of UTF-8 text, each with its bytes; nothing when the text is not UTF-8.
+template <class F>
+bool eachCodePoint(std::string_view s, F&& f) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      c = c << 6 | (t & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    f(c, s.substr(i, n));
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool showableName(std::string_view s) {
+  bool clean = true;
+  return eachCodePoint(s, [&](char32_t c, std::string_view) { clean = clean && !controlOrFormat(c); }) && clean;
+}
+
+std::string nameKey(std::string_view s) {
+  std::string kept;
+  if (!eachCodePoint(s, [&](char32_t c, std::string_view bytes) {
+        if (!controlOrFormat(c)) kept += bytes;
+      }))
+    kept = s;
+  return lower(kept);
+}
+
 std::string lower(std::string_view s) {
   std::string out(s);
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -46,6 +46,11 @@ std::string htmlEscape(std::string_view s);
 std::string trim(std::string_view s);
 std::string lower(std::string_view s);
 std::size_t utf16Length(std::string_view utf8);  // lengths as the browser counts them
+// Names people pick (in-game names, team names): refused when they hold control or format
+// characters (invisible, or turning the text's direction) or are not UTF-8 at all; compared
+// by nameKey, so names that differ only by such characters or by case are one name.
+bool showableName(std::string_view utf8);
+std::string nameKey(std::string_view utf8);
 
 // Field readers for request bodies: a wrong type is a 400 naming the field.
 const json& requireObject(const json& body);

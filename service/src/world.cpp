@@ -12,11 +12,6 @@ const char* kTierNames[] = {"F-", "F", "F+", "D-", "D", "D+", "C-", "C", "C+", "
 constexpr int kTierCount = 21;
 int tierFloor(int i) { return 620 + 55 * i; }
 
-bool validIgName(const std::string& s) {
-  for (unsigned char c : s)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- clock
@@ -250,6 +245,7 @@ void World::reset() {
   parties_.clear();
   invites_.clear();
   lastInvite_.clear();
+  inviteAllowance_.clear();
   tickets_.clear();
   matches_.clear();
   chat_.clear();
@@ -559,9 +555,9 @@ json World::myHistory(const std::string& uid, int limit) const { return playerHi
 
 void World::setInGameName(const std::string& uid, const json& body) {
   auto name = reqString(body, "name", 2, 16);
-  if (!validIgName(name)) fail(400, "BAD_REQUEST", "The name holds characters that cannot be shown");
+  if (!showableName(name)) fail(400, "BAD_REQUEST", "The name holds characters that cannot be shown");
   for (auto& [id, p] : players_)
-    if (id != uid && p.inGameName && lower(*p.inGameName) == lower(name)) fail(409, "NAME_TAKEN", "Another player already uses that name");
+    if (id != uid && p.inGameName && nameKey(*p.inGameName) == nameKey(name)) fail(409, "NAME_TAKEN", "Another player already uses that name");
   need(uid).inGameName = name;
 }
 
@@ -651,6 +647,12 @@ void World::invite(const std::string& uid, const json& body) {
     Millis left = (wait - (now() - last->second) + 999) / 1000;
     fail(429, "RATE_LIMITED", "You invited them a moment ago. Try again in " + std::to_string(left) + "s.");
   }
+  // One account inviting everybody online at once would flood them all.
+  auto& [allowance, at] = inviteAllowance_.try_emplace(uid, opts_.inviteBurst, now()).first->second;
+  allowance = std::min(opts_.inviteBurst, allowance + double(now() - at) * opts_.invitesPerMinute / 60000.0);
+  at = now();
+  if (allowance < 1) fail(429, "RATE_LIMITED", "You are sending invites too fast; wait a moment");
+  allowance -= 1;
   lastInvite_[key] = now();
   Invite inv{newId("inv"), uid, target, now(), now() + opts_.inviteSeconds * 1000LL};
   invites_[inv.id] = inv;

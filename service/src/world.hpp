@@ -45,6 +45,7 @@ struct Options {
   int acceptSeconds = 20, vetoStepSeconds = 15, lobbySeconds = 180, partyUpSeconds = 120, reportSeconds = 900;
   int botMatchMinSeconds = 60, botMatchMaxSeconds = 150;
   int inviteSeconds = 60, inviteRepeatSeconds = 30, lineupSeconds = 90, disconnectGraceSeconds = 30;
+  double inviteBurst = 10, invitesPerMinute = 20;  // per account, whoever is invited
   int sessionSeconds = 30 * 86400;  // a session ends this long after sign-in, like its cookie
   std::string sessionFile;  // where sessions outlive a restart; empty keeps them in memory only
 };
@@ -171,12 +172,17 @@ struct ModEntry {
   json payload;
 };
 
+// Sign-ins started and not yet finished, per client address at most this many: no one address
+// can fill the tables that everybody's sign-in needs.
+inline constexpr std::size_t kSignInsPerAddress = 16;
+
 struct Handoff {
   std::string id;      // the client polls with this; it never appears in a browser's address
   std::string pageId;  // names the hand-off on the sign-in page instead
   Millis expiresAt = 0;
   std::string userId, token;  // token held only until the one poll that collects it
   bool ready = false, collected = false;
+  std::string peer;  // the address that started it
 };
 
 using Sink = std::function<void(const std::string& userId, const json& event)>;
@@ -205,7 +211,7 @@ class World {
   static std::string sessionKey(const std::string& token);  // what the table keeps instead of the token
   void revokeSessions(const std::string& uid);
   void endSessionOf(const std::string& token);  // sign-out: that one session only
-  json startHandoff(const std::string& pageBase);
+  json startHandoff(const std::string& pageBase, const std::string& peer = "");
   json pollHandoff(const std::string& id);
   // The sign-in page's own id: checked before the page's choice creates or claims an account.
   void checkHandoffPage(const std::string& pageId) const;
@@ -400,6 +406,7 @@ class World {
   std::map<std::string, Party> parties_;
   std::map<std::string, Invite> invites_;
   std::map<std::pair<std::string, std::string>, Millis> lastInvite_;
+  std::map<std::string, std::pair<double, Millis>> inviteAllowance_;  // by inviter: invites left, when counted
   std::map<std::string, Ticket> tickets_;
   std::map<std::string, Match> matches_;
   std::map<std::string, std::vector<json>> chat_;

@@ -51,6 +51,56 @@ TEST_F(Rules, RepeatedInvitesAreThrottledWithTheWaitNamed) {
   EXPECT_EQ(lastError, "PLAYER_OFFLINE");
 }
 
+TEST_F(Rules, OneAccountCannotInviteEverybodyAtOnce) {
+  world.connected("u1000");
+  auto bots = idleBots("na", 40);
+  ASSERT_EQ(bots.size(), 40u);
+  int sent = 0, refused = 0;
+  for (auto& bot : bots) {
+    world.player(bot)->botMode = "silent";  // nobody answers: the invites stay open
+    (code([&] { world.invite("u1000", {{"userId", bot}}); }) == 200 ? sent : refused)++;
+  }
+  EXPECT_EQ(sent, int(world.options().inviteBurst));
+  EXPECT_EQ(lastError, "RATE_LIMITED");
+  // The allowance comes back with time.
+  world.testAdvance(60000);
+  EXPECT_EQ(code([&] { world.invite("u1000", {{"userId", bots.back()}}); }), 200);
+}
+
+TEST(Names, ControlAndFormatCharactersAreRefusedAndDoNotMakeANameNew) {
+  struct Row {
+    std::string name;
+    bool showable;
+  } rows[] = {
+      {"Steady", true},
+      {"St\u0435ady", true},  // a look-alike letter is a letter
+      {"\u0428\u0442\u0438\u043b\u044c", true},
+      {"Steady\u200b", false},   // zero width space
+      {"\u202eydaetS", false},   // right-to-left override
+      {"Ste\u00adady", false},   // soft hyphen
+      {"Steady\ufeff", false},   // byte order mark
+      {"St\u2066eady", false},   // isolate
+      {"Steady\U000E0041", false},  // tag character
+      {"Ste\tady", false},
+      {"Ste\u0085ady", false},   // next line, a control
+      {"Ste\xffady", false},     // not UTF-8
+      {"Ste\xc0\xafady", false},  // an overlong slash
+  };
+  for (auto& row : rows) EXPECT_EQ(showableName(row.name), row.showable) << row.name;
+  EXPECT_EQ(nameKey("Steady\u200b"), nameKey("steady"));
+  EXPECT_EQ(nameKey("\u202eSTEADY"), nameKey("steady"));
+  EXPECT_NE(nameKey("St\u0435ady"), nameKey("steady"));
+}
+
+TEST_F(Rules, InGameAndTeamNamesRefuseInvisibleCharacters) {
+  world.setInGameName("u1000", {{"name", "Quillon"}});  // a name nobody in the seed holds
+  for (std::string name : {"Quillon\u200b", "\u202enollinQ", "Qui\u2060llon"}) {
+    EXPECT_EQ(code([&] { world.setInGameName("u1001", {{"name", name}}); }), 400) << name;
+    EXPECT_EQ(code([&] { world.createTeam("u1001", {{"tag", "ZZ"}, {"name", name + " Five"}, {"region", "na"}}); }), 400) << name;
+  }
+  EXPECT_EQ(code([&] { world.setInGameName("u1001", {{"name", "QUILLON"}}); }), 409);
+}
+
 TEST_F(Rules, PartyLimitsAndLeadership) {
   world.connected("u1000");
   auto bots = idleBots("na", 6);

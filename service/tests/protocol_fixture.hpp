@@ -97,10 +97,15 @@ class Protocol : public ::testing::Test {
   unsigned short port() const { return svc->port(); }
   static constexpr const char* kClientOrigin = "http://127.0.0.1:5173";
 
+  // from: the loopback address the call comes from (any of 127.0.0.0/8), as another client's.
   Resp call(const std::string& method, const std::string& target, const std::string& body = "",
-            std::map<std::string, std::string> headers = {}) {
+            std::map<std::string, std::string> headers = {}, const std::string& from = "") {
     asio::io_context ioc;
     beast::tcp_stream s(ioc);
+    if (!from.empty()) {
+      s.socket().open(tcp::v4());
+      s.socket().bind(tcp::endpoint(asio::ip::make_address(from), 0));
+    }
     s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port()));
     s.expires_after(std::chrono::seconds(30));  // a guard against hanging, not a speed check
     http::request<http::string_body> req(http::string_to_verb(method), target, 11);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <functional>
 #include <mutex>
 
 #include "protocol_fixture.hpp"
@@ -267,6 +268,171 @@ TEST_F(Security, TheSignInPageHasAnIdOfItsOwnAndTheLogShowsNoSecret) {
   ASSERT_GE(lines->size(), 5u);
   for (auto& line : *lines)
     for (auto& secret : {handoff, pageId, token}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(Security, TestControlsAnswerOnlyLoopbackNamesNoOtherSiteAndJson) {
+  const std::string body = json{{"userId", "u1001"}}.dump();
+  struct Row {
+    std::map<std::string, std::string> headers;
+    int status;
+  } rows[] = {
+      {{}, 200},
+      {{{"Host", "127.0.0.1:8787"}}, 200},
+      {{{"Host", "localhost:5173"}}, 200},
+      {{{"Host", "[::1]:8787"}}, 200},
+      {{{"Origin", kClientOrigin}}, 200},
+      {{{"Host", "rebound.example:8787"}}, 403},  // a page whose name was rebound to loopback
+      {{{"Host", "127.0.0.1.rebound.example"}}, 403},
+      {{{"Host", "127.0.0.1:x"}}, 403},
+      {{{"Host", ""}}, 403},
+      {{{"Origin", "https://elsewhere.example"}}, 403},
+      {{{"Origin", "null"}}, 403},
+      {{{"Content-Type", "text/plain"}}, 415},  // what a page may send another site unasked
+      {{{"Content-Type", "application/x-www-form-urlencoded"}}, 415},
+  };
+  for (auto& row : rows) {
+    auto r = call("POST", "/test/login", body, row.headers);
+    EXPECT_EQ(r.status, row.status) << r.body;
+    EXPECT_EQ(r.j().contains("token"), row.status == 200) << r.body;
+  }
+  EXPECT_EQ(call("GET", "/test/state", "", {{"Host", "rebound.example"}}).status, 403);
+  EXPECT_EQ(call("GET", "/test/state").status, 200);
+}
+
+TEST_F(Security, OneAddressCannotLockSignInForEverybody) {
+  for (const std::string route : {"POST /auth/desktop/start", "GET /auth/discord/start"}) {
+    const std::string method = route.substr(0, route.find(' ')), path = route.substr(route.find(' ') + 1);
+    int accepted = 0;
+    Resp last;
+    for (int i = 0; i < 40 && (last = call(method, path, "", {}, "127.0.0.9")).status == 200; ++i) ++accepted;
+    EXPECT_EQ(accepted, int(kSignInsPerAddress)) << route;
+    EXPECT_EQ(last.status, 429) << route;
+    EXPECT_EQ(last.j()["error"], "TOO_MANY_SIGN_INS") << route;
+    // Everybody else still signs in.
+    EXPECT_EQ(call(method, path, "", {}, "127.0.0.10").status, 200) << route;
+    EXPECT_EQ(call(method, path).status, 200) << route;
+  }
+  // Unused ones run out, and the address may start again.
+  advance(301);
+  EXPECT_EQ(call("POST", "/auth/desktop/start", "", {}, "127.0.0.9").status, 200);
+  EXPECT_EQ(call("GET", "/auth/discord/start", "", {}, "127.0.0.9").status, 200);
+}
+
+TEST_F(Security, AnAccountHasFewSocketsAndTheOldestGoes) {
+  ServiceSetup setup;
+  setup.server.socketsPerAccount = 3;
+  restart(setup);
+  auto token = login("u1001");
+  std::vector<std::unique_ptr<Socket>> socks;
+  for (int i = 0; i < 4; ++i) {
+    socks.push_back(std::make_unique<Socket>(port(), "?token=" + token + "&v=0.1.14"));
+    socks.back()->next("queue.counts");
+  }
+  EXPECT_EQ(socks[0]->closeCode(), 1008);
+  // The newer ones still carry events.
+  json push = {{"userId", "u1001"}, {"event", {{"type", "notification"}, {"text", "still here"}}}};
+  ASSERT_EQ(call("POST", "/test/push", push.dump()).status, 200);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(socks[i]->next("notification")["text"], "still here");
+}
+
+TEST_F(Security, ASocketThatAnswersNoPingIsClosed) {
+  ServiceSetup setup;
+  setup.server.socketIdle = std::chrono::milliseconds(200);
+  restart(setup);
+  Socket silent(port(), "?token=" + login("u1001") + "&v=0.1.14");
+  silent.next("queue.counts");
+  // Read below the WebSocket layer: the pings arrive as bytes and none is answered. The service
+  // ends the connection; the guard only stops a service that never does.
+  auto& tcp = beast::get_lowest_layer(silent.ws);
+  tcp.expires_after(std::chrono::seconds(20));
+  beast::error_code ended;
+  char bytes[256];
+  std::size_t pingBytes = 0;
+  silent.ioc.restart();
+  std::function<void(beast::error_code, std::size_t)> onRead = [&](beast::error_code ec, std::size_t n) {
+    if (ec) {
+      ended = ec;
+      return;
+    }
+    pingBytes += n;
+    tcp.async_read_some(asio::buffer(bytes), onRead);
+  };
+  tcp.async_read_some(asio::buffer(bytes), onRead);
+  silent.ioc.run();
+  EXPECT_NE(ended, beast::error::timeout) << "the service kept the socket open";
+  EXPECT_GT(pingBytes, 0u) << "the service closed the socket without a ping";
+}
+
+TEST_F(Security, ChatIsRateLimitedPerAccountNotPerSocket) {
+  ServiceSetup setup;
+  setup.server.chatPerSecond = 0.001;  // only the burst, whatever the machine's speed
+  restart(setup);
+  auto token = login("u1001");
+  const int sockets = 3, lines = 15;
+  std::vector<std::unique_ptr<Socket>> socks;
+  for (int i = 0; i < sockets; ++i) {
+    socks.push_back(std::make_unique<Socket>(port(), "?token=" + token + "&v=0.1.14"));
+    socks.back()->next("queue.counts");
+  }
+  // A channel the account is not in: each line gets one answer, to its own socket only.
+  int passed = 0;
+  for (auto& s : socks) {
+    for (int i = 0; i < lines; ++i)
+      s->ws.write(asio::buffer(json{{"type", "chat.send"}, {"channel", "team:nowhere"}, {"text", "spam"}}.dump()));
+    for (int i = 0; i < lines; ++i) {
+      auto ev = s->next("chat.error");
+      passed += ev["error"] != "RATE_LIMITED";
+    }
+  }
+  EXPECT_EQ(passed, int(setup.server.chatBurst));
+}
+
+TEST_F(Security, TheStateFileIsNeverWrittenThroughALinkAndOnlyTheOwnersIsRead) {
+  namespace fs = std::filesystem;
+  auto dir = fs::temp_directory_path() / ("mv-state-" + randomHex(6));
+  fs::create_directories(dir);
+  ServiceSetup setup;
+  setup.world.sessionFile = (dir / "sessions.json").string();
+  // Another user's trap: every name the file aside could have takes the session table elsewhere.
+  const auto elsewhere = dir / "elsewhere";
+  fs::create_symlink(elsewhere, setup.world.sessionFile + ".tmp");
+  restart(setup);
+  login("u1001");
+  EXPECT_FALSE(fs::exists(elsewhere));
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(setup.world.sessionFile)));
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().string() != setup.world.sessionFile && e.path().string() != setup.world.sessionFile + ".tmp")
+      ADD_FAILURE() << "left behind: " << e.path();
+  auto perms = fs::status(setup.world.sessionFile).permissions();
+  EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+  // A file others may write, or a link, is refused at start with a clear message.
+  svc.reset();
+  struct Row {
+    std::function<void()> make;
+    std::string says;
+  } rows[] = {
+      {[&] { fs::permissions(setup.world.sessionFile, fs::perms::others_write, fs::perm_options::add); }, "others may write"},
+      {[&] {
+         fs::permissions(setup.world.sessionFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
+       }, "others may write"},
+      {[&] {
+         fs::permissions(setup.world.sessionFile, fs::perms::owner_read | fs::perms::owner_write);
+         fs::rename(setup.world.sessionFile, dir / "real.json");
+         fs::create_symlink(dir / "real.json", setup.world.sessionFile);
+       }, "symbolic link"},
+  };
+  for (auto& row : rows) {
+    row.make();
+    try {
+      restart(setup);
+      ADD_FAILURE() << "started with an unsafe state file (" << row.says << ")";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(setup.world.sessionFile), std::string::npos) << e.what();
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,44 @@ mergeInto(LibraryManager.library, {
     decoder: null,  // made at start: library values are serialised when the client is built
     sockets: {},
     timers: {},
+    dead: false,
+    depth: 0,
+    // Every call into the WebAssembly goes through here. Whatever escapes it (a trap, the
+    // engine's stack running out) has left the module's memory in doubt: nothing runs on it
+    // again, and the page shows the error screen, whose buttons load the page anew.
+    enter: function (f) {
+      if (MV.dead) return 0;
+      MV.depth++;
+      try {
+        return f();
+      } catch (e) {
+        MV.fail(e);
+        if (MV.depth > 1) throw e;  // the outer calls into the module end too
+        return 0;
+      } finally {
+        MV.depth--;
+      }
+    },
+    fail: function (e) {
+      if (MV.dead) return;
+      MV.dead = true;
+      // The engine's stack may have run out just above here: what cannot be done on what is
+      // left of it is done again on a fresh one.
+      try { MV.stop(e); } catch (x) { setTimeout(function () { MV.stop(e); }, 0); }
+    },
+    stop: function (e) {
+      for (var id in MV.timers) { clearTimeout(MV.timers[id]); clearInterval(MV.timers[id]); }
+      for (var s in MV.sockets) { try { MV.sockets[s].onmessage = MV.sockets[s].onclose = null; MV.sockets[s].close(); } catch (x) {} }
+      try { console.error('the client stopped:', e); } catch (x) {}
+      var root = document.getElementById('root'), screen = document.getElementById('mv-fatal');
+      if (!root || !screen) return;
+      root.textContent = '';
+      root.appendChild(screen.content.cloneNode(true));
+      var pre = root.querySelector('pre');
+      if (pre) pre.textContent = String((e && e.message) || e);
+      var buttons = root.querySelectorAll('button');
+      for (var k = 0; k < buttons.length; k++) buttons[k].addEventListener('click', function () { location.reload(); });
+    },
     // A JS string handed to C++ in memory it owns (and frees).
     str: function (s) {
       s = s == null ? '' : String(s);
@@ -62,6 +100,7 @@ mergeInto(LibraryManager.library, {
     },
     listen: function (type) {
       MV.root.addEventListener(MV.atoms[type], function (e) {
+        if (MV.dead) return;
         var els = [];
         for (var el = e.target; el && el !== MV.root; el = el.parentNode) if (el.$i !== undefined) els.push(el);
         if (!els.length) return;
@@ -69,8 +108,8 @@ mergeInto(LibraryManager.library, {
         // the patch is done, so the runtime never sees a half-applied frame. By then a node may
         // have left and its id gone to another: the ids are read at delivery, from the nodes
         // that still hold them, and an event whose target has left is for nothing.
-        if (MV.applying) { queueMicrotask(function () { MV.deliver(type, MV.ids(els), e); }); return; }
-        if (MV.deliver(type, MV.ids(els), e) & 1) e.preventDefault();
+        if (MV.applying) { queueMicrotask(function () { MV.enter(function () { return MV.deliver(type, MV.ids(els), e); }); }); return; }
+        if (MV.enter(function () { return MV.deliver(type, MV.ids(els), e); }) & 1) e.preventDefault();
       }, { capture: true });
     },
   },
@@ -138,14 +177,14 @@ mergeInto(LibraryManager.library, {
   mv_timer_start__deps: ['$MV'],
   mv_timer_start: function (id, ms, repeat) {
     var id64 = id;
-    MV.timers[id64] = repeat ? setInterval(function () { _mv_timer_fired(id64); }, ms)
-                             : setTimeout(function () { delete MV.timers[id64]; _mv_timer_fired(id64); }, ms);
+    MV.timers[id64] = repeat ? setInterval(function () { MV.enter(function () { return _mv_timer_fired(id64); }); }, ms)
+                             : setTimeout(function () { delete MV.timers[id64]; MV.enter(function () { return _mv_timer_fired(id64); }); }, ms);
   },
   mv_timer_clear__deps: ['$MV'],
   mv_timer_clear: function (id) {
     if (MV.timers[id] !== undefined) { clearTimeout(MV.timers[id]); clearInterval(MV.timers[id]); delete MV.timers[id]; }
   },
-  mv_request_frame: function () { requestAnimationFrame(function () { _mv_frame(); }); },
+  mv_request_frame: function () { requestAnimationFrame(function () { MV.enter(function () { return _mv_frame(); }); }); },
 
   // ---- http ----
   mv_http_send__deps: ['$MV'],
@@ -154,8 +193,8 @@ mergeInto(LibraryManager.library, {
                  credentials: credentials ? 'include' : 'same-origin' };
     if (hasBody) init.body = UTF8ToString(bodyPtr);
     fetch(UTF8ToString(urlPtr), init).then(function (r) {
-      return r.text().then(function (body) { _mv_http_done(id, r.status, MV.str(r.statusText), MV.str(body), 0); });
-    }).catch(function (err) { _mv_http_done(id, 0, 0, 0, MV.str(String(err && err.message || err))); });
+      return r.text().then(function (body) { MV.enter(function () { return _mv_http_done(id, r.status, MV.str(r.statusText), MV.str(body), 0); }); });
+    }).catch(function (err) { MV.enter(function () { return _mv_http_done(id, 0, 0, 0, MV.str(String(err && err.message || err))); }); });
   },
 
   // ---- sockets ----
@@ -163,14 +202,14 @@ mergeInto(LibraryManager.library, {
   mv_ws_open: function (id, urlPtr) {
     var ws;
     try { ws = new WebSocket(UTF8ToString(urlPtr)); } catch (err) {
-      setTimeout(function () { _mv_ws_event(id, 3, 0, 0); _mv_ws_event(id, 2, 1006, MV.str('')); }, 0);
+      setTimeout(function () { MV.enter(function () { return _mv_ws_event(id, 3, 0, 0); }); MV.enter(function () { return _mv_ws_event(id, 2, 1006, MV.str('')); }); }, 0);
       return;
     }
     MV.sockets[id] = ws;
-    ws.onopen = function () { _mv_ws_event(id, 0, 0, 0); };
-    ws.onmessage = function (e) { if (typeof e.data === 'string') _mv_ws_event(id, 1, 0, MV.str(e.data)); };
-    ws.onerror = function () { _mv_ws_event(id, 3, 0, 0); };
-    ws.onclose = function (e) { delete MV.sockets[id]; _mv_ws_event(id, 2, e.code, MV.str(e.reason)); };
+    ws.onopen = function () { MV.enter(function () { return _mv_ws_event(id, 0, 0, 0); }); };
+    ws.onmessage = function (e) { if (typeof e.data === 'string') MV.enter(function () { return _mv_ws_event(id, 1, 0, MV.str(e.data)); }); };
+    ws.onerror = function () { MV.enter(function () { return _mv_ws_event(id, 3, 0, 0); }); };
+    ws.onclose = function (e) { delete MV.sockets[id]; MV.enter(function () { return _mv_ws_event(id, 2, e.code, MV.str(e.reason)); }); };
   },
   mv_ws_send__deps: ['$MV'],
   mv_ws_send: function (id, textPtr) {
@@ -211,15 +250,15 @@ mergeInto(LibraryManager.library, {
     var module = modules[op.split('.')[0]];
     (module ? import(module) : Promise.reject(new Error('the host offers no module for ' + op)))
       .then(function (m) { return m.invoke(op, args); }).then(function (answer) {
-      _mv_host_done(id, 1, MV.str(JSON.stringify(answer === undefined ? null : answer)));
-    }).catch(function (err) { _mv_host_done(id, 0, MV.str(String(err && err.message || err))); });
+      MV.enter(function () { return _mv_host_done(id, 1, MV.str(JSON.stringify(answer === undefined ? null : answer))); });
+    }).catch(function (err) { MV.enter(function () { return _mv_host_done(id, 0, MV.str(String(err && err.message || err))); }); });
   },
   mv_host_listen__deps: ['$MV'],
   mv_host_listen: function (eventPtr) {
     var name = UTF8ToString(eventPtr);
     var modules = (window.__MARVOLT_HOST__ || {}).modules || {};
     (modules.core ? import(modules.core) : Promise.reject(new Error('no host'))).then(function (m) {
-      return m.listen(name, function (payload) { _mv_host_event(MV.str(name), MV.str(JSON.stringify(payload === undefined ? null : payload))); });
+      return m.listen(name, function (payload) { MV.enter(function () { return _mv_host_event(MV.str(name), MV.str(JSON.stringify(payload === undefined ? null : payload))); }); });
     }).catch(function () {});
   },
 
@@ -236,7 +275,7 @@ mergeInto(LibraryManager.library, {
   mv_page_set_title: function (p) { document.title = UTF8ToString(p); },
   mv_page_visible: function () { return document.visibilityState === 'visible' ? 1 : 0; },
   mv_page_watch_visibility: function () {
-    document.addEventListener('visibilitychange', function () { _mv_visibility(document.visibilityState === 'visible' ? 1 : 0); });
+    document.addEventListener('visibilitychange', function () { MV.enter(function () { return _mv_visibility(document.visibilityState === 'visible' ? 1 : 0); }); });
   },
   // 0 unsupported, 1 default, 2 granted, 3 denied
   mv_page_permission: function () {
@@ -246,9 +285,9 @@ mergeInto(LibraryManager.library, {
   mv_page_request_permission: function (id) {
     var code = function (p) { return p === 'granted' ? 2 : p === 'denied' ? 3 : 1; };
     try {
-      Promise.resolve(Notification.requestPermission()).then(function (p) { _mv_permission(id, code(p)); },
-                                                             function () { _mv_permission(id, -1); });
-    } catch (e) { setTimeout(function () { _mv_permission(id, -1); }, 0); }
+      Promise.resolve(Notification.requestPermission()).then(function (p) { MV.enter(function () { return _mv_permission(id, code(p)); }); },
+                                                             function () { MV.enter(function () { return _mv_permission(id, -1); }); });
+    } catch (e) { setTimeout(function () { MV.enter(function () { return _mv_permission(id, -1); }); }, 0); }
   },
   mv_page_notify: function (titlePtr, bodyPtr, tagPtr, sticky) {
     try {
@@ -281,9 +320,9 @@ mergeInto(LibraryManager.library, {
   },
   mv_page_copy: function (id, textPtr) {
     try {
-      navigator.clipboard.writeText(UTF8ToString(textPtr)).then(function () { _mv_clipboard_done(id, 1); },
-                                                                function () { _mv_clipboard_done(id, 0); });
-    } catch (e) { setTimeout(function () { _mv_clipboard_done(id, 0); }, 0); }
+      navigator.clipboard.writeText(UTF8ToString(textPtr)).then(function () { MV.enter(function () { return _mv_clipboard_done(id, 1); }); },
+                                                                function () { MV.enter(function () { return _mv_clipboard_done(id, 0); }); });
+    } catch (e) { setTimeout(function () { MV.enter(function () { return _mv_clipboard_done(id, 0); }); }, 0); }
   },
   mv_page_languages__deps: ['$MV'],
   mv_page_languages: function () {
@@ -301,8 +340,7 @@ mergeInto(LibraryManager.library, {
   mv_page_watch_keys: function () {
     window.addEventListener('keydown', function (e) {
       var flags = (e.ctrlKey ? 1 : 0) | (e.shiftKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-      var p = MV.str(e.key || '');
-      if (_mv_keydown(p, flags)) e.preventDefault();
+      if (MV.enter(function () { return _mv_keydown(MV.str(e.key || ''), flags); })) e.preventDefault();
     }, { capture: true });
   },
   mv_page_suppress_context_menu: function () {
