@@ -92,8 +92,9 @@ Node TeamPage::noteLine() {
                              update();
                            }})
             .cls("mv-outline mv-note-btn")
-            // Named by what it shows (a spoken command must match the visible words); the
-            // purpose is its description.
+            // The name starts with the visible word, so a spoken "Edit" still reaches it.
+            .label(localize("{shown}: Change the team note",
+                            {{"shown", note ? localize("Edit") : localize("Add a note")}}))
             .title(localize("Change the team note"));
       }));
 }

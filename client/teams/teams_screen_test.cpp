@@ -221,6 +221,10 @@ TEST(TeamPage, HeaderCountsMembersAndStarters) {
   EXPECT_TRUE(t.screen.queryByText("EU · 4/10 players · 2/5 starting"));
   EXPECT_EQ(t.screen.getByText("Mondays 8pm").computedStyle("color"), palette::playerText);
   EXPECT_TRUE(t.screen.queryByTitle("Change the team note"));
+  // Spoken name: the visible word first, then what the button does.
+  EXPECT_TRUE(t.screen.queryByLabel("Edit: Change the team note"));
+  Teams bare(teamState(team(roster()), "captain"));
+  EXPECT_TRUE(bare.screen.queryByLabel("Add a note: Change the team note"));
 }
 
 TEST(TeamPage, TheCaptainsRowButtonsSendTheirCalls) {
