@@ -26,6 +26,7 @@
 #include "error.h"
 #include "link_policy.h"
 #include "permissions.h"
+#include "session_store.h"
 #include "single_instance.h"
 #include "win_text.h"
 
@@ -104,6 +105,7 @@ struct Host {
   Com<ICoreWebView2Controller> controller;
   Com<ICoreWebView2> view;
   AssetTable assets{embedded::assets()};
+  std::unique_ptr<DpapiSessionStore> session;
 
   void bringForward() {
     if (!window) return;
@@ -144,6 +146,16 @@ struct Host {
         return nullptr;
       case Operation::WindowRequestUserAttention:
         requestAttention();
+        return nullptr;
+      case Operation::SessionGet: {
+        auto token = session->get();
+        return token ? nlohmann::json(*token) : nlohmann::json(nullptr);
+      }
+      case Operation::SessionSet:
+        session->set(call.args.at("token").get<std::string>());
+        return nullptr;
+      case Operation::SessionRemove:
+        session->remove();
         return nullptr;
       default:
         throw Error(std::string(nameOf(call.op)) + " is not available in this build of the Windows host");
@@ -383,6 +395,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       return 3;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) fatal("COM could not be started");
+    host.session = std::make_unique<DpapiSessionStore>(
+        localAppData() / widen(mv::host::settings::kAppId) / L"session.bin", mv::host::settings::kAppId);
     host.window = createMainWindow(instance);
     if (!host.window) fatal("the window could not be created");
     ShowWindow(host.window, SW_SHOWDEFAULT);
