@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,9 @@
 #include "permissions.h"
 #include "session_store.h"
 #include "single_instance.h"
+#include "install_plan.h"
+#include "updater.h"
+#include "winhttp_transport.h"
 #include "win_text.h"
 
 namespace {
@@ -38,6 +42,8 @@ using namespace mv::host::win;
 // The private origin: a host under a name that never resolves, answered from the table.
 constexpr const char* kAppOrigin = "https://marvolt.invalid";
 constexpr int kInnerWidth = 1320, kInnerHeight = 940;
+// A worker's answer for the page, handed to the window's thread (lParam: a heap json).
+constexpr UINT kPostToPage = WM_APP + 1;
 
 const wchar_t* const kNoRuntime =
     L"Marvolt needs the Microsoft Edge WebView2 Runtime, which is not installed on this computer.\n\n"
@@ -106,6 +112,53 @@ struct Host {
   Com<ICoreWebView2> view;
   AssetTable assets{embedded::assets()};
   std::unique_ptr<DpapiSessionStore> session;
+  std::unique_ptr<WinHttpTransport> transport;
+  std::unique_ptr<Updater> updater;
+  std::unique_ptr<SingleInstance> guard;
+  std::filesystem::path exe = executablePath();
+  std::vector<std::thread> workers;
+
+  // From any thread: the message reaches the page on the window's thread.
+  void postFromWorker(nlohmann::json message) {
+    auto* heap = new nlohmann::json(std::move(message));
+    if (!PostMessageW(window, kPostToPage, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+  }
+
+  // Blocking updater work runs off the window's thread; its answer comes back as a message.
+  void offMain(nlohmann::json id, std::function<nlohmann::json()> work) {
+    workers.emplace_back([this, id = std::move(id), work = std::move(work)] {
+      try {
+        postFromWorker({{"id", id}, {"ok", true}, {"value", work()}});
+      } catch (const std::exception& e) {
+        postFromWorker({{"id", id}, {"ok", false}, {"error", e.what()}});
+      }
+    });
+  }
+
+  // Starts the installer that the updater staged (passive, then it starts the new version),
+  // or this program again, and ends this process. The lock is let go first, so the new
+  // process is the first instance and the installer does not wait for us in vain.
+  void relaunch() {
+    std::vector<std::string> argv;
+    std::filesystem::path program = exe;
+    if (updater && updater->installedVersion()) {
+      program = planInstall(exe).staged;
+      argv = {program.string(), "/relaunch"};
+    } else {
+      argv = {exe.string()};
+    }
+    if (updater) updater->cancel();
+    guard.reset();
+    std::wstring line = commandLineOf(argv);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      throw Error("the program could not be started again (Windows error " + std::to_string(GetLastError()) + ")");
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ExitProcess(0);
+  }
 
   void bringForward() {
     if (!window) return;
@@ -132,8 +185,28 @@ struct Host {
     if (rc <= 32) throw Error("the system browser could not be started");
   }
 
-  nlohmann::json run(const AdmittedCall& call) {
+  // Answers a call; nullopt when a worker answers it later.
+  std::optional<nlohmann::json> run(const nlohmann::json& id, const AdmittedCall& call) {
     switch (call.op) {
+      case Operation::UpdaterCheck:
+        offMain(id, [this] {
+          auto offer = updater->check();
+          return offer ? offer->toJson() : nlohmann::json(nullptr);
+        });
+        return std::nullopt;
+      case Operation::UpdaterDownloadAndInstall: {
+        std::string rid = call.args.at("rid").get<std::string>();
+        offMain(id, [this, rid] {
+          updater->downloadAndInstall(rid, [this](const nlohmann::json& e) {
+            postFromWorker({{"event", "updater.progress"}, {"payload", e}});
+          });
+          return nlohmann::json(nullptr);
+        });
+        return std::nullopt;
+      }
+      case Operation::ProcessRelaunch:
+        relaunch();
+        return nullptr;
       case Operation::OpenerOpen:
         openExternal(call.args.at("url").get<std::string>());
         return nullptr;
@@ -177,7 +250,7 @@ struct Host {
     nlohmann::json id = j["id"];
     j.erase("id");
     try {
-      post({{"id", id}, {"ok", true}, {"value", run(admitCall(j))}});
+      if (auto value = run(id, admitCall(j))) post({{"id", id}, {"ok", true}, {"value", *value}});
     } catch (const std::exception& e) {
       post({{"id", id}, {"ok", false}, {"error", e.what()}});
     }
@@ -331,6 +404,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case kPostToPage: {
+      std::unique_ptr<nlohmann::json> message(reinterpret_cast<nlohmann::json*>(lp));
+      if (theHost) theHost->post(*message);
+      return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -384,10 +462,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // 1. the single-instance guard with its hand-over.
     wchar_t cwd[MAX_PATH * 4];
     GetCurrentDirectoryW(MAX_PATH * 4, cwd);
-    auto guard = SingleInstance::acquire(mv::host::settings::kAppId, {args, narrow(cwd)},
+    host.guard = SingleInstance::acquire(mv::host::settings::kAppId, {args, narrow(cwd)},
                                          [&](const HandOver&) { host.bringForward(); });
-    if (!guard) return 0;
-    // 2 to 4 (updater, process control, link opener) answer through the bridge.
+    if (!host.guard) return 0;
+    // 2. the updater; 3 and 4 (process control, link opener) answer through the bridge.
+    host.transport = std::make_unique<WinHttpTransport>(mv::host::settings::kAllowLoopbackHttp);
+    UpdaterSettings updates;
+    updates.manifestUrl = mv::host::settings::kManifestUrl;
+    updates.publicKey = mv::host::settings::kPublicKey;
+    updates.currentVersion = mv::identity::kVersion;
+    updates.allowLoopbackHttp = mv::host::settings::kAllowLoopbackHttp;
+    updates.executable = host.exe;
+    host.updater = std::make_unique<Updater>(updates, *host.transport);
     auto create = loadWebView2();
     if (!create) {
       toConsole(STD_ERROR_HANDLE, "marvolt: " + narrow(kNoRuntime) + "\n");
@@ -407,10 +493,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    // A worker may still wait on the network (until its transfer's deadline): the process
+    // ends without waiting for it; nothing of ours is left unwritten.
+    host.updater->cancel();
     host.controller.reset();
     host.view.reset();
     host.env.reset();
-    return 0;
+    ExitProcess(0);
   } catch (const std::exception& e) {
     fatal(e.what());
   }
