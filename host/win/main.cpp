@@ -30,6 +30,7 @@
 #include "session_store.h"
 #include "single_instance.h"
 #include "install_plan.h"
+#include "installer_launch.h"
 #include "updater.h"
 #include "winhttp_transport.h"
 #include "win_text.h"
@@ -139,50 +140,22 @@ struct Host {
   // or this program again, and ends this process. The lock is let go first, so the new
   // process is the first instance and the installer does not wait for us in vain.
   void relaunch() {
-    std::vector<std::string> argv;
-    std::filesystem::path program = exe;
-    if (updater && updater->installedVersion()) {
-      program = planInstall(exe).staged;
-      argv = {program.string(), "/relaunch"};
-    } else {
-      argv = {exe.string()};
-    }
+    bool installed = updater && updater->installedVersion();
     if (updater) updater->cancel();
     guard.reset();
-    std::wstring line = commandLineOf(argv);
+    if (installed) {
+      CloseHandle(startStagedInstaller(planInstall(exe).staged, true));
+      ExitProcess(0);
+    }
+    std::wstring line = commandLineOf({exe.string()});
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       throw Error("the program could not be started again (Windows error " + std::to_string(GetLastError()) + ")");
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     ExitProcess(0);
-  }
-
-  void bringForward() {
-    if (!window) return;
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-  }
-
-  void requestAttention() {
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    SetForegroundWindow(window);
-    FLASHWINFO f{sizeof(f), window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
-    FlashWindowEx(&f);
-  }
-
-  void post(const nlohmann::json& message) {
-    if (view) view->PostWebMessageAsJson(widen(message.dump()).c_str());
-  }
-
-  void openExternal(const std::string& url) {
-    if (!isExternallyOpenable(url)) throw Error("refused to open this address");
-    auto w = widen(externalForm(url));
-    auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(window, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (rc <= 32) throw Error("the system browser could not be started");
   }
 
   // Answers a call; nullopt when a worker answers it later.
