@@ -24,8 +24,14 @@ check "--help prints the usage" grep -q "^Usage: marvolt \[--help | --version\]"
 "$run" "$prefix" "$app/marvolt.exe" >"$work/out" 2>"$work/err" & pid=$!
 sleep 4
 check "the no-runtime dialog waits for the user" kill -0 $pid
-"$run" "$prefix" taskkill /im marvolt.exe >/dev/null 2>&1
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+closed=no
+for _ in $(seq 10); do  # the dialog's OK, through a polite close (WM_CLOSE), until it has ended
+  "$run" "$prefix" taskkill /im marvolt.exe >/dev/null 2>&1
+  for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+  kill -0 $pid 2>/dev/null || { closed=yes; break; }
+done
+check "the no-runtime dialog closes on request" test $closed = yes
+[ $closed = yes ] || "$run" "$prefix" taskkill /f /im marvolt.exe >/dev/null 2>&1
 wait $pid; rc=$?
 check "no runtime: exits non-zero" test $rc -ne 0
 check "no runtime: says so on stderr" grep -q "Marvolt needs the Microsoft Edge WebView2 Runtime" "$work/err"
@@ -54,7 +60,11 @@ touch -d '2000-01-01' "$inst/marvolt.exe"
 sleep 4
 check "the installer waits for the running program" kill -0 $installing
 check "nothing replaced while it runs" test "$(stat -c %Y "$inst/marvolt.exe")" = "$(date -d 2000-01-01 +%s)"
-"$run" "$prefix" taskkill /im marvolt.exe >/dev/null 2>&1
+for _ in $(seq 10); do
+  "$run" "$prefix" taskkill /im marvolt.exe >/dev/null 2>&1
+  for _ in $(seq 10); do kill -0 $running 2>/dev/null || break; sleep 0.2; done
+  kill -0 $running 2>/dev/null || break
+done
 wait $running
 wait $installing; rc=$?
 check "the upgrade exits 0 once the program ended" test $rc = 0

@@ -158,6 +158,31 @@ struct Host {
     ExitProcess(0);
   }
 
+  void bringForward() {
+    if (!window) return;
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+  }
+
+  void requestAttention() {
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    FLASHWINFO f{sizeof(f), window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&f);
+  }
+
+  void post(const nlohmann::json& message) {
+    if (view) view->PostWebMessageAsJson(widen(message.dump()).c_str());
+  }
+
+  void openExternal(const std::string& url) {
+    if (!isExternallyOpenable(url)) throw Error("refused to open this address");
+    auto w = widen(externalForm(url));
+    auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(window, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (rc <= 32) throw Error("the system browser could not be started");
+  }
+
   // Answers a call; nullopt when a worker answers it later.
   std::optional<nlohmann::json> run(const nlohmann::json& id, const AdmittedCall& call) {
     switch (call.op) {
