@@ -111,6 +111,20 @@ inline int runTool(const std::vector<std::string>& argv) {
 }
 #endif
 
+// Whether a tool did its work. Wine does not hand on the exit code of a Linux program it
+// started, so there the fresh output files are the proof.
+inline bool toolSucceeded(int exitCode, std::initializer_list<std::filesystem::path> outputs) {
+#ifdef _WIN32
+  (void)exitCode;
+  for (const auto& p : outputs)
+    if (!std::filesystem::exists(p)) return false;
+  return true;
+#else
+  (void)outputs;
+  return exitCode == 0;
+#endif
+}
+
 // A minisign key pair made by the real tool, without a password.
 struct MinisignKey {
   std::filesystem::path pub, sec;
@@ -121,8 +135,10 @@ std::string base64OfFile(const std::filesystem::path& p);
 
 inline MinisignKey makeMinisignKey(const std::filesystem::path& dir, const std::string& name) {
   MinisignKey k{dir / (name + ".pub"), dir / (name + ".sec")};
-  if (runTool({MV_MINISIGN, "-G", "-W", "-f", "-p", hostPath(k.pub), "-s", hostPath(k.sec)}) != 0)
-    throw std::runtime_error("minisign -G failed");
+  std::filesystem::remove(k.pub);
+  std::filesystem::remove(k.sec);
+  int rc = runTool({MV_MINISIGN, "-G", "-W", "-f", "-p", hostPath(k.pub), "-s", hostPath(k.sec)});
+  if (!toolSucceeded(rc, {k.pub, k.sec})) throw std::runtime_error("minisign -G failed");
   return k;
 }
 
@@ -135,7 +151,8 @@ inline std::string minisignSign(const MinisignKey& key, const std::filesystem::p
   for (const auto& a : {std::string("-s"), hostPath(key.sec), std::string("-m"), hostPath(file), std::string("-x"),
                         hostPath(sig), std::string("-t"), trustedComment})
     args.push_back(a);
-  if (runTool(args) != 0) throw std::runtime_error("minisign -S failed");
+  std::filesystem::remove(sig);
+  if (!toolSucceeded(runTool(args), {sig})) throw std::runtime_error("minisign -S failed");
   return base64OfFile(sig);
 }
 
