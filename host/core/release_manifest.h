@@ -8,6 +8,13 @@
 
 namespace mv::host {
 
+// The manifest's key for the packages this host can install.
+#ifdef _WIN32
+inline constexpr const char* kPlatformKey = "windows-x86_64";
+#else
+inline constexpr const char* kPlatformKey = "linux-x86_64";
+#endif
+
 struct PlatformPackage {
   std::string url;
   std::string signature;  // Base64 of the whole minisign signature file

@@ -1,22 +1,38 @@
 #pragma once
 // Helpers shared by the core tests: scratch folders and the real minisign tool.
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "win_text.h"
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace mv::host::testing {
 
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvhost-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    // A random name, created only if new (as mkdtemp does, on every platform).
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "mvhost-%08x%08x", rd(), rd());
+      auto p = std::filesystem::temp_directory_path() / name;
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) {
+        path_ = p;
+        return;
+      }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
   }
   ~TempDir() {
     std::error_code ec;
@@ -48,6 +64,67 @@ inline std::string shellQuote(const std::string& s) {
   return out + "'";
 }
 
+#ifdef _WIN32
+// Under Wine the tools are the build machine's own programs: they are started by their Unix
+// path and given Unix paths.
+inline std::string hostPath(const std::filesystem::path& p) {
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  static auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) throw std::runtime_error("the tests' tools run only under Wine");
+  char* unix = toUnix(std::filesystem::absolute(p).wstring().c_str());
+  if (!unix) throw std::runtime_error("no Unix path for " + p.string());
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+// Runs a tool with no input and its output dropped; its exit code.
+inline int runTool(const std::vector<std::string>& argv) {
+  std::wstring line = commandLineOf(argv);
+  std::wstring exe = L"Z:" + widen(argv[0]);
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = si.hStdOutput = si.hStdError = nul;
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(nul);
+  if (!ok) return -1;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+#else
+inline std::string hostPath(const std::filesystem::path& p) { return p.string(); }
+
+inline int runTool(const std::vector<std::string>& argv) {
+  std::string cmd;
+  for (const auto& a : argv) cmd += (cmd.empty() ? "" : " ") + shellQuote(a);
+  return std::system((cmd + " </dev/null >/dev/null 2>&1").c_str());
+}
+#endif
+
+// Whether a tool did its work. Wine does not hand on the exit code of a Linux program it
+// started, so there the fresh output files are the proof.
+inline bool toolSucceeded(int exitCode, std::initializer_list<std::filesystem::path> outputs) {
+#ifdef _WIN32
+  (void)exitCode;
+  for (const auto& p : outputs)
+    if (!std::filesystem::exists(p)) return false;
+  return true;
+#else
+  (void)outputs;
+  return exitCode == 0;
+#endif
+}
+
 // A minisign key pair made by the real tool, without a password.
 struct MinisignKey {
   std::filesystem::path pub, sec;
@@ -58,9 +135,10 @@ std::string base64OfFile(const std::filesystem::path& p);
 
 inline MinisignKey makeMinisignKey(const std::filesystem::path& dir, const std::string& name) {
   MinisignKey k{dir / (name + ".pub"), dir / (name + ".sec")};
-  std::string cmd = std::string(MV_MINISIGN) + " -G -W -f -p " + shellQuote(k.pub) + " -s " +
-                    shellQuote(k.sec) + " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("minisign -G failed");
+  std::filesystem::remove(k.pub);
+  std::filesystem::remove(k.sec);
+  int rc = runTool({MV_MINISIGN, "-G", "-W", "-f", "-p", hostPath(k.pub), "-s", hostPath(k.sec)});
+  if (!toolSucceeded(rc, {k.pub, k.sec})) throw std::runtime_error("minisign -G failed");
   return k;
 }
 
@@ -68,10 +146,13 @@ inline MinisignKey makeMinisignKey(const std::filesystem::path& dir, const std::
 inline std::string minisignSign(const MinisignKey& key, const std::filesystem::path& file,
                                 const std::string& trustedComment, bool legacy = false) {
   auto sig = file.string() + ".minisig";
-  std::string cmd = std::string(MV_MINISIGN) + " -S" + (legacy ? " -l" : "") + " -s " +
-                    shellQuote(key.sec) + " -m " + shellQuote(file) + " -x " + shellQuote(sig) +
-                    " -t " + shellQuote(trustedComment) + " </dev/null >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("minisign -S failed");
+  std::vector<std::string> args = {MV_MINISIGN, "-S"};
+  if (legacy) args.push_back("-l");
+  for (const auto& a : {std::string("-s"), hostPath(key.sec), std::string("-m"), hostPath(file), std::string("-x"),
+                        hostPath(sig), std::string("-t"), trustedComment})
+    args.push_back(a);
+  std::filesystem::remove(sig);
+  if (!toolSucceeded(runTool(args), {sig})) throw std::runtime_error("minisign -S failed");
   return base64OfFile(sig);
 }
 

@@ -36,7 +36,7 @@ struct UpdaterSettings {
   std::string manifestUrl;
   std::string publicKey;  // Base64 of the minisign public key file
   std::string currentVersion;
-  std::string target = "linux-x86_64";
+  std::string target = kPlatformKey;
   bool allowLoopbackHttp = false;
   std::uint64_t maxManifestBytes = 1u << 20;
   std::uint64_t maxPackageBytes = 512ull << 20;

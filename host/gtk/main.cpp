@@ -12,6 +12,7 @@
 #include <marvolt/host_settings.h>
 #include <marvolt/identity.h>
 
+#include "command_line.h"
 #include "embedded_assets.h"
 #include "error.h"
 #include "install_plan.h"
@@ -38,23 +39,6 @@ std::string executablePath() {
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   if (n <= 0) throw Error("cannot find the running executable");
   return std::string(buf.data(), static_cast<std::size_t>(n));
-}
-
-// What --help and --version print: answered before anything needs a display or a running
-// instance. Nullopt for every other command line (its arguments go to the running instance).
-std::optional<std::string> terminalAnswer(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--") break;
-    if (a == "--version") return std::string(mv::identity::kProductName) + " " + mv::identity::kVersion + "\n";
-    if (a == "--help" || a == "-h")
-      return std::string("Usage: marvolt [--help | --version]\n\n") + mv::identity::kProductName +
-             " is the desktop client of the matchmaking service. Started while it already runs,\n"
-             "it brings the running window forward instead of opening a second one.\n\n"
-             "  -h, --help     show this help and exit\n"
-             "      --version  show the version and exit\n";
-  }
-  return std::nullopt;
 }
 
 // How long a freshly installed executable has to show its window before it counts as failed.
@@ -163,7 +147,7 @@ struct Host {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto answer = terminalAnswer(argc, argv)) {
+  if (auto answer = terminalAnswer(std::vector<std::string>(argv, argv + argc))) {
     std::fputs(answer->c_str(), stdout);
     return 0;
   }
