@@ -114,7 +114,7 @@ json World::startHandoff(const std::string& pageBase) {
   int seconds = 300;
   h.expiresAt = now() + seconds * 1000LL;
   handoffs_[h.id] = h;
-  return {{"url", pageBase + "/auth/page?page=" + h.pageId}, {"expiresInSeconds", seconds}, {"handoffId", h.id}};
+  return {{"url", pageBase + "/auth/page?page=" + h.pageId}, {"expiresInSeconds", wallSeconds(seconds)}, {"handoffId", h.id}};
 }
 
 json World::pollHandoff(const std::string& id) {

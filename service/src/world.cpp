@@ -33,6 +33,18 @@ Millis Clock::now() const {
   return base_ + static_cast<Millis>(static_cast<double>(real) * scale_) + offset_;
 }
 
+Millis Clock::toWall(Millis t) const {
+  if (manual_ || scale_ == 1.0 || t <= base_) return t;
+  // This clock reads base + real * scale + offset; the wall clock reads base + real.
+  auto real = static_cast<double>(t - base_ - offset_) / scale_;
+  return std::max(base_, base_ + static_cast<Millis>(std::llround(real)));
+}
+
+std::int64_t Clock::wallSeconds(std::int64_t seconds) const {
+  if (manual_ || scale_ == 1.0 || seconds <= 0) return seconds;
+  return static_cast<std::int64_t>(std::ceil(static_cast<double>(seconds) / scale_));
+}
+
 // ---------------------------------------------------------------- small record helpers
 
 int Match::sideOf(const std::string& uid) const {
@@ -237,7 +249,7 @@ bool World::isBanned(const std::string& uid) const {
 }
 
 void World::checkNotBanned(const std::string& uid) const {
-  if (isBanned(uid)) fail(403, "BANNED", "This account is suspended until " + isoTime(player(uid)->bannedUntil) + ".");
+  if (isBanned(uid)) fail(403, "BANNED", "This account is suspended until " + wallTime(player(uid)->bannedUntil) + ".");
 }
 
 // ---------------------------------------------------------------- seed
@@ -508,7 +520,7 @@ json World::me(const std::string& uid) {
   json j = playerFields(p);
   j["role"] = p.role;
   Millis cd = p.cooldownUntil > now() ? (p.cooldownUntil - now() + 999) / 1000 : 0;
-  j["queueCooldownSeconds"] = cd;
+  j["queueCooldownSeconds"] = wallSeconds(cd);
   j["gamesPlayed"] = p.wins + p.losses;
   j["wins"] = p.wins;
   j["losses"] = p.losses;
@@ -517,7 +529,7 @@ json World::me(const std::string& uid) {
   j["queued"] = nullptr;
   if (!p.ticketId.empty()) {
     auto& t = tickets_.at(p.ticketId);
-    j["queued"] = {{"joinedAt", isoTime(t.joinedAt)}, {"regions", t.regions}};
+    j["queued"] = {{"joinedAt", wallTime(t.joinedAt)}, {"regions", t.regions}};
   }
   j["activeMatchId"] = p.matchId.empty() ? json(nullptr) : json(p.matchId);
   return j;
@@ -525,8 +537,8 @@ json World::me(const std::string& uid) {
 
 json World::historyEntry(const Match& m, const std::string& uid) const {
   json j = {{"matchId", m.id},
-            {"createdAt", isoTime(m.createdAt)},
-            {"resolvedAt", isoOrNull(m.resolvedAt)},
+            {"createdAt", wallTime(m.createdAt)},
+            {"resolvedAt", wallOrNull(m.resolvedAt)},
             {"region", m.region},
             {"type", m.type},
             {"result", m.result.empty() ? json(nullptr) : json(m.result)},
@@ -601,7 +613,7 @@ json World::invitesOf(const std::string& uid) const {
                    {"fromAvatarUrl", f.avatarUrl.empty() ? json(nullptr) : json(f.avatarUrl)},
                    {"fromIsGameMaster", f.isGameMaster()},
                    {"fromTier", optJson(tierOf(f))},
-                   {"expiresAt", isoTime(inv.expiresAt)}});
+                   {"expiresAt", wallTime(inv.expiresAt)}});
   }
   return out;
 }
@@ -795,7 +807,7 @@ void World::joinQueueAs(const std::vector<std::string>& users, const std::vector
   Ticket t{newId("q"), users, regions, joinedAt.value_or(now())};
   tickets_[t.id] = t;
   for (auto& u : users) need(u).ticketId = t.id;
-  pushAll(users, {{"type", "queue.joined"}, {"joinedAt", isoTime(t.joinedAt)}, {"regions", regions}});
+  pushAll(users, {{"type", "queue.joined"}, {"joinedAt", wallTime(t.joinedAt)}, {"regions", regions}});
 }
 
 void World::removeTicket(const std::string& ticketId, const std::string& reason) {
@@ -889,7 +901,7 @@ json World::playerProfile(const std::string& uid, const std::string& target) con
 }
 
 static json reportJson(const PlayerReport& r) {
-  return {{"id", r.id}, {"reason", r.reason}, {"status", r.status}, {"createdAt", isoTime(r.createdAt)}, {"updatedAt", isoTime(r.updatedAt)}};
+  return {{"id", r.id}, {"reason", r.reason}, {"status", r.status}, {"createdAt", wallTime(r.createdAt)}, {"updatedAt", wallTime(r.updatedAt)}};
 }
 
 json World::myReportOf(const std::string& uid, const std::string& target) const {
@@ -934,7 +946,7 @@ json World::bans(int limit) const {
                     {"discordName", p ? json(p->discordName) : json(nullptr)},
                     {"active", b.active && p && p->bannedUntil > now()},
                     {"reason", b.reason.empty() ? json(nullptr) : json(b.reason)},
-                    {"at", isoTime(b.at)},
+                    {"at", wallTime(b.at)},
                     {"hours", b.hours ? json(*b.hours) : json(nullptr)},
                     {"byName", b.byName.empty() ? json(nullptr) : json(b.byName)}});
   }
