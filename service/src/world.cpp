@@ -900,14 +900,14 @@ json World::playerProfile(const std::string& uid, const std::string& target) con
   return j;
 }
 
-static json reportJson(const PlayerReport& r) {
-  return {{"id", r.id}, {"reason", r.reason}, {"status", r.status}, {"createdAt", wallTime(r.createdAt)}, {"updatedAt", wallTime(r.updatedAt)}};
+static json reportJson(const World& w, const PlayerReport& r) {
+  return {{"id", r.id}, {"reason", r.reason}, {"status", r.status}, {"createdAt", w.wallTime(r.createdAt)}, {"updatedAt", w.wallTime(r.updatedAt)}};
 }
 
 json World::myReportOf(const std::string& uid, const std::string& target) const {
   if (!player(target)) fail(404, "NOT_FOUND", "No such player");
   for (auto& [id, r] : reports_)
-    if (r.reporter == uid && r.reported == target && r.status == "open") return {{"report", reportJson(r)}};
+    if (r.reporter == uid && r.reported == target && r.status == "open") return {{"report", reportJson(*this, r)}};
   return {{"report", nullptr}};
 }
 
@@ -919,11 +919,11 @@ json World::reportPlayer(const std::string& uid, const std::string& target, cons
     if (r.reporter == uid && r.reported == target && r.status == "open") {
       r.reason = reason;  // one open report per pair; a new one replaces it
       r.updatedAt = now();
-      return reportJson(r);
+      return reportJson(*this, r);
     }
   PlayerReport r{newId("pr"), uid, target, reason, "open", std::nullopt, now(), now()};
   reports_[r.id] = r;
-  return reportJson(r);
+  return reportJson(*this, r);
 }
 
 void World::withdrawPlayerReport(const std::string& uid, const std::string& target) {
