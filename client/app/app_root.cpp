@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/error_screen.h"
+#include "app/kept_match.h"
 #include "app/main_frame.h"
 #include "app/sign_in_screen.h"
 #include "app/update_gate.h"
@@ -102,6 +103,7 @@ void AppRoot::makeActions() {
   actions_.onAccepted = [this] {
     state_.activeMatch = std::move(state_.foundMatch);
     state_.foundMatch.reset();
+    if (state_.activeMatch) keepMatchId(platform().storage, state_.activeMatch->id);
     state_.released = false;
     state_.matchShown = true;
     state_.tab = Tab::Play;
@@ -122,6 +124,7 @@ void AppRoot::makeActions() {
     update();
   };
   actions_.onFinished = [this] {
+    forgetMatchId(platform().storage);
     state_.activeMatch.reset();
     state_.released = false;
     state_.matchShown = true;
@@ -209,7 +212,6 @@ Future<Unit, ApiError> AppRoot::loadSession(bool resync) {
         const Json& queued = json::field(me, "queued");
         state_.queue = queued.is_object() ? queuedFrom(queued, now) : QueueState{};
         update();
-        Services& s = services();
         auto finish = [this, done, resync] {
           if (!resync) state_.partyChatOpen = false;
           update();
@@ -234,20 +236,55 @@ Future<Unit, ApiError> AppRoot::loadSession(bool resync) {
               },
               [lineup](ApiError) { lineup(); });
         };
-        life().await(
-            s.api.getInvites(),
-            [this, history](Json list) {
-              std::vector<PartyInvite> invites;
-              if (list.is_array())
-                for (const auto& j : list)
-                  if (auto inv = toPartyInvite(j)) invites.push_back(std::move(*inv));
-              setInvites(std::move(invites));
-              history();
-            },
-            [history](ApiError) { history(); });
+        auto invites = [this, history] {
+          life().await(
+              services().api.getInvites(),
+              [this, history](Json list) {
+                std::vector<PartyInvite> invites;
+                if (list.is_array())
+                  for (const auto& j : list)
+                    if (auto inv = toPartyInvite(j)) invites.push_back(std::move(*inv));
+                setInvites(std::move(invites));
+                history();
+              },
+              [history](ApiError) { history(); });
+        };
+        resumeMatch(invites);
       },
       [done](ApiError e) { done.reject(std::move(e)); });
   return done.future();
+}
+
+void AppRoot::resumeMatch(std::function<void()> next) {
+  KeyValueStorage& storage = platform().storage;
+  auto id = keptMatchId(storage);
+  if (!id || (state_.activeMatch && state_.activeMatch->id == *id)) {
+    next();
+    return;
+  }
+  life().await(
+      services().api.getMatch(*id),
+      [this, id, next](Json answer) {
+        auto record = toMatchRecord(answer);
+        bool current = state_.activeMatch && state_.activeMatch->id == *id;
+        if (!current && record && record->id == *id && state_.player && stillPlaying(*record, state_.player->id)) {
+          // Back where the match stands, as if just accepted: the room reports the release.
+          state_.activeMatch = std::move(*record);
+          state_.released = false;
+          state_.matchShown = true;
+          state_.tab = Tab::Play;
+          state_.viewedPlayer.reset();
+          update();
+        } else if (!current) {
+          forgetMatchId(platform().storage);
+        }
+        next();
+      },
+      [this, next](ApiError e) {
+        // Gone or not ours: forget it; a failed connection keeps it for the next load.
+        if (e.status == 403 || e.status == 404) forgetMatchId(platform().storage);
+        next();
+      });
 }
 
 void AppRoot::setPlayer(SelfPlayer player) {

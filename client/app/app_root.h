@@ -3,6 +3,7 @@
 // global stylesheet applies) and shows the error screen when drawing fails anywhere below;
 // AppRoot owns the session's state, decides which full-window screen shows, loads the session
 // and turns pushed events into state changes.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ class AppRoot : public ui::Widget<AppRootProps> {
   Services& services() const { return *props().services; }
   // The session load: me, party, queue, then invites, history and the pending lineup.
   Future<Unit, ApiError> loadSession(bool resync = false);
+  // A kept match the user is still playing becomes the active match again; then next runs.
+  void resumeMatch(std::function<void()> next);
   void setPlayer(SelfPlayer player);
   void clearPlayer();
   void onEvent(const Json& event);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ui/testing/screen.h"
 
 namespace mv::app {
@@ -24,7 +26,10 @@ Json match(const std::string& id) {
 
 // Signed in (or not) through the silent sign-in, with the bus's socket open.
 struct Root : RootScreen {
-  explicit Root(bool desktop = false, std::optional<Json> player = me()) : RootScreen(desktop) {
+  // before: what the page already holds when it loads (storage, more routes).
+  explicit Root(bool desktop = false, std::optional<Json> player = me(), std::function<void(Root&)> before = {})
+      : RootScreen(desktop) {
+    if (before) before(*this);
     auto& http = screen.fakes.http;
     if (player) http.route("GET", "/me", 200, player->dump());
     http.route("GET", "/party/invites", 200, "[]");
@@ -270,6 +275,99 @@ TEST(AppRoot, AnotherAccountDoesNotInheritThePreviousUsersMatchButTheSameOneDoes
     EXPECT_EQ(r.state().player->id, next);
     EXPECT_EQ(r.state().activeMatch.has_value(), std::string(next) == "u1") << next;
   }
+}
+
+// The page went away during a match (reload, crash, second window): the kept id brings the room
+// back where the match stands, or is dropped when there is nothing to go back to.
+TEST(AppRoot, AKeptMatchStillBeingPlayedReopensItsRoomAtLoad) {
+  auto answer = [](const std::string& state, const std::string& me = "u1") {
+    Json m = match("m1");
+    m["state"] = state;
+    m["team1"][0]["userId"] = me;
+    return m.dump();
+  };
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    bool resumed, keptAfter;
+  };
+  const Case cases[] = {
+      {"party up", 200, answer("PARTY_UP"), true, true},
+      {"veto", 200, answer("VETO"), true, true},
+      {"live", 200, answer("LIVE"), true, true},
+      {"reported", 200, answer("REPORTED"), true, true},
+      {"disputed", 200, answer("DISPUTED"), true, true},
+      {"still accepting", 200, answer("ACCEPT"), false, false},
+      {"completed", 200, answer("COMPLETED"), false, false},
+      {"cancelled", 200, answer("CANCELLED"), false, false},
+      {"not on a roster", 200, answer("LIVE", "u5"), false, false},
+      {"no rosters", 200, R"({"id":"m1","state":"LIVE"})", false, false},
+      {"gone", 404, R"({"error":"NOT_FOUND","message":"No such match"})", false, false},
+      // The service could not say: the id stays for the next load.
+      {"service failing", 500, R"({"error":"INTERNAL","message":"Try later"})", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Root r(false, me(), [&](Root& r) {
+      r.screen.fakes.storage.items["mv.activeMatch"] = "m1";
+      r.screen.fakes.http.route("GET", "/match/m1", c.status, c.body);
+    });
+    ASSERT_EQ(r.state().activeMatch.has_value(), c.resumed);
+    EXPECT_EQ(r.screen.fakes.storage.items.count("mv.activeMatch"), c.keptAfter ? 1u : 0u);
+    EXPECT_EQ(r.screen.queryByText("IN MATCH").has_value(), c.resumed);
+    EXPECT_EQ(r.screen.getByRole("button", "Ladder").disabled(), c.resumed);
+    EXPECT_EQ(r.screen.queryByText("Ready to queue").has_value(), !c.resumed) << r.screen.text();
+    EXPECT_FALSE(r.state().released);
+  }
+}
+
+TEST(AppRoot, TheActiveMatchIsKeptFromAcceptUntilTheRoomIsLeft) {
+  Root r;
+  EXPECT_EQ(r.screen.fakes.storage.items.count("mv.activeMatch"), 0u);
+  r.push({{"type", "match.found"}, {"match", match("m1")}});
+  EXPECT_EQ(r.screen.fakes.storage.items.count("mv.activeMatch"), 0u);  // not before the accept
+  r.root->actions().onAccepted();
+  EXPECT_EQ(r.screen.fakes.storage.items["mv.activeMatch"], "m1");
+  r.root->actions().onFinished();
+  EXPECT_EQ(r.screen.fakes.storage.items.count("mv.activeMatch"), 0u);
+}
+
+TEST(AppRoot, AStoredValueThatIsNoMatchIdIsNeverRequested) {
+  for (const char* stored : {"", "../mod/users", "m1?x=1", "a very long id that no service ever hands out as a match id ever"}) {
+    SCOPED_TRACE(stored);
+    Root r(false, me(), [&](Root& r) { r.screen.fakes.storage.items["mv.activeMatch"] = stored; });
+    for (const auto& q : r.screen.fakes.http.sent()) EXPECT_EQ(q.url.find("/match"), std::string::npos) << q.url;
+    EXPECT_FALSE(r.state().activeMatch);
+  }
+}
+
+// Another window of the same user accepted while this one's socket was down: the resync after
+// the reconnect finds the kept match.
+TEST(AppRoot, TheResyncAfterAReconnectReopensAKeptMatch) {
+  Root r;
+  EXPECT_FALSE(r.state().activeMatch);
+  r.screen.fakes.storage.items["mv.activeMatch"] = "m1";
+  Json live = match("m1");
+  live["state"] = "LIVE";
+  r.screen.fakes.http.route("GET", "/match/m1", 200, live.dump());
+  r.socket().close(1006);
+  r.screen.advance(2000);
+  r.socket().open();
+  r.screen.settle();
+  ASSERT_TRUE(r.state().activeMatch);
+  EXPECT_EQ(r.state().activeMatch->id, "m1");
+  EXPECT_TRUE(r.screen.getByRole("button", "Ladder").disabled());
+  // A second resync leaves the open room alone.
+  size_t asked = 0;
+  for (const auto& q : r.screen.fakes.http.sent()) asked += q.url == "http://svc/match/m1";
+  r.socket().close(1006);
+  r.screen.advance(2000);
+  r.socket().open();
+  r.screen.settle();
+  size_t after = 0;
+  for (const auto& q : r.screen.fakes.http.sent()) after += q.url == "http://svc/match/m1";
+  EXPECT_EQ(after, asked);
 }
 
 TEST(AppRoot, ReconnectAfterADropReloadsTheSession) {

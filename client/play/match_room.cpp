@@ -123,12 +123,32 @@ void MatchRoom::opened(const Json& match) {
   update();
 }
 
+// The veto's outcome as far as an event names it: the map left, and the side picked (the
+// record's own field, else the decided side step of its history).
+Json MatchRoom::vetoOutcome(const Json& veto) {
+  Json out = Json::object();
+  if (auto map = json::text(veto, "mapId")) out["mapId"] = *map;
+  if (auto side = json::text(veto, "startingSide")) {
+    out["startingSide"] = *side;
+  } else if (json::field(veto, "history").is_array()) {
+    for (const auto& h : veto["history"])
+      if (textField(h, "action") == "SIDE" && !textField(h, "value").empty()) out["startingSide"] = textField(h, "value");
+  }
+  return out;
+}
+
+void MatchRoom::takeMapAndSide(const Json& from) {
+  for (const char* key : {"mapId", "startingSide"})
+    if (auto v = json::text(from, key); v && !v->empty()) room_[key] = *v;
+}
+
 void MatchRoom::onEvent(const Json& e) {
   if (textField(e, "matchId") != props().match.id) return;
   std::string type = textField(e, "type");
   if (type == "match.veto") {
     const Json& v = json::field(e, "veto");
     veto_ = v.is_object() ? std::optional<Json>(v) : std::nullopt;
+    if (veto_) takeMapAndSide(vetoOutcome(*veto_));
     phase_ = "veto";
   } else if (type == "match.lobby") {
     std::string code = textField(e, "code");
@@ -140,10 +160,10 @@ void MatchRoom::onEvent(const Json& e) {
           find<app::RootContext>()->services->api.getMatch(props().match.id),
           [this](Json m) {
             if (auto d = json::text(m, "partyUpDeadline"))
-              if (auto at = parseDateTime(*d)) {
-                startDeadline_ = *at;
-                update();
-              }
+              if (auto at = parseDateTime(*d)) startDeadline_ = *at;
+            // The opening answer may predate the veto's end: the lobby names the map and side.
+            takeMapAndSide(m);
+            update();
           },
           [](ApiError) {});
   } else if (type == "match.state") {

@@ -42,6 +42,9 @@ class MatchRoom : public ui::Widget<MatchRoomProps> {
   int side() const;
   bool mayReport() const;
   void onEvent(const nlohmann::json& event);
+  static nlohmann::json vetoOutcome(const nlohmann::json& veto);
+  // The map and starting side named by an answer or event, kept in the room match.
+  void takeMapAndSide(const nlohmann::json& from);
   void opened(const nlohmann::json& match);
   void release();
   void report(bool won);

@@ -297,6 +297,44 @@ TEST(MatchRoom, TheHostPostsTheTrimmedCodeAndEveryoneCopiesIt) {
   EXPECT_EQ(r.toasts.back(), "Could not copy it — select the code and copy it by hand");
 }
 
+// The room opened during the veto, before a map existed; the lobby still names the map and the
+// side, for the host and the others, before and after the code.
+TEST(MatchRoom, TheLobbyNamesTheMapAndTheSideTheVetoLeft) {
+  const Json sideDecided = {{"action", "SIDE"}, {"value", "attack"}};
+  struct Case {
+    const char* name;
+    std::string userId;
+    Json lastVeto;
+    const char* beforeCode;
+  };
+  const Case cases[] = {
+      {"host, side in the history", "u1",
+       {{"stepNo", nullptr}, {"mapId", "metro"}, {"history", {{{"action", "BAN"}, {"value", "provence"}}, sideDecided}}},
+       "Custom lobby · Metro · attack"},
+      {"player, side named outright", "u7",
+       {{"stepNo", nullptr}, {"mapId", "metro"}, {"startingSide", "attack"}, {"history", Json::array()}},
+       "Custom lobby · Metro · attack"},
+      // A last step that names nothing: the lobby learns both from the match once the code is up.
+      {"player, veto names nothing", "u7", {{"stepNo", nullptr}, {"history", Json::array()}}, "Custom lobby"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Room r(c.userId, {{"state", "VETO"}});
+    r.respond(200, vetoOf(1, "SIDE", 4, {{"choices", {"attack", "defence"}}}));
+    r.push({{"type", "match.veto"}, {"veto", c.lastVeto}});
+    r.push({{"type", "match.state"}, {"state", "PARTY_UP"}});
+    r.push({{"type", "match.lobby"}, {"hostId", "u1"}, {"code", ""}});
+    EXPECT_TRUE(r.screen.queryByText(c.userId == "u1" ? "You are hosting" : "Waiting for the lobby"));
+    EXPECT_TRUE(r.screen.queryByText(c.beforeCode)) << r.screen.text();
+    r.push({{"type", "match.lobby"}, {"hostId", "u1"}, {"code", "XK-42"}});
+    ASSERT_EQ(r.pendingPath(), "/match/m1");
+    r.respond(200, {{"state", "PARTY_UP"}, {"lobbyHostId", "u1"}, {"lobbyCode", "XK-42"}, {"mapId", "metro"},
+                    {"startingSide", "attack"}, {"partyUpDeadline", PlayFixture::iso(r.now() + 95000)}});
+    EXPECT_TRUE(r.shows("Join the lobby"));
+    EXPECT_TRUE(r.screen.queryByText("Custom lobby · Metro · attack")) << r.screen.text();
+  }
+}
+
 TEST(MatchRoom, WaitingForSomebodyElsesLobby) {
   Room r("u2", {{"state", "PARTY_UP"}, {"lobbyHostId", "u7"}});
   EXPECT_TRUE(r.screen.queryByText("Waiting for the lobby"));

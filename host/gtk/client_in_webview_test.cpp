@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "marvolt/host_settings.h"
+#include "marvolt/identity.h"
 #include "soup_transport.h"
 #include "updater.h"
 
@@ -107,6 +108,51 @@ TEST(ClientInWebView, TheWindowShowsTheClientWithNoGlDriverInItsProcess) {
         line.find("libGLX_mesa") != std::string::npos)
       gl = line;
   EXPECT_EQ(gl, "");
+}
+
+// The host against the sandbox as ./dev run starts it (run.sh; no display here, so it starts no
+// host of its own) and with the host's own update settings: the release channel names the
+// running version, so the update check clears and the sign-in screen shows.
+TEST(ClientInWebView, WhatDevRunStartsTakesTheHostPastItsUpdateCheckToSignIn) {
+  ServicePort port;
+  ASSERT_TRUE(port.held());
+  auto run = testing::spawn({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "MV_BUILD=" MV_BUILD_ROOT, MV_RUN_SCRIPT},
+                            MV_BUILD_ROOT);
+  char dirTemplate[] = "/tmp/mv-host-exe-XXXXXX";
+  const std::string scratch = mkdtemp(dirTemplate);
+  UpdaterSettings us;
+  us.manifestUrl = settings::kManifestUrl;
+  us.publicKey = settings::kPublicKey;
+  us.currentVersion = mv::identity::kVersion;
+  us.target = settings::kTarget;
+  us.allowLoopbackHttp = settings::kAllowLoopbackHttp;
+  us.executable = scratch + "/marvolt";  // never the build's own, whatever is offered
+  SoupTransport transport(us.allowLoopbackHttp);
+  Updater updater(us, transport);
+  auto& host = TestHost::get();
+  host.shell->services().updater = &updater;
+  struct Cleanup {
+    TestHost& host;
+    testing::Child& run;
+    std::string dir;
+    ~Cleanup() {
+      host.shell->services().updater = nullptr;
+      run.terminate();
+      std::filesystem::remove_all(dir);
+    }
+  } cleanup{host, *run, scratch};
+  host.session->remove();
+  const std::string signIn =
+      "return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === 'Continue with Discord');";
+  // Until the service answers the gate retries; each reload checks anew.
+  const bool shown = testing::pumpUntil(
+      [&] {
+        if (run->exited) return false;
+        host.reload();
+        return testing::pumpUntil([&] { return runInPage(host.view(), signIn) == true; }, 5000);
+      },
+      60000);
+  EXPECT_TRUE(shown) << runInPage(host.view(), "return document.body.innerText;").dump() << "\n" << run->stderrText();
 }
 
 TEST(ClientInWebView, TheWindowCarriesTheClientsIcon) {

@@ -28,7 +28,7 @@ json World::vetoJson(const Match& m) const {
   j["stepNo"] = m.stepNo;
   j["team"] = step.team;
   j["action"] = step.action;
-  j["deadline"] = isoTime(m.stepDeadline);
+  j["deadline"] = wallTime(m.stepDeadline);
   j["choices"] = step.action == "BAN" ? json(m.mapsLeft) : config_["sides"];
   for (auto& [u, v] : m.votes) j["votes"].push_back({{"userId", u}, {"value", v}});
   return j;
@@ -58,11 +58,11 @@ json World::matchJson(const Match& m, const std::string& viewer) const {
             {"team2Tier", optJson(avgTier(m.team2))},
             {"team1", roster(m.team1)},
             {"team2", roster(m.team2)},
-            {"createdAt", isoTime(m.createdAt)},
-            {"resolvedAt", isoOrNull(m.resolvedAt)},
+            {"createdAt", wallTime(m.createdAt)},
+            {"resolvedAt", wallOrNull(m.resolvedAt)},
             {"accepted", m.accepted.size()}};
-  if (m.state == "ACCEPT") j["acceptDeadline"] = isoTime(m.acceptDeadline);
-  if (m.partyUpDeadline) j["partyUpDeadline"] = isoTime(m.partyUpDeadline);
+  if (m.state == "ACCEPT") j["acceptDeadline"] = wallTime(m.acceptDeadline);
+  if (m.partyUpDeadline) j["partyUpDeadline"] = wallTime(m.partyUpDeadline);
   if (!m.lobbyHostId.empty()) j["lobbyHostId"] = m.lobbyHostId;
   // The invite code is for the ten players only.
   if (!m.lobbyCode.empty() && side) j["lobbyCode"] = m.lobbyCode;
@@ -262,7 +262,7 @@ void World::cancelMatch(Match& m, const std::set<std::string>& atFault) {
       p.lastMissAt = now();
       int secs = ladder[std::min(p.recentMissedAccepts, 5) - 1];
       p.cooldownUntil = now() + secs * 1000LL;
-      ev["cooldownSeconds"] = secs;
+      ev["cooldownSeconds"] = wallSeconds(secs);
     }
     push(uid, ev);
   }
@@ -669,7 +669,7 @@ void World::addChat(const std::string& uid, const std::string& channel, const st
   auto& p = need(uid);
   json msg = playerFields(p);
   msg["id"] = newId("c");
-  msg["ts"] = isoTime(now());
+  msg["ts"] = wallTime(now());
   msg["text"] = text;
   auto& log = chat_[channel];
   log.push_back(msg);

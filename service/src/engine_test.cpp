@@ -1,5 +1,6 @@
 // The match engine against simulated players, on a manual clock.
 #include <algorithm>
+#include <chrono>
 
 #include "test_world.hpp"
 
@@ -196,6 +197,57 @@ TEST_F(Engine, VetoRefusesTheWrongTeamAndUnknownChoices) {
   ASSERT_EQ(m->state, "VETO");
   EXPECT_EQ(code([&] { world.voteVeto(me, id2, {{"value", "atlantis"}}); }), 400);
   EXPECT_EQ(code([&] { world.voteVeto(me, id2, {{"value", m->mapsLeft[0]}}); }), 200);
+}
+
+TEST(ScaledClock, MapsItsMomentsAndSpansOntoTheWallClock) {
+  Clock real(1.0), manual(10.0, true), fast(10.0);
+  const Millis start = fast.now();
+  const Millis before = start - 86400000;
+  struct Case {
+    const char* name;
+    const Clock& clock;
+    Millis moment, wall;
+    std::int64_t seconds, wallSeconds;
+  };
+  const Case cases[] = {
+      {"real speed", real, real.now() + 20000, real.now() + 20000, 125, 125},
+      {"manual clock", manual, manual.now() + 20000, manual.now() + 20000, 125, 125},
+      {"ten times faster", fast, start + 20000, start + 2000, 125, 13},
+      {"before the start", fast, before, before, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The fast clock moves on meanwhile; a few wall milliseconds are ten of its own.
+    EXPECT_NEAR(static_cast<double>(c.clock.toWall(c.moment)), static_cast<double>(c.wall), 20.0);
+    EXPECT_EQ(c.clock.wallSeconds(c.seconds), c.wallSeconds);
+  }
+}
+
+// At ten times the speed a 20-second accept window is two seconds of the player's wall clock,
+// and the deadline sent says so.
+TEST(ScaledClock, TheAcceptDeadlineSentIsOnTheWallClock) {
+  Clock clock(10.0);
+  Options o;
+  o.bots = false;
+  World world(o, &clock);
+  std::vector<json> found;
+  world.push = [&](const std::string&, const json& ev) {
+    if (ev.value("type", "") == "match.found") found.push_back(ev);
+  };
+  std::vector<std::string> bots;
+  for (int i = 1000; i < 1400 && bots.size() < 10; ++i) {
+    auto p = world.player("u" + std::to_string(i));
+    if (p && p->bot && p->region == "na" && p->partyId.empty() && p->teamId.empty() && p->bannedUntil <= world.now())
+      bots.push_back(p->id);
+  }
+  ASSERT_EQ(bots.size(), 10u);
+  world.formMatch({bots.begin(), bots.begin() + 5}, {bots.begin() + 5, bots.end()}, "na", "PUG");
+  ASSERT_FALSE(found.empty());
+  const Millis wallNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
+  auto deadline = parseIsoTime(found[0]["match"]["acceptDeadline"].get<std::string>());
+  ASSERT_TRUE(deadline);
+  EXPECT_NEAR(static_cast<double>(*deadline - wallNow), 2000.0, 250.0);
 }
 
 }  // namespace mv::testing

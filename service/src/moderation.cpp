@@ -26,15 +26,15 @@ json World::disputes() const {
       json r = p ? playerFields(*p) : json::object();
       r["reportingTeam"] = side;
       r["claimedWinner"] = m->report[side];
-      r["at"] = isoTime(m->reportAt[side]);
+      r["at"] = wallTime(m->reportAt[side]);
       reports.push_back(r);
     }
     out.push_back({{"disputeId", m->disputeId},
                    {"matchId", m->id},
                    {"type", m->type},
                    {"region", m->region},
-                   {"openedAt", isoTime(m->disputeOpenedAt)},
-                   {"playedAt", isoTime(m->liveAt ? m->liveAt : m->createdAt)},
+                   {"openedAt", wallTime(m->disputeOpenedAt)},
+                   {"playedAt", wallTime(m->liveAt ? m->liveAt : m->createdAt)},
                    {"reason", "Team 1 reported " + m->report[1] + ", team 2 reported " + m->report[2] + "."},
                    {"reports", reports}});
   }
@@ -69,9 +69,9 @@ json World::findPlayers(const std::string& q) const {
                      {"role", p.role},
                      {"tier", optJson(tierOf(p))},
                      {"rating", p.rating},
-                     {"bannedUntil", p.bannedUntil > now() ? json(isoTime(p.bannedUntil)) : json(nullptr)},
+                     {"bannedUntil", p.bannedUntil > now() ? json(wallTime(p.bannedUntil)) : json(nullptr)},
                      {"banReason", p.bannedUntil > now() && !p.banReason.empty() ? json(p.banReason) : json(nullptr)},
-                     {"queueCooldownUntil", p.cooldownUntil > now() ? json(isoTime(p.cooldownUntil)) : json(nullptr)},
+                     {"queueCooldownUntil", p.cooldownUntil > now() ? json(wallTime(p.cooldownUntil)) : json(nullptr)},
                      {"recentMissedAccepts", p.recentMissedAccepts}});
   }
   return {{"users", users}};
@@ -82,7 +82,7 @@ json World::suspensions() const {
   for (auto& [id, p] : players_)
     if (p.bannedUntil > now())
       list.push_back({{"userId", id}, {"discordName", p.discordName}, {"inGameName", optJson(p.inGameName)},
-                      {"bannedUntil", isoTime(p.bannedUntil)}, {"banReason", p.banReason.empty() ? json(nullptr) : json(p.banReason)}});
+                      {"bannedUntil", wallTime(p.bannedUntil)}, {"banReason", p.banReason.empty() ? json(nullptr) : json(p.banReason)}});
   return {{"suspensions", list}};
 }
 
@@ -92,7 +92,7 @@ json World::moderationHistory(const std::string& target) const {
   for (auto& e : modLog_)
     if (std::find(e.subjects.begin(), e.subjects.end(), target) != e.subjects.end())
       entries.push_back({{"id", e.id}, {"eventType", e.eventType}, {"actorName", e.actorName.empty() ? json(nullptr) : json(e.actorName)},
-                         {"createdAt", isoTime(e.createdAt)}, {"payload", e.payload}});
+                         {"createdAt", wallTime(e.createdAt)}, {"payload", e.payload}});
   return {{"entries", entries}};
 }
 
@@ -249,7 +249,7 @@ json World::reports(bool all) const {
                             {"reason", r->reason},
                             {"reporter", reporter ? json{{"userId", reporter->id}, {"inGameName", optJson(reporter->inGameName)}, {"discordName", reporter->discordName}}
                                                   : json{{"inGameName", nullptr}, {"discordName", nullptr}}},
-                            {"updatedAt", isoTime(r->updatedAt)},
+                            {"updatedAt", wallTime(r->updatedAt)},
                             {"status", r->status},
                             {"reviewNote", optJson(r->reviewNote)}});
   }
@@ -275,7 +275,7 @@ json World::auditLog(int limit) const {
   json entries = json::array();
   for (auto& e : modLog_) {
     if (static_cast<int>(entries.size()) >= limit) break;
-    entries.push_back({{"id", e.id}, {"createdAt", isoTime(e.createdAt)}, {"eventType", e.eventType},
+    entries.push_back({{"id", e.id}, {"createdAt", wallTime(e.createdAt)}, {"eventType", e.eventType},
                        {"actorName", e.actorName.empty() ? json(nullptr) : json(e.actorName)}, {"payload", e.payload}});
   }
   return {{"entries", entries}};

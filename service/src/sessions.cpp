@@ -156,7 +156,7 @@ json World::startHandoff(const std::string& pageBase, const std::string& peer) {
   h.expiresAt = now() + seconds * 1000LL;
   h.peer = peer;
   handoffs_[h.id] = h;
-  return {{"url", pageBase + "/auth/page?page=" + h.pageId}, {"expiresInSeconds", seconds}, {"handoffId", h.id}};
+  return {{"url", pageBase + "/auth/page?page=" + h.pageId}, {"expiresInSeconds", wallSeconds(seconds)}, {"handoffId", h.id}};
 }
 
 json World::pollHandoff(const std::string& id) {

@@ -76,7 +76,7 @@ json World::team(const std::string& teamId) const {
   }
   return {{"id", t.id}, {"tag", t.tag}, {"name", t.name}, {"region", t.region}, {"members", members},
           {"note", optJson(t.note)}, {"applicationsOpen", t.applicationsOpen}, {"tier", optJson(avgTier(ids))},
-          {"createdAt", isoTime(t.createdAt)}};
+          {"createdAt", wallTime(t.createdAt)}};
 }
 
 json World::myTeam(const std::string& uid) const {
@@ -85,7 +85,7 @@ json World::myTeam(const std::string& uid) const {
   for (auto& [id, a] : applications_)
     if (a.userId == uid) {
       auto& t = teams_.at(a.teamId);
-      out["myApplication"] = {{"id", a.id}, {"teamId", a.teamId}, {"teamTag", t.tag}, {"teamName", t.name}, {"note", optJson(a.note)}, {"at", isoTime(a.at)}};
+      out["myApplication"] = {{"id", a.id}, {"teamId", a.teamId}, {"teamTag", t.tag}, {"teamName", t.name}, {"note", optJson(a.note)}, {"at", wallTime(a.at)}};
     }
   if (!p || p->teamId.empty()) return out;
   auto& t = teams_.at(p->teamId);
@@ -97,7 +97,7 @@ json World::myTeam(const std::string& uid) const {
     json j = playerFields(*player(a.userId));
     j["id"] = a.id;
     j["note"] = optJson(a.note);
-    j["at"] = isoTime(a.at);
+    j["at"] = wallTime(a.at);
     out["applications"].push_back(j);
   }
   return out;
@@ -287,7 +287,7 @@ json World::scrims(const std::string& uid, const std::string& region) const {
   for (auto l : ls) {
     auto& t = teams_.at(l->teamId);
     if (l->teamId == myTeamId) {
-      out["myListing"] = {{"id", l->id}, {"region", l->region}, {"mapId", optJson(l->mapId)}, {"note", optJson(l->note)}, {"postedAt", isoTime(l->postedAt)}};
+      out["myListing"] = {{"id", l->id}, {"region", l->region}, {"mapId", optJson(l->mapId)}, {"note", optJson(l->note)}, {"postedAt", wallTime(l->postedAt)}};
       continue;
     }
     if (!region.empty() && l->region != region) continue;
@@ -297,7 +297,7 @@ json World::scrims(const std::string& uid, const std::string& region) const {
     std::vector<std::string> ids;
     for (auto& m : t.members) ids.push_back(m.userId);
     out["listings"].push_back({{"id", l->id}, {"teamId", t.id}, {"tag", t.tag}, {"name", t.name}, {"region", l->region},
-                               {"mapId", optJson(l->mapId)}, {"postedAt", isoTime(l->postedAt)}, {"note", optJson(l->note)},
+                               {"mapId", optJson(l->mapId)}, {"postedAt", wallTime(l->postedAt)}, {"note", optJson(l->note)},
                                {"tier", optJson(avgTier(ids))}, {"requested", requested}});
   }
   if (myTeamId.empty()) return out;
@@ -310,7 +310,7 @@ json World::scrims(const std::string& uid, const std::string& region) const {
       auto& from = teams_.at(r.fromTeam);
       std::vector<std::string> ids;
       for (auto& m : from.members) ids.push_back(m.userId);
-      out["incoming"].push_back({{"id", r.id}, {"teamId", from.id}, {"tag", from.tag}, {"name", from.name}, {"tier", optJson(avgTier(ids))}, {"at", isoTime(r.at)}});
+      out["incoming"].push_back({{"id", r.id}, {"teamId", from.id}, {"tag", from.tag}, {"name", from.name}, {"tier", optJson(avgTier(ids))}, {"at", wallTime(r.at)}});
     }
     bool involved = r.toTeam == myTeamId || r.fromTeam == myTeamId;
     if (involved && r.status == "lineup" && !r.lineups.count(myTeamId) && myRole == "captain" && r.confirmDeadline > now()) {
@@ -323,7 +323,7 @@ json World::scrims(const std::string& uid, const std::string& region) const {
         roster.push_back(j);
       }
       out["pendingLineup"] = {{"requestId", r.id}, {"opponentTag", opp.tag}, {"opponentName", opp.name}, {"roster", roster},
-                              {"confirmDeadline", isoTime(r.confirmDeadline)}};
+                              {"confirmDeadline", wallTime(r.confirmDeadline)}};
     }
   }
   return out;

@@ -28,6 +28,18 @@ Millis Clock::now() const {
   return base_ + static_cast<Millis>(static_cast<double>(real) * scale_) + offset_;
 }
 
+Millis Clock::toWall(Millis t) const {
+  if (manual_ || scale_ == 1.0 || t <= base_) return t;
+  // This clock reads base + real * scale + offset; the wall clock reads base + real.
+  auto real = static_cast<double>(t - base_ - offset_) / scale_;
+  return std::max(base_, base_ + static_cast<Millis>(std::llround(real)));
+}
+
+std::int64_t Clock::wallSeconds(std::int64_t seconds) const {
+  if (manual_ || scale_ == 1.0 || seconds <= 0) return seconds;
+  return static_cast<std::int64_t>(std::ceil(static_cast<double>(seconds) / scale_));
+}
+
 // ---------------------------------------------------------------- small record helpers
 
 int Match::sideOf(const std::string& uid) const {
@@ -232,7 +244,7 @@ bool World::isBanned(const std::string& uid) const {
 }
 
 void World::checkNotBanned(const std::string& uid) const {
-  if (isBanned(uid)) fail(403, "BANNED", "This account is suspended until " + isoTime(player(uid)->bannedUntil) + ".");
+  if (isBanned(uid)) fail(403, "BANNED", "This account is suspended until " + wallTime(player(uid)->bannedUntil) + ".");
 }
 
 // ---------------------------------------------------------------- seed
@@ -504,7 +516,7 @@ json World::me(const std::string& uid) {
   json j = playerFields(p);
   j["role"] = p.role;
   Millis cd = p.cooldownUntil > now() ? (p.cooldownUntil - now() + 999) / 1000 : 0;
-  j["queueCooldownSeconds"] = cd;
+  j["queueCooldownSeconds"] = wallSeconds(cd);
   j["gamesPlayed"] = p.wins + p.losses;
   j["wins"] = p.wins;
   j["losses"] = p.losses;
@@ -513,7 +525,7 @@ json World::me(const std::string& uid) {
   j["queued"] = nullptr;
   if (!p.ticketId.empty()) {
     auto& t = tickets_.at(p.ticketId);
-    j["queued"] = {{"joinedAt", isoTime(t.joinedAt)}, {"regions", t.regions}};
+    j["queued"] = {{"joinedAt", wallTime(t.joinedAt)}, {"regions", t.regions}};
   }
   j["activeMatchId"] = p.matchId.empty() ? json(nullptr) : json(p.matchId);
   return j;
@@ -521,8 +533,8 @@ json World::me(const std::string& uid) {
 
 json World::historyEntry(const Match& m, const std::string& uid) const {
   json j = {{"matchId", m.id},
-            {"createdAt", isoTime(m.createdAt)},
-            {"resolvedAt", isoOrNull(m.resolvedAt)},
+            {"createdAt", wallTime(m.createdAt)},
+            {"resolvedAt", wallOrNull(m.resolvedAt)},
             {"region", m.region},
             {"type", m.type},
             {"result", m.result.empty() ? json(nullptr) : json(m.result)},
@@ -597,7 +609,7 @@ json World::invitesOf(const std::string& uid) const {
                    {"fromAvatarUrl", f.avatarUrl.empty() ? json(nullptr) : json(f.avatarUrl)},
                    {"fromIsGameMaster", f.isGameMaster()},
                    {"fromTier", optJson(tierOf(f))},
-                   {"expiresAt", isoTime(inv.expiresAt)}});
+                   {"expiresAt", wallTime(inv.expiresAt)}});
   }
   return out;
 }
@@ -797,7 +809,7 @@ void World::joinQueueAs(const std::vector<std::string>& users, const std::vector
   Ticket t{newId("q"), users, regions, joinedAt.value_or(now())};
   tickets_[t.id] = t;
   for (auto& u : users) need(u).ticketId = t.id;
-  pushAll(users, {{"type", "queue.joined"}, {"joinedAt", isoTime(t.joinedAt)}, {"regions", regions}});
+  pushAll(users, {{"type", "queue.joined"}, {"joinedAt", wallTime(t.joinedAt)}, {"regions", regions}});
 }
 
 void World::removeTicket(const std::string& ticketId, const std::string& reason) {
@@ -890,14 +902,14 @@ json World::playerProfile(const std::string& uid, const std::string& target) con
   return j;
 }
 
-static json reportJson(const PlayerReport& r) {
-  return {{"id", r.id}, {"reason", r.reason}, {"status", r.status}, {"createdAt", isoTime(r.createdAt)}, {"updatedAt", isoTime(r.updatedAt)}};
+static json reportJson(const World& w, const PlayerReport& r) {
+  return {{"id", r.id}, {"reason", r.reason}, {"status", r.status}, {"createdAt", w.wallTime(r.createdAt)}, {"updatedAt", w.wallTime(r.updatedAt)}};
 }
 
 json World::myReportOf(const std::string& uid, const std::string& target) const {
   if (!player(target)) fail(404, "NOT_FOUND", "No such player");
   for (auto& [id, r] : reports_)
-    if (r.reporter == uid && r.reported == target && r.status == "open") return {{"report", reportJson(r)}};
+    if (r.reporter == uid && r.reported == target && r.status == "open") return {{"report", reportJson(*this, r)}};
   return {{"report", nullptr}};
 }
 
@@ -909,11 +921,11 @@ json World::reportPlayer(const std::string& uid, const std::string& target, cons
     if (r.reporter == uid && r.reported == target && r.status == "open") {
       r.reason = reason;  // one open report per pair; a new one replaces it
       r.updatedAt = now();
-      return reportJson(r);
+      return reportJson(*this, r);
     }
   PlayerReport r{newId("pr"), uid, target, reason, "open", std::nullopt, now(), now()};
   reports_[r.id] = r;
-  return reportJson(r);
+  return reportJson(*this, r);
 }
 
 void World::withdrawPlayerReport(const std::string& uid, const std::string& target) {
@@ -936,7 +948,7 @@ json World::bans(int limit) const {
                     {"discordName", p ? json(p->discordName) : json(nullptr)},
                     {"active", b.active && p && p->bannedUntil > now()},
                     {"reason", b.reason.empty() ? json(nullptr) : json(b.reason)},
-                    {"at", isoTime(b.at)},
+                    {"at", wallTime(b.at)},
                     {"hours", b.hours ? json(*b.hours) : json(nullptr)},
                     {"byName", b.byName.empty() ? json(nullptr) : json(b.byName)}});
   }

@@ -22,6 +22,12 @@ class Clock {
  public:
   Clock(double scale = 1.0, bool manual = false);
   Millis now() const;
+  // The wall-clock moment at which a moment of this clock passes at its speed, for everything
+  // the client reads (it counts down on its own wall clock). Moments before the start stay as
+  // they are; a clock at real speed, or a manual one, is taken as the wall clock.
+  Millis toWall(Millis t) const;
+  // A span of this clock in wall-clock seconds, rounded up.
+  std::int64_t wallSeconds(std::int64_t seconds) const;
   void advance(Millis ms) { offset_ += ms; }
   double scale() const { return scale_; }
   bool manual() const { return manual_; }
@@ -202,6 +208,10 @@ class World {
   void tick();   // runs every due scheduled action; call often
   void flush();  // pushes what changed in aggregate (queue counts); call after each request
   Millis now() const { return clock_->now(); }
+  // Date-time text of a moment as the client reads it: on the wall clock.
+  std::string wallTime(Millis t) const { return isoTime(clock_->toWall(t)); }
+  json wallOrNull(Millis t) const { return t ? json(wallTime(t)) : json(nullptr); }
+  std::int64_t wallSeconds(std::int64_t seconds) const { return clock_->wallSeconds(seconds); }
   const Options& options() const { return opts_; }
   void reset();  // back to the seeded world
 

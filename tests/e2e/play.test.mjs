@@ -163,6 +163,15 @@ async function playAMatch(page, userId) {
   assert.deepEqual(await sizesWhereChatButtonCovers(page, send, 'room-veto'), [],
     "the chat button covers the match chat's send button");
 
+  // A reload during the veto keeps the match: the room comes back where it stands, tabs locked.
+  await page.reload();
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByRole('heading', { name: 'Choosing the map' }).waitFor();
+  await page.getByText('IN MATCH', { exact: true }).waitFor();
+  assert.ok(await page.getByRole('button', { name: 'Ladder' }).isDisabled(), 'the tabs stay locked');
+  const later = page.getByRole('button', { name: 'Later', exact: true });
+  if (await later.isVisible()) await later.click();
+
   // Each step: vote when it is the user's side's turn, then let the step run out.
   const lobbyOrParty = page.getByRole('heading', { name: /Setting up the lobby|Join the lobby/ });
   for (let i = 0; i < 12 && !(await lobbyOrParty.isVisible()); i++) {
@@ -179,6 +188,9 @@ async function playAMatch(page, userId) {
   }
   await lobbyOrParty.waitFor();
 
+  // The lobby names the map and the side the veto left, host or not.
+  const lobbyEyebrow = /^Custom lobby · (3rd Supply Base|City Cat|Cross Port|Metro|Provence|Dragon Road) · (attack|defence)$/;
+  await page.getByText(lobbyEyebrow).waitFor();
   // The lobby: post a code when hosting, else wait for the host's; then copy it.
   if (await page.getByText('You are hosting').isVisible()) {
     await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Invite code');
@@ -192,6 +204,7 @@ async function playAMatch(page, userId) {
   await tabTo(page, /^Copy$/);
   await page.keyboard.press('Enter');
   await page.getByText('Invite code copied').waitFor();
+  await page.getByText(lobbyEyebrow).waitFor();
   await shoot(page, 'room-party.png');
 
   // Play, then report with the keyboard.
