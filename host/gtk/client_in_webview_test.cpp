@@ -116,7 +116,7 @@ TEST(ClientInWebView, TheWindowShowsTheClientWithNoGlDriverInItsProcess) {
 TEST(ClientInWebView, WhatDevRunStartsTakesTheHostPastItsUpdateCheckToSignIn) {
   ServicePort port;
   ASSERT_TRUE(port.held());
-  auto run = testing::spawn({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "MV_BUILD=" MV_BUILD_ROOT, MV_RUN_SCRIPT},
+  auto run = testing::spawn({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "MV_BUILD=" MV_BUILD_ROOT, MV_RUN_SCRIPT},
                             MV_BUILD_ROOT);
   char dirTemplate[] = "/tmp/mv-host-exe-XXXXXX";
   const std::string scratch = mkdtemp(dirTemplate);

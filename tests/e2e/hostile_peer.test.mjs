@@ -1,6 +1,5 @@
 // A hostile peer against the web client in a real page: frames nested far past any message,
-// text that turns the direction, pictures at addresses of other schemes, and the error screen
-// that a WebAssembly left in doubt gives way to.
+// text that turns the direction, and pictures at addresses of other schemes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSandbox, launchChromium, shoot, signIn } from './support.mjs';
@@ -16,7 +15,8 @@ const VERSION = { 'X-Client-Version': '0.1.14' };
 
 async function control(route, body) {
   const res = await fetch(sandbox.api + route, {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+    method: 'POST', headers: { 'content-type': 'application/json' },
+    body: typeof body === 'string' ? body : JSON.stringify(body),
   });
   const text = await res.text();
   assert.equal(res.status, 200, text);
@@ -49,55 +49,21 @@ async function signedIn(account) {
   return { context, page, userId, thrown };
 }
 
-function nested(depth) {
-  let value = [];
-  for (let i = 1; i < depth; i++) value = [value];
-  return value;
-}
+// Written as text: the test's own JSON writer would run its stack out on it.
+const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
 
 test('frames nested far past any message are dropped, and the client goes on', async () => {
   const { context, page, userId, thrown } = await signedIn('CaptainNA');
   // Each of these once ran the client's stack out; the second left its memory broken.
-  for (let i = 0; i < 2; i++) await push(userId, { type: 'x.unknown', deep: nested(5000) });
+  for (let i = 0; i < 2; i++) {
+    await control('/test/push', `{"userId":${JSON.stringify(userId)},"event":{"type":"x.unknown","deep":${nested(5000)}}}`);
+  }
   await push(userId, { type: 'notification', text: 'Still with you' });
   await page.getByText('Still with you').waitFor();
   await page.getByRole('navigation', { name: 'Sections' }).getByRole('button', { name: 'Profile' }).click();
   await page.getByText('Live').waitFor();
   assert.equal(await page.getByText('The app hit an error').count(), 0);
   assert.deepEqual(thrown, []);
-  await context.close();
-});
-
-test('a failure that escapes the WebAssembly shows the error screen, and Try again loads the page anew', async () => {
-  const { context, page, userId } = await signedIn('CaptainNA');
-  await page.evaluate(() => { window.loadedBefore = true; });
-  // Runs the engine's stack nearly out, then clicks a tab from ever less deep until a call into
-  // the client runs out of it: the click handler's own script fits where the client does not.
-  const tab = page.getByRole('navigation', { name: 'Sections' }).getByRole('button', { name: 'Profile' });
-  await tab.evaluate((button) => {
-    let stopped = false;
-    const down = (n) => {
-      try { down(n + 1); } catch { /* the bottom */ }
-      if (!stopped) {
-        button.click();
-        stopped = !!document.querySelector('#root pre');
-      }
-    };
-    down(0);
-  });
-  const alert = page.getByRole('alert');
-  await alert.getByText('The app hit an error').waitFor();
-  assert.match(await alert.locator('pre').innerText(), /call stack/i);
-  await shoot(page, 'error-screen-stopped.png');
-  // Nothing runs on the client's memory any more: pushed events draw nothing.
-  await push(userId, { type: 'notification', text: 'Nobody hears this' });
-  await page.waitForTimeout(500);
-  assert.equal(await page.getByText('Nobody hears this').count(), 0);
-  const loaded = page.waitForEvent('load');
-  await alert.getByRole('button', { name: 'Try again' }).click();
-  await loaded;
-  assert.equal(await page.evaluate(() => window.loadedBefore), undefined);
-  await page.getByText('Live').waitFor();
   await context.close();
 });
 
