@@ -312,9 +312,9 @@ std::string build() {
 )";
   // The play area: queue panel, party, accept dialog, match room, chat, invites, summary.
   css += R"(.mv .mv-mono { font-family: )" + mono + R"(; }
-/* Taller than the window, the panel runs past the content area's own bottom margin: it keeps
-   one of its own, clear of the floating party chat button. */
-.mv .mv-queue-panel { display: flex; gap: 16px; align-items: flex-start; min-height: 100%; padding-bottom: 60px; }
+/* Never shrunk to the window: a taller side column would run past the content area's bottom
+   margin, under the floating party chat button. */
+.mv .mv-queue-panel { display: flex; gap: 16px; align-items: flex-start; min-height: 100%; flex-shrink: 0; }
 .mv .mv-queue-main { flex: 1; display: flex; flex-direction: column; gap: 14px; }
 .mv .mv-queue-side { width: 320px; flex: none; display: flex; flex-direction: column; gap: 14px; }
 .mv .mv-name-banner { display: flex; align-items: center; gap: 10px; background: )" + captainDim + "; border: 1px solid " + captain + R"(; border-radius: 6px; padding: 8px 12px; font-size: 12.5px; }

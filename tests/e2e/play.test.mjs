@@ -96,8 +96,8 @@ async function sizesWhereChatButtonCovers(page, locator, name) {
     await page.setViewportSize(size);
     await page.waitForTimeout(100);
     const box = await locator.evaluate((el) => {
-      const content = el.closest('.mv-content');
-      if (content) content.scrollTop = content.scrollHeight;
+      // Scrolled to the end of every area that scrolls around it, as a player reaching it would.
+      for (let a = el.parentElement; a; a = a.parentElement) a.scrollTop = a.scrollHeight;
       const r = el.getBoundingClientRect();
       return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
     });
