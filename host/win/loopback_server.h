@@ -64,6 +64,11 @@ class LoopbackServer {
       if (!readable(fd_, 50)) continue;
       SOCKET c = ::accept(fd_, nullptr, nullptr);
       if (c == INVALID_SOCKET) continue;
+      // A client that stops reading without closing must not hold the server (and the test's
+      // end, which joins it) for good.
+      DWORD limitMs = 5000;
+      ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limitMs), sizeof limitMs);
+      ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limitMs), sizeof limitMs);
       std::string request;
       char buf[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
