@@ -152,7 +152,10 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
   assert.equal(joined, 200);
   assert.equal(await page.locator('.mv-queue').count(), 0);
   await page.getByText('Live').waitFor({ timeout: 30000 });
-  await page.locator('.mv-queue').waitFor({ timeout: 15000 });
+  // Searching, or, when the simulated players filled the match while the socket was down, the
+  // match found meanwhile: either is what was missed.
+  await page.locator('.mv-queue').or(page.getByRole('dialog', { name: 'Match found' })).first()
+    .waitFor({ timeout: 15000 });
   await context.close();
 });
 
