@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "marvolt/host_settings.h"
+#include "updater_settings.h"
 #include "marvolt/identity.h"
 #include "soup_transport.h"
 #include "updater.h"
@@ -120,13 +121,8 @@ TEST(ClientInWebView, WhatDevRunStartsTakesTheHostPastItsUpdateCheckToSignIn) {
                             MV_BUILD_ROOT);
   char dirTemplate[] = "/tmp/mv-host-exe-XXXXXX";
   const std::string scratch = mkdtemp(dirTemplate);
-  UpdaterSettings us;
-  us.manifestUrl = settings::kManifestUrl;
-  us.publicKey = settings::kPublicKey;
-  us.currentVersion = mv::identity::kVersion;
-  us.target = settings::kTarget;
-  us.allowLoopbackHttp = settings::kAllowLoopbackHttp;
-  us.executable = scratch + "/marvolt";  // never the build's own, whatever is offered
+  // Never the build's own executable, whatever is offered.
+  const UpdaterSettings us = updaterSettingsAsBuilt(scratch + "/marvolt");
   SoupTransport transport(us.allowLoopbackHttp);
   Updater updater(us, transport);
   auto& host = TestHost::get();

@@ -22,6 +22,7 @@
 #include "shell.h"
 #include "single_instance.h"
 #include "soup_transport.h"
+#include "updater_settings.h"
 #include "window_gl.h"
 
 namespace {
@@ -96,13 +97,7 @@ struct Host {
   }
 
   void start() {
-    UpdaterSettings us;
-    us.manifestUrl = settings::kManifestUrl;
-    us.publicKey = settings::kPublicKey;
-    us.currentVersion = mv::identity::kVersion;
-    us.target = settings::kTarget;
-    us.allowLoopbackHttp = settings::kAllowLoopbackHttp;
-    us.executable = exe;
+    const UpdaterSettings us = updaterSettingsAsBuilt(exe);
     transport = std::make_unique<SoupTransport>(us.allowLoopbackHttp);
     updater = std::make_unique<Updater>(us, *transport);
     if (const auto& note = updater->rollbackNote())
