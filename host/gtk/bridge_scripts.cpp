@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "link_policy.h"
+
 namespace mv::host::gtk {
 
 namespace {
@@ -81,23 +83,7 @@ document.addEventListener('marvolt:call', (e) => {
     (text) => { try { reply(id, JSON.parse(text)); } catch { reply(id, { ok: false, error: 'bad reply from host' }); } },
     (err) => reply(id, { ok: false, error: String((err && err.message) || err) }));
 });
-// Links for the system browser: a user's primary click, not cancelled, without Meta or Alt, on
-// an anchor that asks for a new context (target _blank, or Ctrl/Shift held). A click a script
-// made (a.click(), dispatchEvent) is not the user's: it is left to the web view, whose
-// navigation policy lets nothing out without a gesture.
-const external = new Set(['http:', 'https:', 'mailto:', 'tel:']);
-window.addEventListener('click', (e) => {
-  if (!e.isTrusted || e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
-  const anchor = e.composedPath().find((n) => n instanceof HTMLAnchorElement && n.hasAttribute('href'));
-  if (!anchor) return;
-  if (!(anchor.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
-  let url;
-  try { url = new URL(anchor.href); } catch { return; }
-  if (!external.has(url.protocol)) return;
-  e.preventDefault();
-  handler.postMessage(JSON.stringify({ op: 'opener.open', args: { url: url.href } }))
-    .catch((err) => console.error('could not open link', err));
-});
+)JS" + linkClickScript("handler.postMessage(JSON.stringify({ op: 'opener.open', args: { url } }))") + R"JS(
 })();
 )JS";
 }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "link_policy.h"
+
 namespace mv::host::win {
 
 namespace {
@@ -54,20 +56,7 @@ const host = Object.freeze({
          ",\n  version: " + literal(version) + R"JS(,
 });
 Object.defineProperty(window, '__MARVOLT_HOST__', { value: host, enumerable: false, configurable: false, writable: false });
-// Links for the system browser: a primary click, not cancelled, without Meta or Alt, on an
-// anchor that asks for a new context (target _blank, or Ctrl/Shift held).
-const external = new Set(['http:', 'https:', 'mailto:', 'tel:']);
-window.addEventListener('click', (e) => {
-  if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
-  const anchor = e.composedPath().find((n) => n instanceof HTMLAnchorElement && n.hasAttribute('href'));
-  if (!anchor) return;
-  if (!(anchor.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
-  let url;
-  try { url = new URL(anchor.href); } catch { return; }
-  if (!external.has(url.protocol)) return;
-  e.preventDefault();
-  host.invoke('opener.open', { url: url.href }).catch((err) => console.error('could not open link', err));
-});
+)JS" + linkClickScript("host.invoke('opener.open', { url })") + R"JS(
 })();
 )JS";
 }
