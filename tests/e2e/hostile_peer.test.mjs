@@ -13,15 +13,7 @@ after(async () => { await chromium?.close(); await sandbox?.stop(); });
 
 const VERSION = { 'X-Client-Version': '0.1.14' };
 
-async function control(route, body) {
-  const res = await fetch(sandbox.api + route, {
-    method: 'POST', headers: { 'content-type': 'application/json' },
-    body: typeof body === 'string' ? body : JSON.stringify(body),
-  });
-  const text = await res.text();
-  assert.equal(res.status, 200, text);
-  return JSON.parse(text);
-}
+const control = (route, body) => sandbox.control(route, body);
 const push = (userId, event) => control('/test/push', { userId, event });
 
 async function api(method, route, token, body) {

@@ -33,13 +33,7 @@ async function userIdOf(page) {
   return page.evaluate(async (api) => (await (await fetch(api + '/me', { credentials: 'include', headers: { 'X-Client-Version': '0.1.14' } })).json()).userId, sandbox.api);
 }
 
-// One of the sandbox's test controls.
-async function control(route, body) {
-  const res = await fetch(sandbox.api + route, {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
-  });
-  assert.equal(res.status, 200);
-}
+const control = (route, body) => sandbox.control(route, body);
 
 const push = (userId, event) => control('/test/push', { userId, event });
 

@@ -108,9 +108,21 @@ export async function startSandbox(extraArgs = [], { fixedPorts = false } = {}) 
   });
   child.stdout.resume();
   ports = bound;
+  const api = `http://127.0.0.1:${bound.api}`;
   return {
-    api: `http://127.0.0.1:${bound.api}`,
+    api,
     web: `http://127.0.0.1:${builtIn.web}`,
+    // One of the test controls (/test/...), answered 200; its answer read as JSON, if any. A body
+    // given as text is sent as it stands.
+    async control(route, body) {
+      const res = await fetch(api + route, {
+        method: 'POST', headers: { 'content-type': 'application/json' },
+        body: typeof body === 'string' ? body : JSON.stringify(body),
+      });
+      const text = await res.text();
+      if (res.status !== 200) throw new Error(`${route}: ${res.status} ${text}`);
+      return text ? JSON.parse(text) : null;
+    },
     stop: () => new Promise((ok) => {
       if (child.exitCode !== null || child.signalCode !== null) { ok(); return; }
       child.once('exit', ok);
