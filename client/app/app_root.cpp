@@ -101,14 +101,10 @@ void AppRoot::makeActions() {
   actions_.joinInvite = [this](const PartyInvite& i) { joinInvite(i); };
   actions_.declineInvite = [this](const PartyInvite& i) { declineInvite(i); };
   actions_.onAccepted = [this] {
-    state_.activeMatch = std::move(state_.foundMatch);
+    std::optional<MatchRecord> accepted = std::move(state_.foundMatch);
     state_.foundMatch.reset();
-    if (state_.activeMatch) keepMatchId(platform().storage, state_.activeMatch->id);
-    state_.released = false;
-    state_.matchShown = true;
-    state_.tab = Tab::Play;
-    state_.viewedPlayer.reset();
-    update();
+    if (accepted) keepMatchId(platform().storage, accepted->id);
+    openRoom(std::move(accepted));
   };
   actions_.onAcceptFailed = [this] {
     state_.foundMatch.reset();
@@ -255,6 +251,15 @@ Future<Unit, ApiError> AppRoot::loadSession(bool resync) {
   return done.future();
 }
 
+void AppRoot::openRoom(std::optional<MatchRecord> match) {
+  state_.activeMatch = std::move(match);
+  state_.released = false;
+  state_.matchShown = true;
+  state_.tab = Tab::Play;
+  state_.viewedPlayer.reset();
+  update();
+}
+
 void AppRoot::resumeMatch(std::function<void()> next) {
   KeyValueStorage& storage = platform().storage;
   auto id = keptMatchId(storage);
@@ -269,12 +274,7 @@ void AppRoot::resumeMatch(std::function<void()> next) {
         bool current = state_.activeMatch && state_.activeMatch->id == *id;
         if (!current && record && record->id == *id && state_.player && stillPlaying(*record, state_.player->id)) {
           // Back where the match stands, as if just accepted: the room reports the release.
-          state_.activeMatch = std::move(*record);
-          state_.released = false;
-          state_.matchShown = true;
-          state_.tab = Tab::Play;
-          state_.viewedPlayer.reset();
-          update();
+          openRoom(std::move(*record));
         } else if (!current) {
           forgetMatchId(platform().storage);
         }

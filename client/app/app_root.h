@@ -56,6 +56,8 @@ class AppRoot : public ui::Widget<AppRootProps> {
   // The session load: me, party, queue, then invites, history and the pending lineup.
   Future<Unit, ApiError> loadSession(bool resync = false);
   // A kept match the user is still playing becomes the active match again; then next runs.
+  // The match room, on the Play tab, with the tabs locked until the room releases them.
+  void openRoom(std::optional<MatchRecord> match);
   void resumeMatch(std::function<void()> next);
   void setPlayer(SelfPlayer player);
   void clearPlayer();
