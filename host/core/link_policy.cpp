@@ -155,21 +155,4 @@ NavigationVerdict decideNavigation(std::string_view url, std::string_view appOri
   return userGesture && isExternallyOpenable(url) ? NavigationVerdict::OpenExternally : NavigationVerdict::Drop;
 }
 
-std::string linkClickScript(std::string_view openCall) {
-  return R"JS(const external = new Set(['http:', 'https:', 'mailto:', 'tel:']);
-window.addEventListener('click', (e) => {
-  if (!e.isTrusted || e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
-  const anchor = e.composedPath().find((n) => n instanceof HTMLAnchorElement && n.hasAttribute('href'));
-  if (!anchor) return;
-  if (!(anchor.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
-  let target;
-  try { target = new URL(anchor.href); } catch { return; }
-  if (!external.has(target.protocol)) return;
-  e.preventDefault();
-  const url = target.href;
-  ()JS" + std::string(openCall) + R"JS().catch((err) => console.error('could not open link', err));
-});
-)JS";
-}
-
 }  // namespace mv::host

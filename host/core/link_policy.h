@@ -29,12 +29,4 @@ enum class NavigationVerdict { Allow, OpenExternally, Drop };
 NavigationVerdict decideNavigation(std::string_view url, std::string_view appOrigin,
                                    NavigationKind kind, bool userGesture);
 
-// The page-side half of the link rule, as a script for the web view: a user's primary click,
-// not cancelled, without Meta or Alt, on an anchor that asks for a new context (target _blank,
-// or Ctrl/Shift held) to an http, https, mailto or tel address calls openCall, a JS expression
-// of `url` (the address as text) giving a promise. A click a script made (a.click(),
-// dispatchEvent) is not the user's: it is left to the web view, whose navigation policy lets
-// nothing out without a gesture.
-std::string linkClickScript(std::string_view openCall);
-
 }  // namespace mv::host
