@@ -2,21 +2,11 @@
 // update path from the page: check, download with progress, verify, install.
 #include "soup_transport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include "error.h"
 #include "harness.h"
+#include "loopback_server.h"
 #include "test_support.h"
 
 namespace mv::host::gtk {
@@ -25,109 +15,6 @@ namespace {
 using namespace mv::host::testing;
 using gtk::testing::runInPage;
 using gtk::testing::TestHost;
-
-class LoopbackServer {
- public:
-  struct Route {
-    int status = 200;
-    std::string body;
-    bool sendLength = true;
-    int dripMs = 0;        // the body one byte at a time, this far apart
-    bool silent = false;   // take the request, never answer
-    std::vector<std::string> headers{};
-  };
-
-  explicit LoopbackServer(const char* address = "127.0.0.1") : address_(address) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0)
-      throw std::runtime_error("cannot listen on loopback");
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { loop(); });
-  }
-  ~LoopbackServer() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  std::string url(const std::string& path) const { return "http://" + address_ + ":" + std::to_string(port_) + path; }
-  void route(const std::string& path, Route r) {
-    std::lock_guard lock(mutex_);
-    routes_[path] = std::move(r);
-  }
-  std::vector<std::string> requested() {
-    std::lock_guard lock(mutex_);
-    return requested_;
-  }
-
- private:
-  void loop() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) continue;
-      std::string request;
-      char buf[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = ::read(c, buf, sizeof buf);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      auto sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
-      std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
-      Route r{404, "not here"};
-      {
-        std::lock_guard lock(mutex_);
-        requested_.push_back(path);
-        if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
-      }
-      if (r.silent) {
-        // Until the client gives up (or the server stops).
-        while (!stop_) {
-          pollfd p{c, POLLIN, 0};
-          if (::poll(&p, 1, 50) > 0 && ::read(c, buf, sizeof buf) <= 0) break;
-        }
-        ::close(c);
-        continue;
-      }
-      std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
-      if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-      for (auto& h : r.headers) head += h + "\r\n";
-      std::string out = head + "\r\n";
-      bool ok = send(c, out);
-      if (r.dripMs == 0) {
-        if (ok) send(c, r.body);
-      } else {
-        for (std::size_t i = 0; ok && i < r.body.size() && !stop_; ++i) {
-          ok = send(c, r.body.substr(i, 1));
-          std::this_thread::sleep_for(std::chrono::milliseconds(r.dripMs));
-        }
-      }
-      ::close(c);
-    }
-  }
-  static bool send(int c, const std::string& out) {
-    for (std::size_t done = 0; done < out.size();) {
-      ssize_t n = ::send(c, out.data() + done, out.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  std::string address_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex mutex_;
-  std::map<std::string, Route> routes_;
-  std::vector<std::string> requested_;
-};
 
 struct Fetched {
   bool started = false;

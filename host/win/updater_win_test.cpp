@@ -16,7 +16,7 @@ namespace mv::host::win {
 namespace {
 
 using namespace mv::host::testing;
-using testing::LoopbackServer;
+using mv::host::testing::LoopbackServer;
 
 std::filesystem::path installDir() {
   PWSTR path = nullptr;

@@ -9,7 +9,7 @@
 namespace mv::host::win {
 namespace {
 
-using testing::LoopbackServer;
+using mv::host::testing::LoopbackServer;
 
 struct Fetched {
   bool started = false;
