@@ -35,12 +35,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   asio::steady_timer acceptorRetry, webAcceptorRetry;
   asio::steady_timer ticker;
   std::map<std::string, std::set<WsSession*>> sockets;  // by user id
-  // Chat allowance per account, however many sockets it opens: tokens left, when counted.
-  struct ChatAllowance {
-    double tokens;
-    std::chrono::steady_clock::time_point at;
-  };
-  std::map<std::string, ChatAllowance> chat;
+  // Chat allowance per account, however many sockets it opens.
+  std::map<std::string, Allowance> chat;
   std::uint64_t socketsOpened = 0;
   // Test control: users whose sockets are refused until then, to open a gap in their events.
   std::map<std::string, std::chrono::steady_clock::time_point> heldOff;
@@ -221,14 +217,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
 
   bool chatAllowed() {
-    auto now = std::chrono::steady_clock::now();
-    auto& a = srv_->chat.try_emplace(uid_, Server::Impl::ChatAllowance{srv_->opts.chatBurst, now}).first->second;
-    double secs = std::chrono::duration<double>(now - a.at).count();
-    a.at = now;
-    a.tokens = std::min(srv_->opts.chatBurst, a.tokens + secs * srv_->opts.chatPerSecond);
-    if (a.tokens < 1) return false;
-    a.tokens -= 1;
-    return true;
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto& o = srv_->opts;
+    return srv_->chat.try_emplace(uid_, Allowance{o.chatBurst, now}).first->second.take(now, o.chatBurst, o.chatPerSecond);
   }
 
   void onMessage(const std::string& text) {

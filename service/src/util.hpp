@@ -1,6 +1,7 @@
 // Small helpers shared by the whole service: errors, time text, ids, tokens, versions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -51,6 +52,20 @@ std::size_t utf16Length(std::string_view utf8);  // lengths as the browser count
 // by nameKey, so names that differ only by such characters or by case are one name.
 bool showableName(std::string_view utf8);
 std::string nameKey(std::string_view utf8);
+
+// A budget of actions that refills at perSecond up to burst, counted on whichever clock the
+// caller reads (in seconds); take() spends one when one is left.
+struct Allowance {
+  double tokens;
+  double at;
+  bool take(double now, double burst, double perSecond) {
+    tokens = std::min(burst, tokens + (now - at) * perSecond);
+    at = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  }
+};
 
 // Field readers for request bodies: a wrong type is a 400 naming the field.
 const json& requireObject(const json& body);

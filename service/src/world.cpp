@@ -660,11 +660,10 @@ void World::invite(const std::string& uid, const json& body) {
     fail(429, "RATE_LIMITED", "You invited them a moment ago. Try again in " + std::to_string(left) + "s.");
   }
   // One account inviting everybody online at once would flood them all.
-  auto& [allowance, at] = inviteAllowance_.try_emplace(uid, opts_.inviteBurst, now()).first->second;
-  allowance = std::min(opts_.inviteBurst, allowance + double(now() - at) * opts_.invitesPerMinute / 60000.0);
-  at = now();
-  if (allowance < 1) fail(429, "RATE_LIMITED", "You are sending invites too fast; wait a moment");
-  allowance -= 1;
+  const double seconds = double(now()) / 1000.0;
+  auto& allowance = inviteAllowance_.try_emplace(uid, Allowance{opts_.inviteBurst, seconds}).first->second;
+  if (!allowance.take(seconds, opts_.inviteBurst, opts_.invitesPerMinute / 60.0))
+    fail(429, "RATE_LIMITED", "You are sending invites too fast; wait a moment");
   lastInvite_[key] = now();
   Invite inv{newId("inv"), uid, target, now(), now() + opts_.inviteSeconds * 1000LL};
   invites_[inv.id] = inv;

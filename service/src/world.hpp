@@ -416,7 +416,7 @@ class World {
   std::map<std::string, Party> parties_;
   std::map<std::string, Invite> invites_;
   std::map<std::pair<std::string, std::string>, Millis> lastInvite_;
-  std::map<std::string, std::pair<double, Millis>> inviteAllowance_;  // by inviter: invites left, when counted
+  std::map<std::string, Allowance> inviteAllowance_;  // by inviter
   std::map<std::string, Ticket> tickets_;
   std::map<std::string, Match> matches_;
   std::map<std::string, std::vector<json>> chat_;
