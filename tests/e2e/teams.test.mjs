@@ -170,6 +170,8 @@ test('a listed team is asked for a scrim; an unconfirmed lineup expires; confirm
   const r = raven.page;
 
   async function listAndAsk() {
+    // The toast of an earlier listing runs out first, so the one awaited below is this post's.
+    await n.getByText('Your team is listed').waitFor({ state: 'detached' });
     await openTab(n, 'Scrims');
     await n.getByLabel('Map').selectOption({ label: 'City Cat' });
     await n.getByLabel('Listing note').fill('Bo1 tonight');
