@@ -35,16 +35,32 @@ RELEASES=$BUILD/release-channel
 KEY=$BUILD/native/updater-dev-key/minisign.key
 RUN_HOST=$HOST
 
-# The package in the channel: name, signature with the trusted comment the host checks.
-publish() {  # publish <executable> <version>
-  local exe=$1 version=$2 file="marvolt-$2"
+# Signs a package of the channel with the trusted comment the host checks; prints the signature
+# file's Base64, as the manifest carries it.
+sign() {  # sign <file in the channel> <version>
+  local file=$1 name
+  name=$(basename "$file")
+  minisign -S -s "$KEY" -m "$file" -x "$file.minisig" \
+    -t "$(printf 'timestamp:%s\tfile:%s\tversion:%s' "$(date +%s)" "$name" "$2")" </dev/null >/dev/null
+  base64 -w0 "$file.minisig"
+}
+
+# The channel's manifest and packages: the Linux host, and the Windows installer of the same
+# version when the Windows host is built.
+publish() {  # publish <executable> <version> [<Windows installer>]
+  local exe=$1 version=$2 setup=${3:-} file="marvolt-$2" platforms
   cp "$exe" "$RELEASES/$file"
-  minisign -S -s "$KEY" -m "$RELEASES/$file" -x "$RELEASES/$file.minisig" \
-    -t "$(printf 'timestamp:%s\tfile:%s\tversion:%s' "$(date +%s)" "$file" "$version")" </dev/null >/dev/null
-  local signature
-  signature=$(base64 -w0 "$RELEASES/$file.minisig")
-  printf '{"version":"%s","notes":"A build of this checkout.","pub_date":"%s","platforms":{"linux-x86_64":{"url":"http://127.0.0.1:%s/download/%s","signature":"%s"}}}\n' \
-    "$version" "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$PORT" "$file" "$signature" >"$RELEASES/latest.json"
+  platforms=$(printf '"linux-x86_64":{"url":"http://127.0.0.1:%s/download/%s","signature":"%s"}' \
+    "$PORT" "$file" "$(sign "$RELEASES/$file" "$version")")
+  if [ -n "$setup" ] && [ -f "$setup" ]; then
+    local name
+    name=$(basename "$setup")
+    cp "$setup" "$RELEASES/$name"
+    platforms+=$(printf ',"windows-x86_64":{"url":"http://127.0.0.1:%s/download/%s","signature":"%s"}' \
+      "$PORT" "$name" "$(sign "$RELEASES/$name" "$version")")
+  fi
+  printf '{"version":"%s","notes":"A build of this checkout.","pub_date":"%s","platforms":{%s}}\n' \
+    "$version" "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$platforms" >"$RELEASES/latest.json"
 }
 
 # The same checkout one patch version on, built once into its own folder with the same key.
@@ -81,7 +97,7 @@ if [ -x "$HOST" ] && [ -f "$KEY" ] && command -v minisign >/dev/null; then
     cp "$HOST" "$BUILD/offer-update/run/marvolt"
     RUN_HOST=$BUILD/offer-update/run/marvolt
   else
-    publish "$HOST" "$VERSION"
+    publish "$HOST" "$VERSION" "$BUILD/windows/Marvolt-$VERSION-setup.exe"
   fi
   RELEASE_ARGS=(--release-dir "$RELEASES")
 elif [ -x "$HOST" ]; then

@@ -79,13 +79,18 @@ inline std::string hostPath(const std::filesystem::path& p) {
   return out;
 }
 
-// Runs a tool with no input and its output dropped; its exit code.
+// Runs a tool with no input and its output dropped; its exit code. Its standard handles are a
+// scratch file, not NUL: Wine hands a Linux program no descriptor for NUL, and a tool whose
+// descriptors 0 to 2 are closed writes its messages into the first files it opens.
 inline int runTool(const std::vector<std::string>& argv) {
   std::wstring line = commandLineOf(argv);
   std::wstring exe = L"Z:" + widen(argv[0]);
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           OPEN_EXISTING, 0, nullptr);
+  wchar_t dir[MAX_PATH], scratch[MAX_PATH];
+  if (!GetTempPathW(MAX_PATH, dir) || !GetTempFileNameW(dir, L"mvt", 0, scratch)) return -1;
+  HANDLE nul = CreateFileW(scratch, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (nul == INVALID_HANDLE_VALUE) return -1;
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -111,13 +116,24 @@ inline int runTool(const std::vector<std::string>& argv) {
 }
 #endif
 
-// Whether a tool did its work. Wine does not hand on the exit code of a Linux program it
-// started, so there the fresh output files are the proof.
+// Whether a tool did its work. Wine neither hands on the exit code of a Linux program it
+// started nor waits for its end, so there the fresh output files are the proof: each must
+// appear and stop growing (within ten seconds).
 inline bool toolSucceeded(int exitCode, std::initializer_list<std::filesystem::path> outputs) {
 #ifdef _WIN32
   (void)exitCode;
-  for (const auto& p : outputs)
-    if (!std::filesystem::exists(p)) return false;
+  for (const auto& p : outputs) {
+    std::error_code ec;
+    std::uintmax_t last = 0;
+    bool settled = false;
+    for (int tries = 0; tries < 200 && !settled; ++tries) {
+      Sleep(50);
+      auto size = std::filesystem::file_size(p, ec);
+      settled = !ec && size > 0 && size == last;
+      if (!ec) last = size;
+    }
+    if (!settled) return false;
+  }
   return true;
 #else
   (void)outputs;

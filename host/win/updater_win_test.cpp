@@ -1,13 +1,16 @@
-// The update path without a page, as the Windows host runs it: a release 0.1.15 on a loopback
-// release host, its installer signed by a key of the test's own, downloaded, verified, staged
-// beside the installed program and run in passive mode; then the new program is in place.
+// The update path without a page, as the Windows host runs it, against the sandbox's release
+// host that update_test.sh starts: the next release's installer, signed by a key of the test's
+// own, downloaded, verified, staged beside the installed program and run in passive mode; then
+// the new version is in place and the old program gone. A second manifest names a tampered copy.
 #include <gtest/gtest.h>
 #include <shlobj.h>
+
+#include <cstdlib>
 
 #include "error.h"
 #include "install_plan.h"
 #include "installer_launch.h"
-#include "loopback_server.h"
+#include "marvolt/identity.h"
 #include "test_support.h"
 #include "updater.h"
 #include "winhttp_transport.h"
@@ -16,54 +19,58 @@ namespace mv::host::win {
 namespace {
 
 using namespace mv::host::testing;
-using mv::host::testing::LoopbackServer;
 
-std::filesystem::path installDir() {
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Marvolt";
+
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
-  SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &path);
+  SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path);
   std::filesystem::path p = path;
   CoTaskMemFree(path);
-  return p / L"Programs" / L"Marvolt";
+  return p;
+}
+std::filesystem::path installDir() { return knownFolder(FOLDERID_LocalAppData) / L"Programs" / L"Marvolt"; }
+
+// What update_test.sh says about the release it serves.
+std::string given(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) throw std::runtime_error(std::string(name) + " is not set: run this through update_test.sh");
+  return v;
+}
+
+std::wstring installedVersion() {
+  wchar_t value[64];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion", RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return L"";
+  return value;
+}
+
+// Nothing of an earlier install left: program folder, uninstall entry, shortcut.
+void forgetInstall() {
+  std::error_code ec;
+  std::filesystem::remove_all(installDir(), ec);
+  RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
+  std::filesystem::remove(knownFolder(FOLDERID_Programs) / L"Marvolt.lnk", ec);
 }
 
 class UpdaterEndToEnd : public ::testing::Test {
  protected:
-  TempDir dir;
-  MinisignKey key = makeMinisignKey(dir.path(), "release");
-  LoopbackServer server;
-  WinHttpTransport transport{true};
   std::filesystem::path exe = installDir() / L"marvolt.exe";
-  const std::string setup = readFile(MV_SETUP_EXE);
-  const std::string oldProgram = "MZ the installed 0.1.14, to be replaced";
+  const std::string oldProgram = "MZ the installed version, to be replaced";
 
   void SetUp() override {
-    std::filesystem::remove_all(installDir());
+    forgetInstall();
     writeFile(exe, oldProgram);
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(installDir(), ec);
-  }
+  void TearDown() override { forgetInstall(); }
 
-  // Serves the manifest with a windows-x86_64 entry and `package` under the installer's name,
-  // signed as the release's own file.
-  void publish(std::string package) {
-    const std::string name = "Marvolt-0.1.15-setup.exe";
-    writeFile(dir / name, setup);
-    std::string signature = minisignSign(key, dir / name, "timestamp:1\tfile:" + name + "\tversion:0.1.15");
-    nlohmann::json manifest = {
-        {"version", "0.1.15"},
-        {"platforms",
-         {{"linux-x86_64", {{"url", server.url("/download/marvolt-0.1.15")}, {"signature", signature}}},
-          {"windows-x86_64", {{"url", server.url("/download/" + name)}, {"signature", signature}}}}}};
-    server.route("/download/latest.json", {200, manifest.dump()});
-    server.route("/download/" + name, {200, std::move(package)});
-  }
-  UpdaterSettings settings() {
+  UpdaterSettings settings(const std::string& manifest) {
     UpdaterSettings s;
-    s.manifestUrl = server.url("/download/latest.json");
-    s.publicKey = key.publicKeyBase64();
-    s.currentVersion = "0.1.14";
+    s.manifestUrl = given("MV_RELEASE_BASE") + "/" + manifest;
+    s.publicKey = given("MV_RELEASE_KEY");
+    s.currentVersion = mv::identity::kVersion;
     s.allowLoopbackHttp = true;
     s.executable = exe;
     return s;
@@ -71,33 +78,32 @@ class UpdaterEndToEnd : public ::testing::Test {
 };
 
 TEST_F(UpdaterEndToEnd, DownloadsVerifiesAndRunsTheInstallerPassively) {
-  publish(setup);
-  Updater updater(settings(), transport);
+  WinHttpTransport transport(true);
+  Updater updater(settings("latest.json"), transport);
   EXPECT_EQ(updater.settings().target, "windows-x86_64");
   auto offer = updater.check();
   ASSERT_TRUE(offer);
-  EXPECT_EQ(offer->version, "0.1.15");
+  EXPECT_EQ(offer->version, given("MV_RELEASE_VERSION"));
   std::vector<std::string> events;
   updater.downloadAndInstall(offer->rid, [&](const nlohmann::json& e) { events.push_back(e["event"]); });
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), "Started");
   EXPECT_EQ(events.back(), "Finished");
   auto staged = planInstall(exe).staged;
-  EXPECT_EQ(readFile(staged), setup);
+  ASSERT_TRUE(std::filesystem::exists(staged));
   EXPECT_EQ(readFile(exe), oldProgram);  // nothing replaced before this instance ends
 
   HANDLE installer = startStagedInstaller(staged, false);
   ASSERT_EQ(WaitForSingleObject(installer, 120000), WAIT_OBJECT_0);
   CloseHandle(installer);
-  // The program itself says whether the update took, never the installer's exit code.
+  // The installed files say whether the update took, never the installer's exit code.
   EXPECT_EQ(readFile(exe), readFile(MV_APP_EXE));
-  EXPECT_NE(readFile(exe), oldProgram);
+  EXPECT_EQ(installedVersion(), widen(given("MV_RELEASE_VERSION")));
 }
 
 TEST_F(UpdaterEndToEnd, RefusesATamperedInstallerAndKeepsTheOldProgram) {
-  std::string tampered = setup;
-  tampered[tampered.size() / 2] ^= 0x20;
-  publish(tampered);
-  Updater updater(settings(), transport);
+  WinHttpTransport transport(true);
+  Updater updater(settings("tampered.json"), transport);
   auto offer = updater.check();
   ASSERT_TRUE(offer);
   try {
@@ -108,6 +114,7 @@ TEST_F(UpdaterEndToEnd, RefusesATamperedInstallerAndKeepsTheOldProgram) {
   }
   EXPECT_FALSE(std::filesystem::exists(planInstall(exe).staged));
   EXPECT_EQ(readFile(exe), oldProgram);
+  EXPECT_EQ(installedVersion(), L"");
 }
 
 TEST(InstallPlanWindows, StagesTheInstallerBesideTheProgramAndChecksForAWindowsImage) {

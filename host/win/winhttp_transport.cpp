@@ -123,15 +123,16 @@ void WinHttpTransport::fetch(const std::string& url, TransferWatch& watch,
   }
   if (status != 200) throw Error("the update service answered HTTP " + std::to_string(status) + " for " + url);
   std::optional<std::uint64_t> length;
-  // A compressed answer's length is not the length of what we read.
   std::wstring announced = header(request.h, WINHTTP_QUERY_CONTENT_LENGTH);
-  if (!announced.empty() && header(request.h, WINHTTP_QUERY_CONTENT_ENCODING).empty()) {
+  if (!announced.empty()) {
     wchar_t* end = nullptr;
     unsigned long long n = std::wcstoull(announced.c_str(), &end, 10);
     if (end && *end == L'\0') length = n;
   }
+  // The wire's length times the transfer; a compressed answer's is not the body's, so the
+  // consumer is not told it.
   watch.started(length);
-  onStart(length);
+  onStart(header(request.h, WINHTTP_QUERY_CONTENT_ENCODING).empty() ? length : std::nullopt);
   std::string buffer(64 * 1024, '\0');
   for (;;) {
     armTimeouts(request.h, watch);

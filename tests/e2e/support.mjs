@@ -132,15 +132,33 @@ export async function startSandbox(extraArgs = [], { fixedPorts = false } = {}) 
 }
 
 // Screens rise and fade in; a picture is taken once they have settled, into build/screenshots.
+// MV_SCREENSHOT_SIZES=1110x700,1920x1080 takes each picture at those window sizes too (named
+// name-1110x700.png, …), for looking at the layouts; the test then goes on at its own size.
 export const screenshotDir = path.resolve(process.env.MV_BUILD || path.resolve(import.meta.dirname, '../../build'), 'screenshots');
-export async function shoot(page, name) {
-  const { mkdir } = await import('node:fs/promises');
-  await mkdir(screenshotDir, { recursive: true });
+const extraSizes = (process.env.MV_SCREENSHOT_SIZES || '').split(',').filter(Boolean).map((s) => {
+  const [width, height] = s.split('x').map(Number);
+  if (!(width > 0 && height > 0)) throw new Error(`MV_SCREENSHOT_SIZES: "${s}" is not WIDTHxHEIGHT`);
+  return { width, height };
+});
+async function settled(page) {
   // Waits for the rises and fades to run out rather than for a fixed time; endless animations
   // (spinners) never do, and a picture that cannot settle is taken after two seconds anyway.
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'
     || a.effect?.getComputedTiming().iterations === Infinity), null, { timeout: 2000, polling: 50 }).catch(() => {});
+}
+export async function shoot(page, name) {
+  const { mkdir } = await import('node:fs/promises');
+  await mkdir(screenshotDir, { recursive: true });
+  await settled(page);
   await page.screenshot({ path: path.join(screenshotDir, name), timeout: 90000 });
+  if (!extraSizes.length) return;
+  const own = page.viewportSize();
+  for (const size of extraSizes) {
+    await page.setViewportSize(size);
+    await settled(page);
+    await page.screenshot({ path: path.join(screenshotDir, name.replace(/\.png$/, `-${size.width}x${size.height}.png`)), timeout: 90000 });
+  }
+  await page.setViewportSize(own);
 }
 
 // No serious or critical accessibility violation on what the page shows now. The palette's

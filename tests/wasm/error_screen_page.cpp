@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "app/app_root.h"
-#include "platform/browser/browser_platform.h"
-#include "ui/runtime.h"
+#include "mount_in_page.h"
 
 namespace {
 
@@ -21,12 +20,4 @@ struct Catcher : mv::app::ClientCatcher {
 
 }  // namespace
 
-int main() {
-  static mv::browser::BrowserPlatform ports;
-  static mv::browser::BrowserDom dom;
-  if (!dom.attach("root")) return 1;
-  static ui::Runtime runtime(ports.platform(), dom);
-  dom.route(runtime);
-  runtime.mount<Catcher>();
-  return 0;
-}
+int main() { return mountInPage<Catcher>(); }

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/browser/browser_platform.h"
-#include "ui/runtime.h"
+#include "mount_in_page.h"
 
 using namespace ui;
 
@@ -73,12 +72,4 @@ struct Probe : Component {
 
 }  // namespace
 
-int main() {
-  static mv::browser::BrowserPlatform ports;
-  static mv::browser::BrowserDom dom;
-  if (!dom.attach("root")) return 1;
-  static Runtime runtime(ports.platform(), dom);
-  dom.route(runtime);
-  runtime.mount<Probe>();
-  return 0;
-}
+int main() { return mountInPage<Probe>(); }

@@ -1,0 +1,1 @@
+FatalPage().catch(function (e) { console.error('the page failed to start:', e); });
