@@ -36,13 +36,13 @@ bool ClientCatcher::onFailure(std::exception_ptr failure) {
   return true;
 }
 
-Node ClientCatcher::client(Services& services, int generation) {
+Node ClientCatcher::client(session::Services& services, int generation) {
   // A new generation draws the client anew from its initial state.
   return comp<AppRoot>({&services}).key(generation);
 }
 
 Node ClientCatcher::render() {
-  if (!services_) services_ = std::make_unique<Services>(platform(), apiBaseUrl());
+  if (!services_) services_ = std::make_unique<session::Services>(platform(), apiBaseUrl());
   Node body;
   if (failed_) {
     body = comp<ErrorScreen>({failure_, [this] {
@@ -80,13 +80,13 @@ void AppRoot::makeActions() {
   };
   actions_.openPastMatch = [this](const HistoryRow& row) { openPastMatch(row); };
   actions_.refreshPlayer = [this] { refreshPlayer(); };
-  actions_.chooseTab = [this](Tab tab) { chooseTab(tab); };
+  actions_.chooseTab = [this](session::Tab tab) { chooseTab(tab); };
   actions_.showMatch = [this] {
     state_.matchShown = true;
     update();
   };
   actions_.signOut = [this] { signOut(); };
-  actions_.setQueue = [this](QueueState q) {
+  actions_.setQueue = [this](session::QueueState q) {
     state_.queue = std::move(q);
     update();
   };
@@ -98,8 +98,8 @@ void AppRoot::makeActions() {
     state_.inviteDialogOpen = false;
     update();
   };
-  actions_.joinInvite = [this](const PartyInvite& i) { joinInvite(i); };
-  actions_.declineInvite = [this](const PartyInvite& i) { declineInvite(i); };
+  actions_.joinInvite = [this](const session::PartyInvite& i) { joinInvite(i); };
+  actions_.declineInvite = [this](const session::PartyInvite& i) { declineInvite(i); };
   actions_.onAccepted = [this] {
     std::optional<MatchRecord> accepted = std::move(state_.foundMatch);
     state_.foundMatch.reset();
@@ -137,7 +137,7 @@ void AppRoot::makeActions() {
     state_.namePromptPutOff = true;
     update();
   };
-  actions_.setInGameName = [this] { chooseTab(Tab::Profile); };
+  actions_.setInGameName = [this] { chooseTab(session::Tab::Profile); };
   actions_.setPartyChatOpen = [this](bool open) {
     state_.partyChatOpen = open;
     update();
@@ -146,15 +146,15 @@ void AppRoot::makeActions() {
 
 void AppRoot::init() {
   if (updates_) return;
-  Services& s = services();
+  session::Services& s = services();
   context_.services = &s;
   webConfirmed_ = s.platform.desktop() || s.platform.page.webModeConfirmedEarly();
   updates_ = std::make_unique<UpdateChecker>(s.platform, life().guard([this] { update(); }));
-  attention_ = std::make_unique<Attention>(s.platform);
+  attention_ = std::make_unique<session::Attention>(s.platform);
 }
 
 void AppRoot::onMount() {
-  Services& s = services();
+  session::Services& s = services();
 
   // 1. The service's configuration over the defaults; a failure keeps them, silently.
   life().await(
@@ -196,7 +196,7 @@ void AppRoot::onUnmount() {
 
 Future<Unit, ApiError> AppRoot::loadSession(bool resync) {
   Promise<Unit, ApiError> done;
-  Services& s = services();
+  session::Services& s = services();
   life().await(
       s.api.me(),
       [this, done, resync](Json me) {
@@ -206,7 +206,7 @@ Future<Unit, ApiError> AppRoot::loadSession(bool resync) {
         setPlayer(std::move(player));
         setParty(json::field(me, "party"), PartySource::SessionLoad);
         const Json& queued = json::field(me, "queued");
-        state_.queue = queued.is_object() ? queuedFrom(queued, now) : QueueState{};
+        state_.queue = queued.is_object() ? session::queuedFrom(queued, now) : session::QueueState{};
         update();
         auto finish = [this, done, resync] {
           if (!resync) state_.partyChatOpen = false;
@@ -236,10 +236,10 @@ Future<Unit, ApiError> AppRoot::loadSession(bool resync) {
           life().await(
               services().api.getInvites(),
               [this, history](Json list) {
-                std::vector<PartyInvite> invites;
+                std::vector<session::PartyInvite> invites;
                 if (list.is_array())
                   for (const auto& j : list)
-                    if (auto inv = toPartyInvite(j)) invites.push_back(std::move(*inv));
+                    if (auto inv = session::toPartyInvite(j)) invites.push_back(std::move(*inv));
                 setInvites(std::move(invites));
                 history();
               },
@@ -255,7 +255,7 @@ void AppRoot::openRoom(std::optional<MatchRecord> match) {
   state_.activeMatch = std::move(match);
   state_.released = false;
   state_.matchShown = true;
-  state_.tab = Tab::Play;
+  state_.tab = session::Tab::Play;
   state_.viewedPlayer.reset();
   update();
 }
@@ -302,7 +302,7 @@ void AppRoot::setPlayer(SelfPlayer player) {
   bool first = !state_.player;
   state_.player = std::move(player);
   if (first) {
-    Services& s = services();
+    session::Services& s = services();
     signedIn_.bind(platform().timers);
     signedIn_.own(s.bus.on([this](const Json& e) { onEvent(e); }));
     everConnected_ = false;
@@ -332,7 +332,7 @@ void AppRoot::notify(std::string text) {
   double id = double(platform().clock.nowMs()) + std::uniform_real_distribution<double>(0, 1)(random);
   state_.toasts.push_back({id, std::move(text)});
   life().after(kToastMs, [this, id] {
-    std::erase_if(state_.toasts, [id](const Toast& t) { return t.id == id; });
+    std::erase_if(state_.toasts, [id](const session::Toast& t) { return t.id == id; });
     update();
   });
   update();
@@ -343,13 +343,13 @@ void AppRoot::setFoundMatch(MatchRecord match) {
   state_.queue = {};
   state_.foundMatch = std::move(match);
   if (isNew) {
-    matchChime(platform().page);
+    session::matchChime(platform().page);
     attention_->request();
   }
   update();
 }
 
-void AppRoot::setInvites(std::vector<PartyInvite> invites) {
+void AppRoot::setInvites(std::vector<session::PartyInvite> invites) {
   state_.invites = std::move(invites);
   watchInvites();
   update();
@@ -365,7 +365,7 @@ void AppRoot::watchInvites() {
   inviteWatch_ = life().every(1000, [this] {
     const int64_t now = platform().clock.nowMs();
     size_t before = state_.invites.size();
-    std::erase_if(state_.invites, [now](const PartyInvite& i) { return i.expiresAt && *i.expiresAt <= now; });
+    std::erase_if(state_.invites, [now](const session::PartyInvite& i) { return i.expiresAt && *i.expiresAt <= now; });
     if (state_.invites.size() != before) update();
     watchInvites();
   });
@@ -421,10 +421,10 @@ void AppRoot::onEvent(const Json& e) {
     setFoundMatch(std::move(*record));
   } else if (t == "queue.counts") {
     auto n = [&](const char* k) { return json::field(e, k).is_number() ? json::field(e, k).get<int64_t>() : 0; };
-    state_.counts = Counts{n("online"), n("inQueue"), n("inMatch")};
+    state_.counts = session::Counts{n("online"), n("inQueue"), n("inMatch")};
     update();
   } else if (t == "queue.joined") {
-    state_.queue = queuedFrom(e, now);
+    state_.queue = session::queuedFrom(e, now);
     update();
   } else if (t == "queue.left") {
     state_.queue = {};
@@ -455,10 +455,10 @@ void AppRoot::onEvent(const Json& e) {
       notify(localize("Match complete"));
     refreshPlayer();
   } else if (t == "party.invite.received") {
-    auto inv = toPartyInvite(json::field(e, "invite"));
+    auto inv = session::toPartyInvite(json::field(e, "invite"));
     if (!inv) return;
     bool listed = std::any_of(state_.invites.begin(), state_.invites.end(),
-                              [&](const PartyInvite& i) { return i.inviteId == inv->inviteId; });
+                              [&](const session::PartyInvite& i) { return i.inviteId == inv->inviteId; });
     if (listed) return;
     auto next = state_.invites;
     next.push_back(std::move(*inv));
@@ -469,7 +469,7 @@ void AppRoot::onEvent(const Json& e) {
   } else if (t == "party.invite.declined") {
     const Json& id = json::field(e, "inviteId");
     auto next = state_.invites;
-    std::erase_if(next, [&](const PartyInvite& i) { return id == i.inviteId; });
+    std::erase_if(next, [&](const session::PartyInvite& i) { return id == i.inviteId; });
     setInvites(std::move(next));
   } else if (t == "scrim.lineup.required") {
     reloadPendingLineup();
@@ -526,7 +526,7 @@ void AppRoot::openPastMatch(const HistoryRow& row) {
       [this](ApiError e) { notify(errorText(e, localize("Couldn't load that match"))); });
 }
 
-void AppRoot::chooseTab(Tab tab) {
+void AppRoot::chooseTab(session::Tab tab) {
   if (state_.activeMatch && !state_.released) return;
   state_.matchShown = false;
   state_.tab = tab;
@@ -535,7 +535,7 @@ void AppRoot::chooseTab(Tab tab) {
 }
 
 void AppRoot::signOut() {
-  Services& s = services();
+  session::Services& s = services();
   // The service forgets the session and this machine forgets the token, so the next start
   // does not sign the user back in.
   s.api.request("/auth/logout", {"POST", std::nullopt, true}).then([](Json) {}, [](ApiError) {});
@@ -543,7 +543,7 @@ void AppRoot::signOut() {
   clearPlayer();
 }
 
-void AppRoot::joinInvite(const PartyInvite& invite) {
+void AppRoot::joinInvite(const session::PartyInvite& invite) {
   std::string id = invite.inviteId, from = invite.fromName;
   life().await(
       services().api.acceptInvite(id),
@@ -553,16 +553,16 @@ void AppRoot::joinInvite(const PartyInvite& invite) {
       },
       [this, id](ApiError e) {
         auto next = state_.invites;
-        std::erase_if(next, [&](const PartyInvite& i) { return i.inviteId == id; });
+        std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
         setInvites(std::move(next));
         notify(errorText(e, localize("That invite is no longer valid")));
       });
 }
 
-void AppRoot::declineInvite(const PartyInvite& invite) {
+void AppRoot::declineInvite(const session::PartyInvite& invite) {
   std::string id = invite.inviteId;
   auto next = state_.invites;
-  std::erase_if(next, [&](const PartyInvite& i) { return i.inviteId == id; });
+  std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
   setInvites(std::move(next));
   services().api.declineInvite(id).then([](Json) {}, [](ApiError) {});
 }
@@ -574,7 +574,7 @@ Node AppRoot::render() {
 }
 
 Node AppRoot::screen() {
-  Services& s = services();
+  session::Services& s = services();
   const GameConfig& config = s.config.get();
   if (!webConfirmed_)
     return comp<WebModeGate>({[this] {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/attention.h"
-#include "app/root_state.h"
 #include "app/update_check.h"
+#include "session/attention.h"
+#include "session/root_state.h"
 #include "ui/component.h"
 
 namespace mv::app {
@@ -22,17 +22,17 @@ class ClientCatcher : public ui::Component {
  protected:
   bool onFailure(std::exception_ptr failure) override;
   // What it draws while nothing has failed: the application root, anew for each generation.
-  virtual ui::Node client(Services& services, int generation);
+  virtual ui::Node client(session::Services& services, int generation);
 
  private:
-  std::unique_ptr<Services> services_;
+  std::unique_ptr<session::Services> services_;
   std::string failure_;
   bool failed_ = false;
   int generation_ = 0;
 };
 
 struct AppRootProps {
-  Services* services = nullptr;
+  session::Services* services = nullptr;
   bool operator==(const AppRootProps&) const = default;
 };
 
@@ -43,16 +43,16 @@ class AppRoot : public ui::Widget<AppRootProps> {
   AppRoot();
   ui::Node render() override;
 
-  const RootState& state() const { return state_; }
+  const session::RootState& state() const { return state_; }
   const UpdateCheck& updateCheck() const { return updates_->state(); }
-  RootActions& actions() { return actions_; }
+  session::RootActions& actions() { return actions_; }
 
  protected:
   void onMount() override;
   void onUnmount() override;
 
  private:
-  Services& services() const { return *props().services; }
+  session::Services& services() const { return *props().services; }
   // The session load: me, party, queue, then invites, history and the pending lineup.
   Future<Unit, ApiError> loadSession(bool resync = false);
   // A kept match the user is still playing becomes the active match again; then next runs.
@@ -66,27 +66,27 @@ class AppRoot : public ui::Widget<AppRootProps> {
   void notify(std::string text);
   void setFoundMatch(MatchRecord match);
   void setParty(const Json& party, PartySource source);
-  void setInvites(std::vector<PartyInvite> invites);
+  void setInvites(std::vector<session::PartyInvite> invites);
   void watchInvites();
   void applyLineup(const Json& scrimBoard);
   void reloadPendingLineup();
   void reloadHistory();
   void refreshPlayer();
   void openPastMatch(const HistoryRow& row);
-  void chooseTab(Tab tab);
+  void chooseTab(session::Tab tab);
   void signOut();
-  void joinInvite(const PartyInvite& invite);
-  void declineInvite(const PartyInvite& invite);
+  void joinInvite(const session::PartyInvite& invite);
+  void declineInvite(const session::PartyInvite& invite);
   void makeActions();
   // Made at the first render, when the services are known.
   void init();
   ui::Node screen();
 
-  RootState state_;
-  RootActions actions_;
-  RootContext context_;
+  session::RootState state_;
+  session::RootActions actions_;
+  session::RootContext context_;
   std::unique_ptr<UpdateChecker> updates_;
-  std::unique_ptr<Attention> attention_;
+  std::unique_ptr<session::Attention> attention_;
   bool webConfirmed_ = false;
   std::optional<std::string> lastPlayerId_;
   ui::Scope signedIn_;  // the bus subscription while a player is signed in

@@ -47,7 +47,7 @@ struct Root : RootScreen {
     socket().message(event.dump());
     screen.settle();
   }
-  const RootState& state() { return root->state(); }
+  const session::RootState& state() { return root->state(); }
 };
 
 TEST(AppRoot, SilentSignInShowsTheFrameWithCountsFromTheBus) {
@@ -215,7 +215,7 @@ TEST(AppRoot, TabsLockWhileTheMatchHoldsTheUserAndUnlockOnRelease) {
   r.root->actions().onReleased();
   r.screen.settle();
   r.screen.getByRole("button", "Ladder").click();
-  EXPECT_EQ(r.state().tab, Tab::Ladder);
+  EXPECT_EQ(r.state().tab, session::Tab::Ladder);
   EXPECT_FALSE(r.state().matchShown);
   r.screen.getByRole("button", "BACK TO MATCH").click();
   EXPECT_TRUE(r.state().matchShown);
@@ -225,23 +225,23 @@ TEST(AppRoot, TabsLockWhileTheMatchHoldsTheUserAndUnlockOnRelease) {
 TEST(AppRoot, ManageTabIsForGameMastersOnly) {
   Root player;
   EXPECT_FALSE(player.screen.queryByRole("button", "Manage"));
-  player.root->actions().chooseTab(Tab::Manage);  // reached anyway: the empty state
+  player.root->actions().chooseTab(session::Tab::Manage);  // reached anyway: the empty state
   player.screen.settle();
   EXPECT_TRUE(player.screen.queryByText("Game Masters only"));
   Root gm(false, me("g1", true));
   gm.screen.getByRole("button", "Manage").click();
   EXPECT_FALSE(gm.screen.queryByText("Game Masters only"));
-  EXPECT_EQ(gm.state().tab, Tab::Manage);
+  EXPECT_EQ(gm.state().tab, session::Tab::Manage);
 }
 
 TEST(AppRoot, InQueueButtonLeadsToThePlayTabFromAProfile) {
   Root r;
   r.push({{"type", "queue.joined"}, {"joinedAt", "2026-12-15T10:00:00Z"}, {"regions", {"na"}}});
-  r.root->actions().chooseTab(Tab::Ladder);
+  r.root->actions().chooseTab(session::Tab::Ladder);
   r.root->actions().onView(Json{{"userId", "u5"}});
   r.screen.settle();
   r.screen.getByRole("button", "IN QUEUE").click();
-  EXPECT_EQ(r.state().tab, Tab::Play);
+  EXPECT_EQ(r.state().tab, session::Tab::Play);
   EXPECT_FALSE(r.state().viewedPlayer);
 }
 

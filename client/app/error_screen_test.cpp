@@ -24,7 +24,7 @@ struct Fragile : ui::Widget<AppRootProps> {
   bool broken_ = false;
 };
 struct FragileCatcher : ClientCatcher {
-  ui::Node client(Services& services, int generation) override {
+  ui::Node client(session::Services& services, int generation) override {
     return ui::comp<Fragile>({&services}).key(generation);
   }
 };

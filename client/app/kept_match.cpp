@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "play/roster.h"
+#include "widgets/roster.h"
 
 namespace mv::app {
 
@@ -46,7 +46,7 @@ void forgetMatchId(KeyValueStorage& storage) {
 bool stillPlaying(const MatchRecord& match, const std::string& userId) {
   static constexpr std::array<std::string_view, 5> kPlaying = {"PARTY_UP", "VETO", "LIVE", "REPORTED", "DISPUTED"};
   if (std::find(kPlaying.begin(), kPlaying.end(), match.state) == kPlaying.end()) return false;
-  return play::inTeam(match.team1, userId) || play::inTeam(match.team2, userId);
+  return widgets::inTeam(match.team1, userId) || widgets::inTeam(match.team2, userId);
 }
 
 }  // namespace mv::app

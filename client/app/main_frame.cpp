@@ -62,19 +62,19 @@ Node connectionIndicator(const FrameView& v) {
 }
 
 struct TabDef {
-  Tab tab;
+  session::Tab tab;
   const char* label;
   Symbol symbol;
 };
 constexpr TabDef kTabs[] = {
-    {Tab::Play, "PUG", Symbol::Crosshair},   {Tab::Scrims, "Scrims", Symbol::Swords},
-    {Tab::Teams, "Teams", Symbol::Users},    {Tab::Ladder, "Ladder", Symbol::Trophy},
-    {Tab::Bans, "Bans", Symbol::TriangleAlert}, {Tab::Profile, "Profile", Symbol::User},
-    {Tab::Manage, "Manage", Symbol::Shield},
+    {session::Tab::Play, "PUG", Symbol::Crosshair},   {session::Tab::Scrims, "Scrims", Symbol::Swords},
+    {session::Tab::Teams, "Teams", Symbol::Users},    {session::Tab::Ladder, "Ladder", Symbol::Trophy},
+    {session::Tab::Bans, "Bans", Symbol::TriangleAlert}, {session::Tab::Profile, "Profile", Symbol::User},
+    {session::Tab::Manage, "Manage", Symbol::Shield},
 };
 
 Node content(const FrameView& v) {
-  const RootState& s = v.state;
+  const session::RootState& s = v.state;
   // Screens of the play, teams, players and moderation areas take these places.
   if (s.activeMatch && s.matchShown && s.player)
     return comp<play::MatchRoom>({*s.activeMatch, *s.player}).key(s.activeMatch->id);
@@ -83,41 +83,41 @@ Node content(const FrameView& v) {
     return comp<players::ProfileScreen>(
         {*s.viewedPlayer, s.player, s.history, [&actions = v.actions, tab = s.tab] { actions.chooseTab(tab); }});
   }
-  if (s.tab == Tab::Manage && !(s.player && s.player->isGameMaster))
+  if (s.tab == session::Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),
                       localize("Disputes, reports and the rest are settled by a Game Master."));
-  if (s.tab == Tab::Play && s.player)
+  if (s.tab == session::Tab::Play && s.player)
     return comp<play::QueuePanel>({*s.player, s.party, s.queue, s.cooldownUntil, s.history});
   // The players area: ladder and bans.
-  if (s.tab == Tab::Ladder)
+  if (s.tab == session::Tab::Ladder)
     return comp<players::LadderScreen>(
         {s.player ? std::optional<std::string>(s.player->id) : std::nullopt, v.config.placementGames});
-  if (s.tab == Tab::Bans) return comp<players::BansScreen>();
-  if (s.tab == Tab::Profile && s.player)
+  if (s.tab == session::Tab::Bans) return comp<players::BansScreen>();
+  if (s.tab == session::Tab::Profile && s.player)
     return comp<players::ProfileScreen>({players::selfRecord(*s.player), s.player, s.history, [] {}});
   // The moderation console: made afresh whenever the Manage tab is shown again.
-  if (s.tab == Tab::Manage)
+  if (s.tab == session::Tab::Manage)
     return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
-  if (s.tab == Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
-  if (s.tab == Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
-  return div().cls("mv-content-slot").attr("data-slot", std::string(tabKey(s.tab)));
+  if (s.tab == session::Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
+  if (s.tab == session::Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
+  return div().cls("mv-content-slot").attr("data-slot", std::string(session::tabKey(s.tab)));
 }
 
 // The play area's floating dialogs, in their places in the stacking order.
-std::optional<Node> acceptDialog(const RootState& s) {
+std::optional<Node> acceptDialog(const session::RootState& s) {
   if (!s.foundMatch) return std::nullopt;
   return comp<play::AcceptDialog>({*s.foundMatch}).key(s.foundMatch->id);
 }
-Node inviteCards(const RootState& s) { return comp<play::InviteCards>({s.invites}); }
-std::optional<Node> inviteDialog(const RootState& s) {
+Node inviteCards(const session::RootState& s) { return comp<play::InviteCards>({s.invites}); }
+std::optional<Node> inviteDialog(const session::RootState& s) {
   if (!s.inviteDialogOpen) return std::nullopt;
   return comp<play::InviteDialog>({s.party});
 }
-std::optional<Node> matchSummary(const RootState& s) {
+std::optional<Node> matchSummary(const session::RootState& s) {
   if (!s.summaryRow || !s.summaryMatch) return std::nullopt;
   return comp<play::MatchSummary>({*s.summaryRow, *s.summaryMatch}).key(s.summaryRow->id);
 }
-std::optional<Node> partyChat(const RootState& s) {
+std::optional<Node> partyChat(const session::RootState& s) {
   if (!s.player) return std::nullopt;
   return comp<play::PartyChat>({s.partyId, s.player->id, s.partyChatOpen});
 }
@@ -125,7 +125,7 @@ std::optional<Node> partyChat(const RootState& s) {
 }  // namespace
 
 Node topBar(const FrameView& v) {
-  const RootState& s = v.state;
+  const session::RootState& s = v.state;
   auto& actions = v.actions;
   std::optional<int64_t> online, inQueue, inMatch;
   if (s.counts) {
@@ -136,7 +136,7 @@ Node topBar(const FrameView& v) {
   std::optional<Node> queueButton, matchIndicator;
   if (s.queue.queued() && !s.activeMatch) {
     queueButton = button().cls("mv-indicator mv-queue").type("button").onClick([&actions] {
-      actions.chooseTab(Tab::Play);
+      actions.chooseTab(session::Tab::Play);
     })(StatusDot(palette::accent, true), span(localize(" IN QUEUE")));
   }
   if (s.activeMatch) {
@@ -164,17 +164,17 @@ Node topBar(const FrameView& v) {
 }
 
 Node tabRail(const FrameView& v) {
-  const RootState& s = v.state;
+  const session::RootState& s = v.state;
   auto& actions = v.actions;
   bool locked = s.activeMatch && !s.released;
   bool covered = (s.activeMatch && s.matchShown) || s.viewedPlayer;
   bool gm = s.player && s.player->isGameMaster;
   std::vector<Node> tabs;
   for (const TabDef& t : kTabs) {
-    if (t.tab == Tab::Manage && !gm) continue;
+    if (t.tab == session::Tab::Manage && !gm) continue;
     bool on = !covered && s.tab == t.tab;
     tabs.push_back(button()
-                       .key(std::string(tabKey(t.tab)))
+                       .key(std::string(session::tabKey(t.tab)))
                        .type("button")
                        .cls(on ? "mv-tab mv-on" : "mv-tab")
                        .attr("aria-current", std::string(on ? "page" : "false"))
@@ -188,12 +188,12 @@ Node tabRail(const FrameView& v) {
                                 div(localize("preview")).cls("mv-preview")));
 }
 
-Node toastStack(const std::vector<Toast>& toasts) {
+Node toastStack(const std::vector<session::Toast>& toasts) {
   return div()
       .cls("mv-toasts")
       .role("status")
       .attr("aria-live", std::string("polite"))
-      .style("z-index", std::to_string(layer::toasts))(each(toasts, [](const Toast& t) {
+      .style("z-index", std::to_string(layer::toasts))(each(toasts, [](const session::Toast& t) {
         char key[40];
         std::snprintf(key, sizeof key, "%.6f", t.id);
         return div().key(std::string(key)).cls("mv-toast mv-rise")(symbol(Symbol::Bell, 13), span(t.text));
@@ -204,7 +204,7 @@ namespace {
 
 // The first thing floating over the main screen: the in-game name prompt.
 std::optional<Node> namePrompt(const FrameView& v) {
-  const RootState& s = v.state;
+  const session::RootState& s = v.state;
   if (!s.player || s.player->inGameName || s.namePromptPutOff || s.foundMatch || s.activeMatch) return std::nullopt;
   return comp<players::InGameNamePrompt>({v.config.gameName, v.actions.onNameSaved, v.actions.onNameLater});
 }
@@ -212,7 +212,7 @@ std::optional<Node> namePrompt(const FrameView& v) {
 }  // namespace
 
 Node mainFrame(const FrameView& v) {
-  const RootState& s = v.state;
+  const session::RootState& s = v.state;
   std::optional<Node> lineup;
   if (s.pendingLineup) {
     // Keyed by the request, so a new lineup starts from its own starters.

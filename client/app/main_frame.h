@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "app/root_state.h"
+#include "session/root_state.h"
 #include "ui/node.h"
 
 namespace mv::app {
 
 struct FrameView {
-  const RootState& state;
-  RootActions& actions;
+  const session::RootState& state;
+  session::RootActions& actions;
   const GameConfig& config;
   std::string busStatus;                  // "connected", "connecting", "disconnected"
   std::optional<int64_t> reconnectInSec;  // seconds to the next attempt, when one is planned
@@ -23,6 +23,6 @@ ui::Node mainFrame(const FrameView& view);
 // The parts, for the screens' own tests.
 ui::Node topBar(const FrameView& view);
 ui::Node tabRail(const FrameView& view);
-ui::Node toastStack(const std::vector<Toast>& toasts);
+ui::Node toastStack(const std::vector<session::Toast>& toasts);
 
 }  // namespace mv::app

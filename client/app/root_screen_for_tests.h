@@ -10,7 +10,7 @@ namespace mv::app {
 
 struct RootScreen {
   explicit RootScreen(bool desktop = false)
-      : screen(desktop), services(std::make_unique<Services>(screen.platform, "http://svc")) {
+      : screen(desktop), services(std::make_unique<session::Services>(screen.platform, "http://svc")) {
     screen.fakes.http.route("GET", "/config", 200, "{}");
     screen.fakes.http.route("GET", "/me", 401, "{}");
     if (desktop) screen.fakes.bridge.answers["updater.check"] = nullptr;
@@ -23,7 +23,7 @@ struct RootScreen {
   }
 
   ui::testing::Screen screen;
-  std::unique_ptr<Services> services;
+  std::unique_ptr<session::Services> services;
   AppRoot* root = nullptr;
 };
 

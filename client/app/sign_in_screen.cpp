@@ -1,8 +1,8 @@
 #include "app/sign_in_screen.h"
 
-#include "app/root_state.h"
 #include "core/text.h"
 #include "net/url.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::app {
@@ -35,9 +35,9 @@ void SignInScreen::fail(const ApiError& e) {
 }
 
 void SignInScreen::start() {
-  auto* ctx = find<RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
-  Services& s = *ctx->services;
+  session::Services& s = *ctx->services;
   error_.reset();
   waiting_ = true;
   CancelSignal signal;

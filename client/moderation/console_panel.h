@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/root_state.h"
 #include "core/text.h"
 #include "net/api_error.h"
+#include "session/root_state.h"
 #include "ui/component.h"
 #include "widgets/widgets.h"
 
@@ -20,7 +20,7 @@ template <class P>
 class ConsolePanel : public ui::Widget<P> {
  protected:
   const ApiClient& api() const {
-    auto* ctx = this->template find<app::RootContext>();
+    auto* ctx = this->template find<session::RootContext>();
     if (!ctx || !ctx->services) throw std::logic_error("the moderation console runs under the application root");
     return ctx->services->api;
   }

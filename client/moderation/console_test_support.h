@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/root_state.h"
 #include "moderation/console_panel.h"
+#include "session/root_state.h"
 #include "ui/testing/screen.h"
 
 namespace mv::moderation::testing {
@@ -38,8 +38,8 @@ struct ConsoleScreen {
   std::string lastToast() const { return toasts.empty() ? "" : toasts.back(); }
 
   ui::testing::Screen screen;
-  app::Services services{screen.platform, kBase};
-  app::RootContext context{&services};
+  session::Services services{screen.platform, kBase};
+  session::RootContext context{&services};
   std::vector<std::string> toasts;
   std::vector<Json> viewed;
 };

@@ -1,7 +1,7 @@
 #include "moderation/match_rosters.h"
 
 #include "core/text.h"
-#include "play/roster.h"
+#include "widgets/roster.h"
 
 namespace mv::moderation {
 
@@ -10,14 +10,14 @@ using namespace ui;
 Node matchRosters(const MatchRecord& match, const std::string& meId, std::function<void(const Json&)> openPlayer) {
   // The match summary's rosters in their finished state: no copy button, the GM's own card marked.
   auto side = [&](const std::vector<Json>& team, const std::string& captain, int n, const std::optional<std::string>& tier) {
-    return play::roster({.team = team,
-                         .captainId = captain,
-                         .userId = meId,
-                         .side = n,
-                         .label = n == 1 ? localize("Team 1") : localize("Team 2"),
-                         .phase = "completed",
-                         .averageTier = tier,
-                         .open = openPlayer});
+    return widgets::roster({.team = team,
+                            .captainId = captain,
+                            .userId = meId,
+                            .side = n,
+                            .label = n == 1 ? localize("Team 1") : localize("Team 2"),
+                            .phase = "completed",
+                            .averageTier = tier,
+                            .open = openPlayer});
   };
   // The console's divider is larger than the match room's: it parts two full rosters on a wide column.
   Node versus = div().cls("mv-mod-versus").attr("aria-hidden", std::string("true"))(span(localize("VS")));

@@ -81,7 +81,7 @@ TEST(ModerationConsole, AProfileOpenedFromARosterReturnsToDisputesWithNothingSel
   r.screen.getByRole("button", containing("Charlie")).click();
   EXPECT_EQ(r.root->state().viewedPlayer->value("id", ""), "p2");
   EXPECT_FALSE(r.screen.queryByRole("tablist"));  // the profile shows in its place
-  r.root->actions().chooseTab(app::Tab::Manage);
+  r.root->actions().chooseTab(session::Tab::Manage);
   r.screen.settle();
   EXPECT_EQ(r.screen.getByRole("tab", "Disputes").attr("aria-selected"), "true");
   EXPECT_TRUE(r.screen.queryByText("Pick a dispute to see both claims."));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <numbers>
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/text.h"
 #include "play/play_view.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -19,7 +19,7 @@ constexpr double kRingRadius = 54;
 }  // namespace
 
 void AcceptDialog::onMount() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   life().every(250, [this] { update(); });
   life().own(ctx->services->bus.on([this](const Json& e) { onEvent(e); }));
 }
@@ -44,7 +44,7 @@ void AcceptDialog::onEvent(const Json& event) {
       settled_ = true;
       progress_ = static_cast<int64_t>(props().match.team1.size() + props().match.team2.size());
       update();
-      find<app::RootContext>()->actions->onAccepted();
+      find<session::RootContext>()->actions->onAccepted();
     }
   }
 }
@@ -54,7 +54,7 @@ void AcceptDialog::accept() {
   mine_ = true;
   update();
   life().await(
-      find<app::RootContext>()->services->api.accept(props().match.id), [](Json) {},
+      find<session::RootContext>()->services->api.accept(props().match.id), [](Json) {},
       [this](ApiError) {
         mine_ = false;
         update();
@@ -64,12 +64,12 @@ void AcceptDialog::accept() {
 void AcceptDialog::decline() {
   if (settled_) return;
   settled_ = true;
-  find<app::RootContext>()->services->api.decline(props().match.id).then([](Json) {}, [](ApiError) {});
-  find<app::RootContext>()->actions->onAcceptFailed();
+  find<session::RootContext>()->services->api.decline(props().match.id).then([](Json) {}, [](ApiError) {});
+  find<session::RootContext>()->actions->onAcceptFailed();
 }
 
 Node AcceptDialog::render() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   const GameConfig& config = ctx->services->config.get();
   const MatchRecord& m = props().match;
   if (!deadline_) {

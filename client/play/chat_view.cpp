@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "app/root_state.h"
 #include "core/records.h"
 #include "core/strings.h"
 #include "core/text.h"
+#include "session/root_state.h"
 #include "ui/runtime.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
@@ -41,7 +41,7 @@ Node ChatRow::render() {
               {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
               {"isGameMaster", m.isGameMaster}};
   PlayerLook look = lookOf(sender);
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   auto open = [ctx, sender] {
     if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
   };

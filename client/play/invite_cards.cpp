@@ -16,11 +16,11 @@ Node InviteCards::render() {
   const auto& invites = props().invites;
   ticker_.set(!invites.empty(), life(), [this] { update(); });
   if (invites.empty()) return nothing();
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   int64_t now = platform().clock.nowMs();
   std::vector<Node> cards;
   for (size_t i = 0; i < invites.size() && i < kInviteCardsShown; ++i) {
-    const app::PartyInvite& inv = invites[i];
+    const session::PartyInvite& inv = invites[i];
     PlayerLook look{inv.fromUserId, inv.fromName, inv.fromAvatarUrl, avatarColorOf(inv.fromUserId), inv.fromIsGameMaster};
     int64_t left = inv.expiresAt ? std::max<int64_t>(0, secondsUntil(*inv.expiresAt, now)) : 0;
     cards.push_back(div().key(inv.inviteId).cls("mv-invite-card mv-rise").role("group").label(

@@ -3,16 +3,16 @@
 // rest; each with Join, Decline and the seconds until it lapses.
 #include <vector>
 
-#include "app/root_state.h"
-#include "core/ticker.h"
+#include "session/root_state.h"
 #include "ui/component.h"
+#include "widgets/ticker.h"
 
 namespace mv::play {
 
 inline constexpr size_t kInviteCardsShown = 3;
 
 struct InviteCardsProps {
-  std::vector<app::PartyInvite> invites;
+  std::vector<session::PartyInvite> invites;
   bool operator==(const InviteCardsProps&) const = default;
 };
 
@@ -21,7 +21,7 @@ class InviteCards : public ui::Widget<InviteCardsProps> {
   ui::Node render() override;
 
  private:
-  Ticker ticker_;
+  widgets::Ticker ticker_;
 };
 
 }  // namespace mv::play

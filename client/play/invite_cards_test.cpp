@@ -10,7 +10,7 @@ namespace {
 using testing::PlayFixture;
 using ui::testing::containing;
 
-app::PartyInvite invite(const std::string& id, int64_t expiresAt) {
+session::PartyInvite invite(const std::string& id, int64_t expiresAt) {
   return {.inviteId = id, .fromUserId = "f" + id, .fromName = "From " + id, .fromTier = "A", .expiresAt = expiresAt};
 }
 
@@ -19,7 +19,7 @@ TEST(InviteCards, ThreeCardsAtMostThenALineForTheRest) {
   for (auto [count, line] : cases) {
     SCOPED_TRACE(count);
     PlayFixture f;
-    std::vector<app::PartyInvite> list;
+    std::vector<session::PartyInvite> list;
     for (int i = 0; i < count; ++i) list.push_back(invite("i" + std::to_string(i), f.now() + 30000));
     f.screen.mount<InviteCards>({list});
     EXPECT_EQ(f.screen.allByRole("group", containing("Invite from")).size(), 3u);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "play/play_view.h"
-#include "play/roster.h"
+#include "session/root_state.h"
 #include "widgets/avatar.h"
+#include "widgets/roster.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -45,7 +45,7 @@ void InviteDialog::onMount() {
 
 void InviteDialog::load() {
   life().await(
-      find<app::RootContext>()->services->api.onlinePlayers(),
+      find<session::RootContext>()->services->api.onlinePlayers(),
       [this](nlohmann::json answer) {
         std::vector<nlohmann::json> list;
         const auto& players = json::field(answer, "players");
@@ -68,7 +68,7 @@ void InviteDialog::send(const nlohmann::json& player) {
   std::string name = displayName(player).value_or(textField(player, "discordName"));
   sending_ = id;
   update();
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   life().await(
       ctx->services->api.invite(id),
       [this, ctx, id, name](nlohmann::json) {
@@ -86,7 +86,7 @@ void InviteDialog::send(const nlohmann::json& player) {
 }
 
 Node InviteDialog::render() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   const GameConfig& config = ctx->services->config.get();
   ticker_.set(true, life(), [this] { update(); });
   int64_t now = platform().clock.nowMs();

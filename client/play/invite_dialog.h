@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/records.h"
-#include "core/ticker.h"
 #include "ui/component.h"
+#include "widgets/ticker.h"
 
 namespace mv::play {
 
@@ -43,7 +43,7 @@ class InviteDialog : public ui::Widget<InviteDialogProps> {
   std::string search_;
   std::optional<std::string> sending_;
   std::map<std::string, int64_t> cooldowns_;
-  Ticker ticker_;
+  widgets::Ticker ticker_;
 };
 
 }  // namespace mv::play

@@ -1,8 +1,8 @@
 #include "play/match_chat.h"
 
-#include "app/root_state.h"
 #include "core/text.h"
 #include "play/chat_view.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -14,7 +14,7 @@ std::string MatchChat::channel() const {
 }
 
 void MatchChat::onMount() {
-  auto& services = *find<app::RootContext>()->services;
+  auto& services = *find<session::RootContext>()->services;
   feed_ = std::make_unique<ChatFeed>(*this, services.bus, services.api, [this] { update(); });
   feed_->follow(channel());
 }

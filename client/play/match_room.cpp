@@ -4,13 +4,13 @@
 #include <map>
 #include <set>
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "play/match_chat.h"
 #include "play/play_view.h"
-#include "play/roster.h"
+#include "session/root_state.h"
+#include "widgets/roster.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -53,12 +53,12 @@ bool MatchRoom::mayReport() const {
   return props().player.id == (side() == 1 ? m.captain1 : m.captain2);
 }
 
-void MatchRoom::notify(std::string text) { find<app::RootContext>()->actions->notify(std::move(text)); }
+void MatchRoom::notify(std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); }
 
 void MatchRoom::release() {
   if (released_) return;
   released_ = true;
-  find<app::RootContext>()->actions->onReleased();
+  find<session::RootContext>()->actions->onReleased();
 }
 
 void MatchRoom::start() {
@@ -72,7 +72,7 @@ void MatchRoom::start() {
 }
 
 void MatchRoom::onMount() {
-  auto& services = *find<app::RootContext>()->services;
+  auto& services = *find<session::RootContext>()->services;
   const MatchRecord& m = props().match;
   start();
   life().own(services.bus.on([this](const Json& e) { onEvent(e); }));
@@ -89,7 +89,7 @@ void MatchRoom::opened(const Json& match) {
   if (auto d = json::text(match, "partyUpDeadline"))
     if (auto at = parseDateTime(*d)) startDeadline_ = *at;
   std::string state = textField(match, "state");
-  auto& services = *find<app::RootContext>()->services;
+  auto& services = *find<session::RootContext>()->services;
   if (state == "VETO") {
     phase_ = "veto";
     life().await(
@@ -157,7 +157,7 @@ void MatchRoom::onEvent(const Json& e) {
     phase_ = code.empty() ? "lobby" : "party";
     if (!code.empty())
       life().await(
-          find<app::RootContext>()->services->api.getMatch(props().match.id),
+          find<session::RootContext>()->services->api.getMatch(props().match.id),
           [this](Json m) {
             if (auto d = json::text(m, "partyUpDeadline"))
               if (auto at = parseDateTime(*d)) startDeadline_ = *at;
@@ -199,7 +199,7 @@ void MatchRoom::report(bool won) {
   phase_ = "reported";
   update();
   life().await(
-      find<app::RootContext>()->services->api.reportResult(props().match.id, winner), [this](Json) { release(); },
+      find<session::RootContext>()->services->api.reportResult(props().match.id, winner), [this](Json) { release(); },
       [this](ApiError e) {
         myReport_.reset();
         if (phase_ == "reported") phase_ = "live";
@@ -210,7 +210,7 @@ void MatchRoom::report(bool won) {
 
 void MatchRoom::cancelReport() {
   life().await(
-      find<app::RootContext>()->services->api.withdrawReport(props().match.id),
+      find<session::RootContext>()->services->api.withdrawReport(props().match.id),
       [this](Json) {
         myReport_.reset();
         if (phase_ == "reported") phase_ = "live";
@@ -220,7 +220,7 @@ void MatchRoom::cancelReport() {
 }
 
 void MatchRoom::vote(const std::string& value) {
-  life().await(find<app::RootContext>()->services->api.voteVeto(props().match.id, value), [](Json) {},
+  life().await(find<session::RootContext>()->services->api.voteVeto(props().match.id, value), [](Json) {},
                [this](ApiError e) { notify(errorText(e, localize("Could not register that vote"))); });
 }
 
@@ -234,7 +234,7 @@ void MatchRoom::postCode() {
     update();
   };
   life().await(
-      find<app::RootContext>()->services->api.setLobbyCode(props().match.id, code), [done](Json) { done(); },
+      find<session::RootContext>()->services->api.setLobbyCode(props().match.id, code), [done](Json) { done(); },
       [this, done](ApiError e) {
         notify(errorText(e, localize("Could not post the invite code")));
         done();
@@ -247,11 +247,11 @@ void MatchRoom::copyCode() {
       [this](std::string) { notify(localize("Could not copy it — select the code and copy it by hand")); });
 }
 
-void MatchRoom::finish() { find<app::RootContext>()->actions->onFinished(); }
+void MatchRoom::finish() { find<session::RootContext>()->actions->onFinished(); }
 
 Node MatchRoom::header() {
   const MatchRecord& m = props().match;
-  const GameConfig& config = find<app::RootContext>()->services->config.get();
+  const GameConfig& config = find<session::RootContext>()->services->config.get();
   const char* color = phaseColor(phase_);
   int64_t now = platform().clock.nowMs();
   std::string clock = formatClock(std::max<int64_t>(0, secondsUntil(*startDeadline_, now)));
@@ -318,7 +318,7 @@ Node MatchRoom::header() {
 
 Node MatchRoom::vetoPanel() {
   const Json& v = *veto_;
-  const GameConfig& config = find<app::RootContext>()->services->config.get();
+  const GameConfig& config = find<session::RootContext>()->services->config.get();
   const Json& teamField = json::field(v, "team");
   int team = teamField.is_number() ? teamField.get<int>() : 0;
   bool acting = team == side();
@@ -399,7 +399,7 @@ Node MatchRoom::vetoPanel() {
 }
 
 Node MatchRoom::lobbyPanel() {
-  const GameConfig& config = find<app::RootContext>()->services->config.get();
+  const GameConfig& config = find<session::RootContext>()->services->config.get();
   std::string code = textField(room_, "lobbyCode");
   std::string host = textField(room_, "lobbyHostId");
   std::vector<std::string> parts{localize("Custom lobby")};
@@ -475,7 +475,7 @@ Node MatchRoom::reportButtons() {
 
 Node MatchRoom::rosters() {
   const MatchRecord& m = props().match;
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   int mySide = side();
   auto open = [ctx](const Json& player) { ctx->actions->onView(player); };
   PageServices* page = &platform().page;

@@ -1,9 +1,9 @@
 #include "play/match_summary.h"
 
-#include "app/root_state.h"
 #include "core/text.h"
 #include "play/play_view.h"
-#include "play/roster.h"
+#include "session/root_state.h"
+#include "widgets/roster.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -12,7 +12,7 @@ using namespace ui;
 using namespace widgets;
 
 Node MatchSummary::render() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   const HistoryRow& row = props().row;
   const MatchRecord& m = props().match;
   std::string me = ctx->state && ctx->state->player ? ctx->state->player->id : "";

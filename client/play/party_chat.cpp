@@ -1,8 +1,8 @@
 #include "play/party_chat.h"
 
-#include "app/root_state.h"
 #include "core/text.h"
 #include "play/chat_view.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -16,7 +16,7 @@ std::optional<std::string> PartyChat::channel() const {
 }
 
 void PartyChat::onMount() {
-  auto& services = *find<app::RootContext>()->services;
+  auto& services = *find<session::RootContext>()->services;
   feed_ = std::make_unique<ChatFeed>(*this, services.bus, services.api, [this] { update(); });
   feed_->follow(channel());
 }
@@ -26,7 +26,7 @@ void PartyChat::onProps(const PartyChatProps&) {
 }
 
 Node PartyChat::render() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   static const std::vector<ChatMessage> none;
   const auto& messages = feed_ ? feed_->messages() : none;
   auto setOpen = [ctx](bool open) { ctx->actions->setPartyChatOpen(open); };

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/root_state.h"
 #include "core/palette.h"
+#include "session/root_state.h"
 #include "ui/testing/screen.h"
 
 namespace mv::play::testing {
 
 struct PlayFixture {
   explicit PlayFixture(bool desktop = false)
-      : screen(desktop), services(std::make_unique<app::Services>(screen.platform, "http://svc")) {
+      : screen(desktop), services(std::make_unique<session::Services>(screen.platform, "http://svc")) {
     context.services = services.get();
     context.state = &state;
     context.actions = &actions;
@@ -22,7 +22,7 @@ struct PlayFixture {
     actions.notify = [this](std::string text) { toasts.push_back(std::move(text)); };
     actions.onView = [this](const Json& player) { viewed.push_back(player); };
     actions.openPastMatch = [this](const HistoryRow& row) { opened.push_back(row.id); };
-    actions.setQueue = [this](app::QueueState q) { state.queue = std::move(q); };
+    actions.setQueue = [this](session::QueueState q) { state.queue = std::move(q); };
     actions.openInviteDialog = [this] { calls.push_back("openInviteDialog"); };
     actions.closeInviteDialog = [this] { calls.push_back("closeInviteDialog"); };
     actions.onAccepted = [this] { calls.push_back("accepted"); };
@@ -31,8 +31,8 @@ struct PlayFixture {
     actions.onFinished = [this] { calls.push_back("finished"); };
     actions.closeSummary = [this] { calls.push_back("closeSummary"); };
     actions.setInGameName = [this] { calls.push_back("setInGameName"); };
-    actions.joinInvite = [this](const app::PartyInvite& i) { calls.push_back("join " + i.inviteId); };
-    actions.declineInvite = [this](const app::PartyInvite& i) { calls.push_back("decline " + i.inviteId); };
+    actions.joinInvite = [this](const session::PartyInvite& i) { calls.push_back("join " + i.inviteId); };
+    actions.declineInvite = [this](const session::PartyInvite& i) { calls.push_back("decline " + i.inviteId); };
     actions.setPartyChatOpen = [this](bool open) {
       state.partyChatOpen = open;
       calls.push_back(open ? "openChat" : "closeChat");
@@ -86,10 +86,10 @@ struct PlayFixture {
   }
 
   ui::testing::Screen screen;
-  std::unique_ptr<app::Services> services;
-  app::RootState state;
-  app::RootActions actions;
-  app::RootContext context;
+  std::unique_ptr<session::Services> services;
+  session::RootState state;
+  session::RootActions actions;
+  session::RootContext context;
   std::vector<std::string> toasts, calls, opened;
   std::vector<Json> viewed;
 };

@@ -4,9 +4,6 @@
 #include <cctype>
 
 #include "core/json_read.h"
-#include "core/palette.h"
-#include "core/text.h"
-#include "widgets/widgets.h"
 
 namespace mv::play {
 
@@ -59,20 +56,5 @@ nlohmann::json playerJson(const PartyMember& m) {
 }
 
 Node mono(std::string content) { return span(std::move(content)).cls("mv-mono"); }
-
-Node historyRow(const HistoryRow& row, int64_t nowMs, std::function<void()> open) {
-  const char* resultColor = row.result == "win" ? palette::ok : row.result == "loss" ? palette::danger : palette::muted;
-  std::string result = row.result == "win" ? "W" : row.result == "loss" ? "L" : "—";
-  return button()
-      .key(row.id)
-      .type("button")
-      .cls("mv-history-row row-hover")
-      .disabled(!row.openable)
-      .onClick(std::move(open))(
-          widgets::Tag(row.type), mono(upper(row.region)).style("color", palette::muted),
-          span(row.ts ? formatAgo(*row.ts, nowMs) : std::string("—")).cls("mv-history-age"),
-          span(localize(row.state)).style("color", row.state == "in dispute" ? palette::captain : palette::muted),
-          span(result).cls("mv-history-result").style("color", resultColor));
-}
 
 }  // namespace mv::play

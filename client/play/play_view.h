@@ -1,8 +1,7 @@
 #pragma once
 // Small pieces the play screens share: upper-cased ids, short match ids, the player record
-// handed to the profile, the countdown in whole seconds, and a history row.
+// handed to the profile and the countdown in whole seconds.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,5 @@ int64_t partyCount(const std::vector<PartyMember>& party);
 nlohmann::json playerJson(const PartyMember& member);
 // Text in the monospace face.
 ui::Node mono(std::string text);
-// One row of a match history: kind, region, age, state and result; a click opens it.
-ui::Node historyRow(const HistoryRow& row, int64_t nowMs, std::function<void()> open);
 
 }  // namespace mv::play

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/attention.h"
 #include "core/text.h"
 #include "play/play_view.h"
+#include "session/attention.h"
 #include "widgets/avatar.h"
+#include "widgets/history_row.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -28,7 +29,7 @@ std::string permissionWords(const Platform& platform) {
 }
 }  // namespace
 
-app::RootContext& QueuePanel::ctx() { return *find<app::RootContext>(); }
+session::RootContext& QueuePanel::ctx() { return *find<session::RootContext>(); }
 
 const std::vector<std::string>& QueuePanel::selection() {
   if (!selection_) {
@@ -45,7 +46,7 @@ void QueuePanel::join() {
   life().await(
       ctx().services->api.joinQueue(regions),
       [this, regions](Json) {
-        app::askNotificationPermission(platform());
+        session::askNotificationPermission(platform());
         ctx().actions->setQueue({.state = "queued", .since = platform().clock.nowMs(), .regions = regions});
       },
       [this](ApiError e) { ctx().actions->notify(errorText(e, localize("Could not join the queue"))); });
@@ -63,11 +64,11 @@ void QueuePanel::leave() {
 // The same path a found match takes, so a player can check they will hear and see one.
 void QueuePanel::testAlert() {
   const Platform& p = platform();
-  app::matchChime(p.page);
+  session::matchChime(p.page);
   if (p.desktop()) {
-    app::Attention(p).request();
+    session::Attention(p).request();
   } else {
-    app::askNotificationPermission(p);
+    session::askNotificationPermission(p);
     try {
       if (p.page.notificationPermission() == NotificationPermission::Granted)
         p.page.showNotification({localize("Match found"), localize("This is a test alert."), "mv-match-found", false});
@@ -204,11 +205,22 @@ Node QueuePanel::partyPanel() {
       .attr("data-testid", std::string("party-panel"));
 }
 
+namespace {
+
+// The tag fills its cell; the region in the monospace face.
+const HistoryRowLook kHistoryLook{
+    .row = "mv-history-row", .region = "mv-mono", .age = "mv-history-age", .result = "mv-history-result"};
+
+}  // namespace
+
 Node QueuePanel::recentMatches(int64_t now) {
   return div().cls("mv-recent")(
       h3(localize("Recent matches")).cls("mv-section-title"),
       div().cls("mv-history")(each(props().history, [&](const HistoryRow& row) {
-        return historyRow(row, now, [this, row] { ctx().actions->openPastMatch(row); });
+        return historyRow({.row = row,
+                           .nowMs = now,
+                           .open = [this, row] { ctx().actions->openPastMatch(row); },
+                           .look = kHistoryLook});
       })));
 }
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/root_state.h"
 #include "core/persisted_state.h"
 #include "core/records.h"
-#include "core/ticker.h"
+#include "session/root_state.h"
 #include "ui/component.h"
+#include "widgets/ticker.h"
 
 namespace mv::play {
 
 struct QueuePanelProps {
   SelfPlayer player;
   std::vector<PartyMember> party;
-  app::QueueState queue;
+  session::QueueState queue;
   int64_t cooldownUntil = 0;
   std::vector<HistoryRow> history;
   bool operator==(const QueuePanelProps&) const = default;
@@ -41,11 +41,11 @@ class QueuePanel : public ui::Widget<QueuePanelProps> {
   void join();
   void leave();
   void testAlert();
-  app::RootContext& ctx();
+  session::RootContext& ctx();
   const std::vector<std::string>& selection();
 
   std::optional<PersistedState<std::vector<std::string>>> selection_;
-  Ticker ticker_;
+  widgets::Ticker ticker_;
   bool alertTested_ = false;
 };
 

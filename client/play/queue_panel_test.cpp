@@ -120,7 +120,7 @@ TEST(QueuePanel, JoiningSendsTheSelectionAndAsksForNotifications) {
   EXPECT_EQ(Json::parse(*p.pending().body), (Json{{"regions", {"eu", "asia"}}}));
   int64_t at = p.now();
   p.respond(200, Json::object());
-  EXPECT_EQ(p.state.queue, (app::QueueState{.state = "queued", .since = at, .regions = {"eu", "asia"}}));
+  EXPECT_EQ(p.state.queue, (session::QueueState{.state = "queued", .since = at, .regions = {"eu", "asia"}}));
   EXPECT_EQ(p.screen.fakes.page.permissionRequests, 1);
 }
 

@@ -1,11 +1,11 @@
 #include "players/bans_screen.h"
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/records.h"
 #include "core/text.h"
 #include "net/api_error.h"
 #include "platform/local_time.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -16,7 +16,7 @@ using namespace widgets;
 void BansScreen::onMount() { load(); }
 
 void BansScreen::load() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   call_.end();
   call_.await(

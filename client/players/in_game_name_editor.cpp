@@ -1,8 +1,8 @@
 #include "players/in_game_name_editor.h"
 
-#include "app/root_state.h"
 #include "core/text.h"
 #include "players/name_rules.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -25,7 +25,7 @@ void InGameNameEditor::save() {
   if (saving_ || !validInGameName(draft_)) return;
   saving_ = true;
   update();
-  sendInGameName(life(), find<app::RootContext>(), draft_, [this](bool saved) {
+  sendInGameName(life(), find<session::RootContext>(), draft_, [this](bool saved) {
     saving_ = false;
     if (saved) {
       expanded_ = false;

@@ -1,10 +1,10 @@
 #include "players/ladder_screen.h"
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/records.h"
 #include "core/text.h"
 #include "net/api_error.h"
+#include "session/root_state.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -25,7 +25,7 @@ std::string noPlacementsText(int n) {
 void LadderScreen::onMount() { load(0); }
 
 void LadderScreen::load(int offset) {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   offset_ = offset;
   page_.end();
@@ -54,7 +54,7 @@ void LadderScreen::load(int offset) {
 
 namespace {
 
-Node ladderRow(const Json& row, bool mine, const app::RootActions& actions) {
+Node ladderRow(const Json& row, bool mine, const session::RootActions& actions) {
   const std::string id = json::text(row, "userId").value_or("");
   const int64_t position = json::integer(row, "position").value_or(0);
   const int64_t wins = json::integer(row, "wins").value_or(0);
@@ -92,7 +92,7 @@ Node ladderRow(const Json& row, bool mine, const app::RootActions& actions) {
 
 Node LadderScreen::render() {
   if (!loaded_) return LoadingPanel();
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   const auto& actions = *ctx->actions;
   std::string count = pluralize("{count} placed player", "{count} placed players", double(total_), {{"count", total_}});
   if (myPosition_) count += localize(" · you are #") + std::to_string(*myPosition_);

@@ -42,8 +42,8 @@ std::string nameLimitsText() {
 
 }  // namespace mv::players
 
-#include "app/root_state.h"
 #include "net/api_error.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -69,7 +69,7 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
       });
 }
 
-void sendInGameName(ui::Scope& scope, app::RootContext* ctx, const std::string& draft,
+void sendInGameName(ui::Scope& scope, session::RootContext* ctx, const std::string& draft,
                     std::function<void(bool saved)> done) {
   if (!ctx || !ctx->services) return done(false);
   scope.await(

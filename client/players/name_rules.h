@@ -26,7 +26,7 @@ std::string nameLimitsText();
 #include "ui/node.h"
 #include "ui/scope.h"
 
-namespace mv::app {
+namespace mv::session {
 struct RootContext;
 }
 
@@ -41,7 +41,7 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
 // Saves the trimmed draft as the signed-in player's in-game name through the root's services;
 // a failure is toasted. done(true) after success, done(false) after a failure; nothing after
 // the scope ended.
-void sendInGameName(ui::Scope& scope, app::RootContext* root, const std::string& draft,
+void sendInGameName(ui::Scope& scope, session::RootContext* root, const std::string& draft,
                     std::function<void(bool saved)> done);
 
 }  // namespace mv::players

@@ -1,6 +1,5 @@
 #include "players/profile_screen.h"
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
@@ -8,8 +7,10 @@
 #include "players/in_game_name_editor.h"
 #include "players/recent_form.h"
 #include "players/report_button.h"
-#include "teams/team_details_dialog.h"
+#include "session/root_state.h"
 #include "widgets/avatar.h"
+#include "widgets/history_row.h"
+#include "widgets/team_details_dialog.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -60,7 +61,7 @@ void ProfileScreen::onProps(const ProfileScreenProps& previous) {
 void ProfileScreen::load() {
   loadProfile();
   if (own()) return;  // the own history is the root's list
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   subject_.await(
       ctx->services->api.playerHistory(playerId(), kHistoryRows),
@@ -72,7 +73,7 @@ void ProfileScreen::load() {
 }
 
 void ProfileScreen::loadProfile() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   subject_.await(
       ctx->services->api.playerProfile(playerId()),
@@ -96,25 +97,18 @@ std::string rankText(const Json& shown) {
   return left > 0 ? std::to_string(left) + localize(" to go") : "—";
 }
 
-Node historyLine(const HistoryRow& row, int64_t nowMs, const app::RootActions& actions) {
-  const char* resultColour = row.result == "win" ? palette::ok : row.result == "loss" ? palette::danger : palette::muted;
-  const std::string letter = row.result == "win" ? "W" : row.result == "loss" ? "L" : "—";
-  const bool disputed = row.state == "in dispute";
-  Node line = row.openable ? button().type("button").cls("mv-profile-history-row row-hover").onClick([&actions, row] {
-    actions.openPastMatch(row);
-  })
-                           : div().cls("mv-profile-history-row");
-  return std::move(line).key(row.id)(
-      span().cls("mv-profile-history-type")(Tag(row.type)), span(toUpperAscii(row.region)).cls("mv-profile-history-region"),
-      span(row.ts ? formatAgo(*row.ts, nowMs) : "—").cls("mv-profile-history-when"),
-      span(localize(row.state)).cls("mv-profile-history-state").style("color", disputed ? palette::captain : palette::muted),
-      span(letter).cls("mv-profile-history-result").style("color", resultColour));
-}
+// The tag in a cell of its own; region and age in the monospace face.
+const HistoryRowLook kHistoryLook{.row = "mv-profile-history-row",
+                                  .type = "mv-profile-history-type",
+                                  .region = "mv-profile-history-region",
+                                  .age = "mv-profile-history-when",
+                                  .state = "mv-profile-history-state",
+                                  .result = "mv-profile-history-result"};
 
 }  // namespace
 
 Node ProfileScreen::header(const Json& shown) {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   PlayerLook look = lookOf(shown);
   // The fill comes from the record alone: a bare id shows the line colour.
   look.avatarColor = json::text(shown, "avatarColor").value_or("");
@@ -159,7 +153,7 @@ Node ProfileScreen::header(const Json& shown) {
 }
 
 Node ProfileScreen::historyPanel() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   const auto& rows = own() ? props().myHistory : history_;
   Node list = div().cls("mv-profile-history");
   if (rows.empty()) {
@@ -168,7 +162,9 @@ Node ProfileScreen::historyPanel() {
   } else {
     const int64_t now = platform().clock.nowMs();
     std::vector<Node> lines;
-    for (const HistoryRow& row : rows) lines.push_back(historyLine(row, now, *ctx->actions));
+    for (const HistoryRow& row : rows)
+      lines.push_back(historyRow(
+          {.row = row, .nowMs = now, .open = [ctx, row] { ctx->actions->openPastMatch(row); }, .look = kHistoryLook}));
     list = std::move(list)(std::move(lines));
   }
   return Panel({.fill = true}, div().cls("mv-profile-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
@@ -223,7 +219,7 @@ void ProfileScreen::showTeam(const std::string& teamId) {
   myApplication_.reset();
   applyWait_ = true;
   update();
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   subject_.await(
       ctx->services->api.myTeam(),
@@ -241,12 +237,12 @@ void ProfileScreen::showTeam(const std::string& teamId) {
 
 std::optional<Node> ProfileScreen::teamDialog() {
   if (!teamShown_) return std::nullopt;
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   auto close = [this] {
     teamShown_.reset();
     update();
   };
-  return comp<teams::TeamDetailsDialog>(
+  return comp<widgets::TeamDetailsDialog>(
              {.teamId = *teamShown_,
               .playerId = props().me ? props().me->id : std::string(),
               .pendingApplication = myApplication_,

@@ -1,11 +1,11 @@
 #include "players/report_button.h"
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "net/api_error.h"
 #include "players/name_rules.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
@@ -27,7 +27,7 @@ void ReportButton::onProps(const ReportButtonProps& previous) {
 }
 
 void ReportButton::load() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   auto held = [this](std::optional<Json> report) {
     report_ = std::move(report);
@@ -51,7 +51,7 @@ void ReportButton::close() {
 void ReportButton::send() {
   const std::string reason = trim(draft_);
   if (busy_ || unitLength(reason) < kReportMin) return;
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   busy_ = true;
   update();
   subject_.await(
@@ -73,7 +73,7 @@ void ReportButton::send() {
 
 void ReportButton::withdraw() {
   if (busy_) return;
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   busy_ = true;
   update();
   subject_.await(

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/root_state.h"
+#include "session/root_state.h"
 #include "ui/testing/screen.h"
 
 namespace mv::players {
@@ -15,7 +15,7 @@ namespace mv::players {
 struct PlayersScreen {
   static constexpr const char* kBase = "http://svc";
 
-  PlayersScreen() : services(std::make_unique<app::Services>(screen.platform, kBase)) {
+  PlayersScreen() : services(std::make_unique<session::Services>(screen.platform, kBase)) {
     actions.notify = [this](std::string text) { toasts.push_back(std::move(text)); };
     actions.onView = [this](const Json& player) { viewed.push_back(player); };
     actions.openPastMatch = [this](const HistoryRow& row) { opened.push_back(row.id); };
@@ -62,10 +62,10 @@ struct PlayersScreen {
   }
 
   ui::testing::Screen screen;
-  std::unique_ptr<app::Services> services;
-  app::RootState state;
-  app::RootActions actions;
-  app::RootContext context;
+  std::unique_ptr<session::Services> services;
+  session::RootState state;
+  session::RootActions actions;
+  session::RootContext context;
   std::vector<std::string> toasts;
   std::vector<Json> viewed;
   std::vector<std::string> opened;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "session/root_state.h"
 #include "teams/scrim_words.h"
 #include "teams/team_common.h"
 #include "widgets/avatar.h"
@@ -40,7 +40,7 @@ void LineupDialog::toggle(const std::string& userId, int teamSize) {
 }
 
 void LineupDialog::confirm() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (confirming_ || !ctx || !ctx->services) return;
   confirming_ = true;
   update();
@@ -60,7 +60,7 @@ void LineupDialog::confirm() {
 Node LineupDialog::render() {
   const Json& lineup = props().lineup;
   const Json& members = roster(lineup);
-  const auto* ctx = find<app::RootContext>();
+  const auto* ctx = find<session::RootContext>();
   const int teamSize = ctx && ctx->services ? ctx->services->config.get().teamSize : 5;
 
   int64_t secondsLeft = 0;

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ticker.h"
 #include "ui/component.h"
+#include "widgets/ticker.h"
 
 namespace mv::teams {
 
@@ -31,7 +31,7 @@ class LineupDialog : public ui::Widget<LineupDialogProps> {
 
   std::vector<std::string> picks_;
   bool confirming_ = false;
-  Ticker ticker_;
+  widgets::Ticker ticker_;
 };
 
 }  // namespace mv::teams

@@ -31,8 +31,8 @@ std::string mapName(const GameConfig& config, const std::string& mapId) {
   return mapId;
 }
 
-app::RootContext& ScrimBoard::context() const {
-  auto* ctx = find<app::RootContext>();
+session::RootContext& ScrimBoard::context() const {
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services || !ctx->actions) throw std::logic_error("ScrimBoard needs the root's context");
   return *ctx;
 }

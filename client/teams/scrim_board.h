@@ -31,7 +31,7 @@ class ScrimBoard : public ui::Widget<ScrimBoardProps> {
   };
   Future<Unit, ApiError> reload();
   void run(Call call, std::string successText, std::function<void()> onSuccess = nullptr);
-  app::RootContext& context() const;
+  session::RootContext& context() const;
   PersistedState<std::vector<std::string>>& filter();
   ui::Node listingLine(const nlohmann::json& listing, bool captain, bool shortHanded, int teamSize);
   ui::Node yourListing(bool captain, bool shortHanded, int teamSize);

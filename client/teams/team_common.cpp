@@ -2,13 +2,7 @@
 
 #include <memory>
 
-#include "core/json_read.h"
-#include "core/records.h"
-#include "core/strings.h"
-
 namespace mv::teams {
-
-using namespace ui;
 
 Future<std::pair<Json, Json>, ApiError> both(ApiClient::Answer a, ApiClient::Answer b) {
   struct Pair {
@@ -49,34 +43,6 @@ void ActionRunner::run(ui::Scope& scope, const Hooks& hooks, const Call& call, s
         finish();
         hooks.onFailure(e);
       });
-}
-
-Node tagBox(const std::string& tag, double size) {
-  return div(tag)
-      .cls("mv-team-tag")
-      .style("min-width", size)
-      .style("height", size)
-      .style("font-size", size <= 28 ? 10 : size <= 36 ? 11.5 : 13);
-}
-
-std::string regionLabel(const std::string& regionId) { return toUpperAscii(regionId); }
-
-widgets::PlayerLook memberLook(const Json& member) {
-  widgets::PlayerLook look = widgets::lookOf(member);
-  if (auto uid = json::text(member, "userId")) {
-    look.id = *uid;
-    look.avatarColor = avatarColorOf(*uid);
-  }
-  return look;
-}
-
-Node nameBlock(const Json& member, std::string suffix) {
-  auto second = secondaryName(member);
-  std::optional<Node> suffixNode;
-  if (!suffix.empty()) suffixNode = span(std::move(suffix)).cls("mv-you");
-  return div().cls("mv-member-names")(
-      div().cls("mv-member-name")(widgets::PlayerName(memberLook(member), {.weight = 600}), std::move(suffixNode)),
-      second ? std::optional<Node>(div(*second).cls("mv-member-second")) : std::nullopt);
 }
 
 }  // namespace mv::teams

@@ -1,7 +1,7 @@
 #pragma once
-// What the teams tab and the scrim board share: loading two answers together, the one way
-// every button that changes something runs (busy flag, call, reload, toast), and the small
-// pieces of their look (the tag box, a member's line).
+// What the teams tab and the scrim board share: loading two answers together and the one way
+// every button that changes something runs (busy flag, call, reload, toast). The small pieces
+// of a team's look are in widgets/team_look.h.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,10 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/root_state.h"
 #include "net/api_client.h"
+#include "session/root_state.h"
 #include "ui/node.h"
 #include "ui/scope.h"
+#include "widgets/team_look.h"
 #include "widgets/widgets.h"
 
 namespace mv::teams {
@@ -44,14 +45,5 @@ class ActionRunner {
 // What a screen hands its parts so they can run an action: the call, the success text (empty:
 // none) and what to do after a success.
 using RunAction = std::function<void(Call call, std::string successText, std::function<void()> onSuccess)>;
-
-// A square box with a team's tag in it.
-ui::Node tagBox(const std::string& tag, double size);
-// The region id in upper case.
-std::string regionLabel(const std::string& regionId);
-// The name and avatar look of a member, applicant or roster entry (its userId is its id).
-widgets::PlayerLook memberLook(const Json& member);
-// The name with the Discord name under it, when there is a second name.
-ui::Node nameBlock(const Json& member, std::string suffix = {});
 
 }  // namespace mv::teams

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
+#include "session/root_state.h"
 #include "widgets/widgets.h"
 
 namespace mv::teams {
@@ -34,7 +34,7 @@ Node TeamDirectory::entry(const Json& team) {
   const bool hasTeam = json::field(pr.state, "team").is_object();
   const Json& mine = json::field(pr.state, "myApplication");
   const bool pending = mine.is_object();
-  const auto* ctx = find<app::RootContext>();
+  const auto* ctx = find<session::RootContext>();
   const int maxTeam = ctx && ctx->services ? ctx->services->config.get().maxTeamSize : 10;
 
   Node action;
@@ -45,7 +45,7 @@ Node TeamDirectory::entry(const Json& team) {
                  .cls("mv-btn mv-ghost mv-sm mv-entry-btn")
                  .disabled(pr.busy)
                  .onClick([this] {
-                   auto* c = find<app::RootContext>();
+                   auto* c = find<session::RootContext>();
                    props().run([c] { return c->services->api.withdrawApplication(); },
                                localize("Application withdrawn"), nullptr);
                  })(StatusDot(palette::accent, true), span(localize(" Withdraw")));
@@ -60,7 +60,7 @@ Node TeamDirectory::entry(const Json& team) {
                      .tooltip = tip,
                      .onClick =
                          [this, id, name] {
-                           auto* c = find<app::RootContext>();
+                           auto* c = find<session::RootContext>();
                            props().run([c, id] { return c->services->api.applyToTeam(id, std::nullopt); },
                                        localize("Applied to ") + name, nullptr);
                          }})
@@ -85,7 +85,7 @@ Node TeamDirectory::entry(const Json& team) {
 
 Node TeamDirectory::startPanel() {
   const auto& pr = props();
-  const auto* ctx = find<app::RootContext>();
+  const auto* ctx = find<session::RootContext>();
   if (!formOpen_) {
     return Panel({}, Eyebrow(localize("Start a team")),
                  p(localize("You become captain, and can appoint officers and review applications.")).cls("mv-side-text"),
@@ -133,7 +133,7 @@ Node TeamDirectory::startPanel() {
                                .disabled = pr.busy || tag.empty() || name.empty() || region_.empty(),
                                .onClick =
                                    [this, tag, name] {
-                                     auto* c = find<app::RootContext>();
+                                     auto* c = find<session::RootContext>();
                                      Json body{{"tag", tag}, {"name", name}, {"region", region_}};
                                      props().run([c, body] { return c->services->api.createTeam(body); },
                                                  localize("Team registered"), [this] {
@@ -152,7 +152,7 @@ Node TeamDirectory::startPanel() {
 
 Node TeamDirectory::render() {
   const auto& pr = props();
-  const auto* ctx = find<app::RootContext>();
+  const auto* ctx = find<session::RootContext>();
   const auto& chosen = filter().value();
   std::vector<Node> entries;
   if (pr.teams.is_array())

@@ -1,10 +1,10 @@
 #include "teams/team_page.h"
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/records.h"
 #include "core/strings.h"
 #include "core/text.h"
+#include "session/root_state.h"
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
@@ -71,7 +71,7 @@ Node TeamPage::noteLine() {
                       std::optional<std::string> value = text.empty() ? std::nullopt : std::optional(text);
                       editingNote_ = false;
                       update();
-                      auto* c = find<app::RootContext>();
+                      auto* c = find<session::RootContext>();
                       act([c, value] { return c->services->api.setTeamNote(value); }, localize("Note saved"));
                     }}),
         Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = pr.busy, .onClick = [this] {
@@ -104,7 +104,7 @@ Node TeamPage::header() {
   const Json& team = json::field(pr.state, "team");
   const std::string role = roleOf(pr.state);
   const bool captain = role == "captain";
-  const auto* ctx = find<app::RootContext>();
+  const auto* ctx = find<session::RootContext>();
   GameConfig config = ctx && ctx->services ? ctx->services->config.get() : defaultGameConfig();
   const Json& members = json::field(team, "members");
   size_t count = members.is_array() ? members.size() : 0, starters = 0;
@@ -199,7 +199,7 @@ Node TeamPage::rosterLine(const Json& m) {
   const bool starter = json::boolean(m, "isStarter").value_or(false);
   const std::string shown = displayName(m).value_or(localize("Player"));
   const std::string teamName = json::text(json::field(pr.state, "team"), "name").value_or("");
-  const auto* c = find<app::RootContext>();
+  const auto* c = find<session::RootContext>();
 
   Json record{{"id", uid},
               {"discordName", json::field(m, "discordName")},
@@ -265,7 +265,7 @@ Node TeamPage::applicationBlock(const Json& a) {
   const std::string shown = displayName(a).value_or(localize("Player"));
   const std::string teamName = json::text(json::field(pr.state, "team"), "name").value_or("");
   auto note = json::text(a, "note");
-  const auto* c = find<app::RootContext>();
+  const auto* c = find<session::RootContext>();
   return div().key(id).cls("mv-application")(
       div().cls("mv-application-line")(
           avatar(memberLook(a), 28), nameBlock(a), div().style("flex", "1"),

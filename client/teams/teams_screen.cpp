@@ -2,9 +2,9 @@
 
 #include "core/json_read.h"
 #include "core/text.h"
-#include "teams/team_details_dialog.h"
 #include "teams/team_directory.h"
 #include "teams/team_page.h"
+#include "widgets/team_details_dialog.h"
 #include "widgets/widgets.h"
 
 namespace mv::teams {
@@ -16,8 +16,8 @@ Json emptyTeamState() {
   return {{"team", nullptr}, {"role", nullptr}, {"applications", Json::array()}, {"myApplication", nullptr}};
 }
 
-app::RootContext& TeamsScreen::context() const {
-  auto* ctx = find<app::RootContext>();
+session::RootContext& TeamsScreen::context() const {
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services || !ctx->actions) throw std::logic_error("TeamsScreen needs the root's context");
   return *ctx;
 }

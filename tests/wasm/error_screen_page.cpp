@@ -15,7 +15,7 @@ struct Failing : ui::Widget<int> {
 };
 
 struct Catcher : mv::app::ClientCatcher {
-  ui::Node client(mv::app::Services&, int generation) override { return ui::comp<Failing>(generation).key(generation); }
+  ui::Node client(mv::session::Services&, int generation) override { return ui::comp<Failing>(generation).key(generation); }
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "ui/scope.h"
 
-namespace mv {
+namespace mv::widgets {
 
 class Ticker {
  public:
@@ -26,4 +26,4 @@ class Ticker {
   std::shared_ptr<bool> ended_;
 };
 
-}  // namespace mv
+}  // namespace mv::widgets

@@ -1,10 +1,10 @@
-#include "app/attention.h"
+#include "session/attention.h"
 
 #include <memory>
 
 #include "core/text.h"
 
-namespace mv::app {
+namespace mv::session {
 
 void matchChime(PageServices& page) {
   try {
@@ -90,4 +90,4 @@ void Attention::stopFlash() {
   platform_.page.setTitle(title);
 }
 
-}  // namespace mv::app
+}  // namespace mv::session

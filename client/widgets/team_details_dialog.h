@@ -2,7 +2,7 @@
 // TeamDetailsDialog: any team's roster and note, with an "Apply to this team" button for a
 // player who is not in it. Opened from the team directory and from a player profile:
 //
-//   comp<teams::TeamDetailsDialog>({.teamId = id, .playerId = me.id, .onClose = close})
+//   comp<widgets::TeamDetailsDialog>({.teamId = id, .playerId = me.id, .onClose = close})
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "ui/component.h"
 
-namespace mv::teams {
+namespace mv::widgets {
 
 struct TeamDetailsDialogProps {
   std::string teamId;
@@ -44,4 +44,4 @@ class TeamDetailsDialog : public ui::Widget<TeamDetailsDialogProps> {
   std::optional<std::string> error_;
 };
 
-}  // namespace mv::teams
+}  // namespace mv::widgets

@@ -7,7 +7,7 @@
 #include "platform/ports.h"
 #include "ui/scope.h"
 
-namespace mv::app {
+namespace mv::session {
 
 inline constexpr int64_t kTitleFlashMs = 900;
 inline constexpr int64_t kTitleFlashForMs = 20000;
@@ -35,4 +35,4 @@ class Attention {
   bool showingAlert_ = false;
 };
 
-}  // namespace mv::app
+}  // namespace mv::session

@@ -1,7 +1,7 @@
 #pragma once
 // One side of a match as cards: the captain marked, the user's own card marked, and in the
 // lobby phase a button on the user's captain's card that copies the captain's in-game name.
-// The match room and the match summary both draw their rosters with it.
+// The match room, the match summary and the moderation console draw their rosters with it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "ui/node.h"
 
-namespace mv::play {
+namespace mv::widgets {
 
 struct RosterView {
   const std::vector<nlohmann::json>& team;
@@ -33,4 +33,4 @@ ui::Node versusDivider();
 std::string playerId(const nlohmann::json& player);
 bool inTeam(const std::vector<nlohmann::json>& team, const std::string& userId);
 
-}  // namespace mv::play
+}  // namespace mv::widgets

@@ -1,6 +1,6 @@
-#include "core/ticker.h"
+#include "widgets/ticker.h"
 
-namespace mv {
+namespace mv::widgets {
 
 void Ticker::set(bool active, ui::Scope& life, std::function<void()> redraw) {
   if (scope_ != &life || !ended_ || *ended_) {
@@ -19,4 +19,4 @@ void Ticker::set(bool active, ui::Scope& life, std::function<void()> redraw) {
   }
 }
 
-}  // namespace mv
+}  // namespace mv::widgets

@@ -16,7 +16,7 @@
 #include "net/bus.h"
 #include "net/session_store.h"
 
-namespace mv::app {
+namespace mv::session {
 
 using Json = nlohmann::json;
 
@@ -116,4 +116,4 @@ struct RootContext {
   RootActions* actions = nullptr;
 };
 
-}  // namespace mv::app
+}  // namespace mv::session

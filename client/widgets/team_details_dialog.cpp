@@ -1,19 +1,18 @@
-#include "teams/team_details_dialog.h"
+#include "widgets/team_details_dialog.h"
 
-#include "app/root_state.h"
 #include "core/json_read.h"
 #include "core/text.h"
-#include "teams/team_common.h"
+#include "session/root_state.h"
 #include "widgets/avatar.h"
+#include "widgets/team_look.h"
 #include "widgets/widgets.h"
 
-namespace mv::teams {
+namespace mv::widgets {
 
 using namespace ui;
-using namespace widgets;
 
 void TeamDetailsDialog::onMount() {
-  auto* ctx = find<app::RootContext>();
+  auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
   life().await(
       ctx->services->api.team(props().teamId),
@@ -105,4 +104,4 @@ Node TeamDetailsDialog::render() {
                      .cls("mv-team-dialog"));
 }
 
-}  // namespace mv::teams
+}  // namespace mv::widgets

@@ -1,4 +1,4 @@
-#include "play/roster.h"
+#include "widgets/roster.h"
 
 #include "core/palette.h"
 #include "core/records.h"
@@ -6,10 +6,9 @@
 #include "widgets/avatar.h"
 #include "widgets/widgets.h"
 
-namespace mv::play {
+namespace mv::widgets {
 
 using namespace ui;
-using namespace widgets;
 
 std::string playerId(const nlohmann::json& p) {
   if (!p.is_object()) return "";
@@ -89,4 +88,4 @@ Node roster(const RosterView& v) {
       div().cls("mv-roster-grid")(std::move(cards)));
 }
 
-}  // namespace mv::play
+}  // namespace mv::widgets

@@ -1,8 +1,8 @@
-#include "app/root_state.h"
+#include "session/root_state.h"
 
 #include "core/json_read.h"
 
-namespace mv::app {
+namespace mv::session {
 
 std::string_view tabKey(Tab tab) {
   static constexpr std::string_view keys[] = {"play", "scrims", "teams", "ladder", "bans", "profile", "manage"};
@@ -49,4 +49,4 @@ std::optional<PartyInvite> toPartyInvite(const Json& j) {
 Services::Services(Platform p, std::string baseUrl)
     : platform(p), session(p), bus(p, baseUrl, session), api(p.http, baseUrl, session, bus) {}
 
-}  // namespace mv::app
+}  // namespace mv::session

@@ -1,10 +1,10 @@
-#include "app/attention.h"
+#include "session/attention.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
 
-namespace mv::app {
+namespace mv::session {
 namespace {
 
 TEST(Attention, ChimeIsTwoTrianglesAHundredThirtyMillisecondsApart) {
@@ -102,4 +102,4 @@ TEST(Attention, PermissionIsAskedOnceOnlyWhenNeverAsked) {
 }
 
 }  // namespace
-}  // namespace mv::app
+}  // namespace mv::session

@@ -1,0 +1,39 @@
+#include "widgets/team_look.h"
+
+#include "core/json_read.h"
+#include "core/records.h"
+#include "core/strings.h"
+
+namespace mv::widgets {
+
+using namespace ui;
+
+Node tagBox(const std::string& tag, double size) {
+  return div(tag)
+      .cls("mv-team-tag")
+      .style("min-width", size)
+      .style("height", size)
+      .style("font-size", size <= 28 ? 10 : size <= 36 ? 11.5 : 13);
+}
+
+std::string regionLabel(const std::string& regionId) { return toUpperAscii(regionId); }
+
+PlayerLook memberLook(const nlohmann::json& member) {
+  PlayerLook look = lookOf(member);
+  if (auto uid = json::text(member, "userId")) {
+    look.id = *uid;
+    look.avatarColor = avatarColorOf(*uid);
+  }
+  return look;
+}
+
+Node nameBlock(const nlohmann::json& member, std::string suffix) {
+  auto second = secondaryName(member);
+  std::optional<Node> suffixNode;
+  if (!suffix.empty()) suffixNode = span(std::move(suffix)).cls("mv-you");
+  return div().cls("mv-member-names")(
+      div().cls("mv-member-name")(PlayerName(memberLook(member), {.weight = 600}), std::move(suffixNode)),
+      second ? std::optional<Node>(div(*second).cls("mv-member-second")) : std::nullopt);
+}
+
+}  // namespace mv::widgets
