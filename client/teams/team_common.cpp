@@ -5,6 +5,7 @@
 #include "core/json_read.h"
 #include "core/records.h"
 #include "core/strings.h"
+#include "core/text.h"
 
 namespace mv::teams {
 
@@ -61,6 +62,11 @@ Node tagBox(const std::string& tag, double size) {
 
 std::string regionLabel(const std::string& regionId) { return toUpperAscii(regionId); }
 
+std::string regionAndPlayers(const Json& team, int64_t players) {
+  return pluralize("{region} · {count} player", "{region} · {count} players", double(players),
+                   {{"region", regionLabel(json::text(team, "region").value_or(""))}});
+}
+
 widgets::PlayerLook memberLook(const Json& member) {
   widgets::PlayerLook look = widgets::lookOf(member);
   if (auto uid = json::text(member, "userId")) {
@@ -73,7 +79,8 @@ widgets::PlayerLook memberLook(const Json& member) {
 Node nameBlock(const Json& member, std::string suffix) {
   auto second = secondaryName(member);
   std::optional<Node> suffixNode;
-  if (!suffix.empty()) suffixNode = span(std::move(suffix)).cls("mv-you");
+  // The marker is a word of its own; the space before it is kept by the span's pre spacing.
+  if (!suffix.empty()) suffixNode = span(" ", std::move(suffix)).cls("mv-you");
   return div().cls("mv-member-names")(
       div().cls("mv-member-name")(widgets::PlayerName(memberLook(member), {.weight = 600}), std::move(suffixNode)),
       second ? std::optional<Node>(div(*second).cls("mv-member-second")) : std::nullopt);

@@ -49,6 +49,8 @@ using RunAction = std::function<void(Call call, std::string successText, std::fu
 ui::Node tagBox(const std::string& tag, double size);
 // The region id in upper case.
 std::string regionLabel(const std::string& regionId);
+// A team's region and how many players it has: "EU · 4 players".
+std::string regionAndPlayers(const Json& team, int64_t players);
 // The name and avatar look of a member, applicant or roster entry (its userId is its id).
 widgets::PlayerLook memberLook(const Json& member);
 // The name with the Discord name under it, when there is a second name.
