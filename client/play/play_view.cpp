@@ -60,6 +60,20 @@ nlohmann::json playerJson(const PartyMember& m) {
 
 Node mono(std::string content) { return span(std::move(content)).cls("mv-mono"); }
 
+std::vector<Node> sentence(std::string_view text, const SentenceParts& parts) {
+  std::vector<Node> out;
+  for (auto& piece : localizePieces(text)) {
+    if (!piece.placeholder) {
+      out.push_back(ui::text(std::move(piece.text)));
+    } else if (auto part = parts.find(piece.text); part != parts.end()) {
+      out.push_back(part->second());
+    } else {
+      out.push_back(ui::text("{" + piece.text + "}"));  // not a part: shown as written
+    }
+  }
+  return out;
+}
+
 Node historyRow(const HistoryRow& row, int64_t nowMs, std::function<void()> open) {
   const char* resultColor = row.result == "win" ? palette::ok : row.result == "loss" ? palette::danger : palette::muted;
   std::string result = row.result == "win" ? "W" : row.result == "loss" ? "L" : "—";

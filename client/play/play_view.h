@@ -3,7 +3,9 @@
 // handed to the profile, the countdown in whole seconds, and a history row.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +34,10 @@ int64_t partyCount(const std::vector<PartyMember>& party);
 nlohmann::json playerJson(const PartyMember& member);
 // Text in the monospace face.
 ui::Node mono(std::string text);
+// A looked-up sentence as children, with its named parts as elements of their own, where the
+// translation puts them: sentence("Search radius {radius}", {{"radius", [&] { return mono(r); }}}).
+using SentenceParts = std::map<std::string, std::function<ui::Node()>>;
+std::vector<ui::Node> sentence(std::string_view text, const SentenceParts& parts);
 // One row of a match history: kind, region, age, state and result; a click opens it.
 ui::Node historyRow(const HistoryRow& row, int64_t nowMs, std::function<void()> open);
 
