@@ -442,7 +442,7 @@ void AppRoot::onEvent(const Json& e) {
     int64_t s = cs.is_number() ? cs.get<int64_t>() : 0;
     if (s > 0) {
       state_.cooldownUntil = now + s * 1000;
-      notify(localize("You left a match short — queue locked for ") + formatClock(s));
+      notify(localize("You left a match short — queue locked for {left}", {{"left", formatClock(s)}}));
     } else {
       notify(localize("You left a match short"));
     }
@@ -450,7 +450,7 @@ void AppRoot::onEvent(const Json& e) {
     const Json& before = json::field(e, "tierBefore");
     const Json& after = json::field(e, "tierAfter");
     if (before.is_string() && after.is_string() && before != after)
-      notify(localize("Match complete · now ") + after.get<std::string>());
+      notify(localize("Match complete · now {tier}", {{"tier", after.get<std::string>()}}));
     else
       notify(localize("Match complete"));
     refreshPlayer();
@@ -549,7 +549,7 @@ void AppRoot::joinInvite(const session::PartyInvite& invite) {
       services().api.acceptInvite(id),
       [this, from](Json) {
         setInvites({});
-        notify(localize("Joined ") + from + localize("'s party"));
+        notify(localize("Joined {fromName}'s party", {{"fromName", from}}));
       },
       [this, id](ApiError e) {
         auto next = state_.invites;

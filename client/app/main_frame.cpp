@@ -137,7 +137,7 @@ Node topBar(const FrameView& v) {
   if (s.queue.queued() && !s.activeMatch) {
     queueButton = button().cls("mv-indicator mv-queue").type("button").onClick([&actions] {
       actions.chooseTab(session::Tab::Play);
-    })(StatusDot(palette::accent, true), span(localize(" IN QUEUE")));
+    })(StatusDot(palette::accent, true), span(" ", localize("IN QUEUE")));
   }
   if (s.activeMatch) {
     if (s.released) {
@@ -146,7 +146,7 @@ Node topBar(const FrameView& v) {
       })(StatusDot(palette::captain), span(s.matchShown ? localize("IN MATCH") : localize("BACK TO MATCH")));
     } else {
       matchIndicator = div().cls("mv-indicator mv-match mv-label")(StatusDot(palette::captain, true),
-                                                                   span(localize(" IN MATCH")));
+                                                                   span(" ", localize("IN MATCH")));
     }
   }
   const SelfPlayer* me = s.player ? &*s.player : nullptr;

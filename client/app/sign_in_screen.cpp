@@ -83,7 +83,8 @@ Node SignInScreen::render() {
   return div().cls("mv-signin")(
       div().cls("mv-signin-column mv-in")(
           div().cls("mv-signin-head")(AppMark(34, 6, 20),
-                                      div()(DisplayTitle(pr.appName, 18), Eyebrow(pr.gameName + " · PUGs & scrims"))),
+                                      div()(DisplayTitle(pr.appName, 18),
+                                            Eyebrow(localize("{game} · PUGs & scrims", {{"game", pr.gameName}})))),
           Panel({.padding = 20}, Eyebrow(localize("Sign in")), std::move(action),
                 when(error_.has_value(), [&] { return div(*error_).cls("mv-signin-error").role("alert"); }),
                 p(localize("Discord is the only sign-in. Your rank, record and match history follow the account."))

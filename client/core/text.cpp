@@ -135,21 +135,28 @@ std::string isolated(const std::string& text) {
   return out;
 }
 
-std::string fillPlaceholders(std::string_view text, const TextParams& params) {
-  if (params.empty()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// Writes text to out with the placeholders that have values filled in. At one without a value,
+// hole(name) says whether it took it (out then holds what came before); if not, it stays as
+// written. The values are not read again, so a value cannot bring in a placeholder.
+template <class Hole>
+void fillInto(std::string_view text, const TextParams& params, std::string& out, Hole&& hole) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '{') {
       size_t j = i + 1;
       while (j < text.size() && isNameChar(text[j])) ++j;
       if (j > i + 1 && j < text.size() && text[j] == '}') {
-        auto it = params.find(std::string(text.substr(i + 1, j - i - 1)));
-        if (it != params.end()) {
+        const std::string name(text.substr(i + 1, j - i - 1));
+        if (auto it = params.find(name); it != params.end()) {
           // A value that turns the direction (a player's name or words, most often) is kept
           // to itself, so the rest of the sentence reads as written.
           out += isolated(it->second.text);
+          i = j + 1;
+          continue;
+        }
+        if (hole(name)) {
           i = j + 1;
           continue;
         }
@@ -157,17 +164,41 @@ std::string fillPlaceholders(std::string_view text, const TextParams& params) {
     }
     out += text[i++];
   }
-  return out;
 }
 
-std::string localize(std::string_view text, const TextParams& params) {
+// The translation of text in the current language, or text itself.
+std::string_view lookUp(std::string_view text) {
   auto& s = state();
   for (auto& [code, entries] : s.table) {
     if (code != s.current) continue;
-    if (auto it = entries.find(std::string(text)); it != entries.end()) return fillPlaceholders(it->second, params);
+    if (auto it = entries.find(std::string(text)); it != entries.end()) return it->second;
     break;
   }
-  return fillPlaceholders(text, params);
+  return text;
+}
+
+}  // namespace
+
+std::string fillPlaceholders(std::string_view text, const TextParams& params) {
+  if (params.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  fillInto(text, params, out, [](const std::string&) { return false; });
+  return out;
+}
+
+std::string localize(std::string_view text, const TextParams& params) { return fillPlaceholders(lookUp(text), params); }
+
+std::vector<SentencePiece> localizePieces(std::string_view text, const TextParams& params) {
+  std::vector<SentencePiece> pieces;
+  std::string run;
+  fillInto(lookUp(text), params, run, [&](const std::string& name) {
+    if (!run.empty()) pieces.push_back({std::exchange(run, {})});
+    pieces.push_back({name, true});
+    return true;
+  });
+  if (!run.empty()) pieces.push_back({std::move(run)});
+  return pieces;
 }
 
 std::string pluralize(std::string_view singular, std::string_view plural, double count, TextParams params) {

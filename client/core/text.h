@@ -53,6 +53,15 @@ std::string currentLanguage();
 Unsubscribe onLanguageChange(std::function<void()> listener);
 
 std::string fillPlaceholders(std::string_view text, const TextParams& params = {});
+// A sentence with some parts set apart (a number in the monospace face, words in bold): the
+// looked-up text cut at the placeholders that have no value here, the others filled in. A piece
+// is text, or the name of such a placeholder.
+struct SentencePiece {
+  std::string text;
+  bool placeholder = false;
+  bool operator==(const SentencePiece&) const = default;
+};
+std::vector<SentencePiece> localizePieces(std::string_view text, const TextParams& params = {});
 // Text that holds characters turning the direction (a player's name or words), wrapped in an
 // isolate so that it cannot reorder what is shown around it; other text as it is.
 std::string isolated(const std::string& text);

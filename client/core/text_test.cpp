@@ -125,6 +125,35 @@ TEST(Text, AValueThatTurnsTheDirectionIsIsolatedFromTheSentence) {
     EXPECT_EQ(localize("Invite from {name} now", {{"name", row.name}}), "Invite from " + row.shown + " now") << row.name;
 }
 
+TEST(Text, ASentenceIsCutAtThePlaceholdersLeftWithoutValues) {
+  using Pieces = std::vector<SentencePiece>;
+  const std::string fsi = "\u2068", pdi = "\u2069";
+  struct Row {
+    std::string text;
+    TextParams params;
+    Pieces pieces;
+  } rows[] = {
+      {"Search radius {radius} · widens with time", {},
+       {{"Search radius "}, {"radius", true}, {" · widens with time"}}},
+      {"{count}/{players} accepted", {}, {{"count", true}, {"/"}, {"players", true}, {" accepted"}}},
+      {"{a} of {b}", {{"a", 3}}, {{"3 of "}, {"b", true}}},
+      // A value is text: its braces open no part, and one that turns the direction is isolated.
+      {"{a} and {b}", {{"a", "{b}"}}, {{"{b} and "}, {"b", true}}},
+      {"{name} waits for {you}", {{"name", "\u202eX"}}, {{fsi + "\u202eX" + pdi + " waits for "}, {"you", true}}},
+      {"{ a } {} {a-b}", {}, {{"{ a } {} {a-b}"}}},
+      {"No parts", {}, {{"No parts"}}},
+      {"", {}, {}},
+  };
+  for (auto& row : rows) EXPECT_EQ(localizePieces(row.text, row.params), row.pieces) << row.text;
+}
+
+TEST(Language, ATranslationPutsTheSentencesPartsWhereItsLanguageWants) {
+  Language l;
+  l.start("de", {}, {{"de", {{"Search radius {radius} · widens with time", "{radius} Suchradius, wächst mit der Zeit"}}}});
+  EXPECT_EQ(localizePieces("Search radius {radius} · widens with time"),
+            (std::vector<SentencePiece>{{"radius", true}, {" Suchradius, wächst mit der Zeit"}}));
+}
+
 TEST(Text, PluralTakesTheSingularForExactlyOne) {
   struct Row {
     double count;

@@ -57,7 +57,7 @@ void DisputesPanel::settle() {
   if (busy || !selected_ || !winner_ || trim(note_).empty()) return;
   std::string winner = *winner_;
   act(api().resolveDispute(*selected_, winner, trim(note_)), "Could not record that ruling", [this, winner](Json) {
-    say(localize("Ruled for ") + (winner == "TEAM1" ? localize("Team 1") : localize("Team 2")));
+    say(winner == "TEAM1" ? localize("Ruled for Team 1") : localize("Ruled for Team 2"));
     selected_.reset();
     match_.reset();
     matchLoad_.end();
@@ -97,13 +97,14 @@ Node DisputesPanel::listColumn() {
 }
 
 Node DisputesPanel::claims(const Json& d) {
-  std::string head = textOf(d, "type").value_or("") + " · " + upper(textOf(d, "region")) + " · played " +
-                     agoOf(d, "playedAt", now());
+  const std::string head = localize("{type} · {region} · played {ago}", {{"type", textOf(d, "type").value_or("")},
+                                                                          {"region", upper(textOf(d, "region"))},
+                                                                          {"ago", agoOf(d, "playedAt", now())}});
   auto side = [&](int n) {
     const Json* r = reportOf(d, n);
     Node claim = span(localize("no report")).style("color", palette::dim);
     if (r)
-      claim = span(localize("claims Team ") + (textOf(*r, "claimedWinner") == "TEAM1" ? "1" : "2") + localize(" won"))
+      claim = span(textOf(*r, "claimedWinner") == "TEAM1" ? localize("claims Team 1 won") : localize("claims Team 2 won"))
                   .style("color", palette::text);
     return div()
         .cls("mv-mod-claim")

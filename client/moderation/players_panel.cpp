@@ -122,7 +122,7 @@ void PlayersPanel::suspend() {
   if (!selected_) return;
   std::string id = selectedId();
   act(api().suspend(id, hours_, trim(reason_)), "Could not suspend", [this, id](Json answer) {
-    say(displayName(answer).value_or(displayName(*selected_).value_or(id)) + localize(" suspended"));
+    say(localize("{name} suspended", {{"name", displayName(answer).value_or(displayName(*selected_).value_or(id))}}));
     reason_.clear();
     refresh(id);
   });
@@ -133,7 +133,7 @@ void PlayersPanel::reinstate() {
   std::string id = selectedId();
   std::string name = displayName(*selected_).value_or(id);
   act(api().reinstate(id, trim(reason_)), "Could not reinstate", [this, id, name](Json) {
-    say(name + localize(" reinstated"));
+    say(localize("{name} reinstated", {{"name", name}}));
     reason_.clear();
     refresh(id);
   });
@@ -285,7 +285,7 @@ Node PlayersPanel::record() {
                         .css("padding:8px 0;display:flex;flex-direction:column;gap:4px")(
                             div().css("display:flex;align-items:center;gap:8px")(
                                 Tag(label.text, label.color),
-                                span(localize("by ") + textOf(e, "actorName").value_or(localize("unknown")))
+                                span(localize("by {name}", {{"name", textOf(e, "actorName").value_or(localize("unknown"))}}))
                                     .style("color", palette::muted)
                                     .style("font-size", 12),
                                 div().style("flex", 1),
@@ -319,12 +319,15 @@ Node PlayersPanel::detailColumn() {
                  .cls("mv-mod-box")
                  .style("background", palette::dangerDim)
                  .style("border-color", palette::danger)(
-                     div(localize("Suspended — ") + formatTimeLeft(*banned, t)).style("color", palette::danger).style("font-weight", 600),
+                     div(localize("Suspended — {left}", {{"left", formatTimeLeft(*banned, t)}}))
+                         .style("color", palette::danger)
+                         .style("font-weight", 600),
                      textOf(u, "banReason") ? std::optional<Node>(div(*textOf(u, "banReason")).style("color", palette::muted).style("margin-top", 4))
                                             : std::nullopt);
   if (cooling || missed > 0)
     cooldownBox = div().cls("mv-mod-box")(
-        cooling ? div(localize("Queue cooldown — ") + formatTimeLeft(*cooldown, t)).style("color", palette::captain)
+        cooling ? div(localize("Queue cooldown — {left}", {{"left", formatTimeLeft(*cooldown, t)}}))
+                      .style("color", palette::captain)
                 : div(localize("No cooldown running")).style("color", palette::muted),
         div(pluralize("{count} recent missed accept, so the next one escalates.",
                       "{count} recent missed accepts, so the next one escalates.", double(missed)))

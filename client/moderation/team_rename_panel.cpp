@@ -69,7 +69,7 @@ Node TeamRenamePanel::row(const Json& team) {
                 tag_ = textOf(team, "tag").value_or("");
                 name_ = textOf(team, "name").value_or("");
                 update();
-              }}).label(localize("Rename ") + textOf(team, "name").value_or("")));
+              }}).label(localize("Rename {team}", {{"team", textOf(team, "name").value_or("")}})));
 }
 
 Node TeamRenamePanel::render() {

@@ -15,7 +15,7 @@ void VoidMatchPanel::voidMatch() {
   act(api().voidMatch(id, reason), "Could not void that match", [this](Json answer) {
     auto reversed = answer.is_object() ? answer.find("reversed") : answer.end();
     if (answer.is_object() && reversed != answer.end() && reversed->is_number() && reversed->get<double>() > 0)
-      say(localize("Match voided. Rating reversed for ") + std::to_string(reversed->get<int64_t>()) + localize(" players."));
+      say(localize("Match voided. Rating reversed for {count} players.", {{"count", reversed->get<int64_t>()}}));
     else
       say(localize("Match voided."));
     matchId_.clear();

@@ -128,8 +128,8 @@ Node AcceptDialog::render() {
   return Overlay(
       {.layer = layer::accept, .label = localize("Match found"), .width = 520},
       div().cls("mv-accept")(
-          Eyebrow(m.type + " · " + upper(m.region) + " · " + std::to_string(config.teamSize) + "v" +
-                      std::to_string(config.teamSize),
+          Eyebrow(localize("{type} · {region} · {teamSize}v{teamSize}",
+                           {{"type", m.type}, {"region", upper(m.region)}, {"teamSize", config.teamSize}}),
                   palette::accent),
           DisplayTitle(localize("Match found"), 30), std::move(ring),
           div()
@@ -137,8 +137,9 @@ Node AcceptDialog::render() {
               .role("img")
               .label(localize("{count} of {players} accepted", {{"count", count}, {"players", players}}))(
                   std::move(bars)),
-          div().cls("mv-accept-count")(span(std::to_string(count)).cls("mv-mono"), text("/"),
-                                       span(std::to_string(players)).cls("mv-mono"), text(localize(" accepted"))),
+          div().cls("mv-accept-count")(sentence("{count}/{players} accepted",
+                                                {{"count", [&] { return span(std::to_string(count)).cls("mv-mono"); }},
+                                                 {"players", [&] { return span(std::to_string(players)).cls("mv-mono"); }}})),
           std::move(actions),
           p(localize("Not accepting in time puts you on a queue cooldown. Everyone else goes back to the front of "
                      "the queue."))

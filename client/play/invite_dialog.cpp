@@ -148,13 +148,14 @@ Node InviteDialog::render() {
     }
   }
 
+  const TextParams counts{{"n", n}, {"max", config.maxPartySize}};
   auto close = [ctx] { ctx->actions->closeInviteDialog(); };
   return Overlay({.layer = layer::dialog, .onClose = close, .label = localize("Invite to party"), .width = 520},
                  div().cls("mv-invite")(
                      div().cls("mv-invite-head")(
                          div()(Eyebrow(localize("Invite to party")),
-                               div(localize("{n}/{max} in your party", {{"n", n}, {"max", config.maxPartySize}}) +
-                                   (full ? localize(" — full") : ""))
+                               div(full ? localize("{n}/{max} in your party — full", counts)
+                                        : localize("{n}/{max} in your party", counts))
                                    .cls("mv-invite-count")),
                          Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
                              .cls("mv-icon-btn")),

@@ -271,7 +271,7 @@ Node MatchRoom::header() {
     line = localize("One player is creating the custom lobby. Its code appears here for everyone.");
   } else if (phase_ == "party") {
     title = localize("Join the lobby");
-    line = localize("Use the invite code above to get into the custom lobby. Match starts in") + " " + clock;
+    line = localize("Use the invite code above to get into the custom lobby. Match starts in {clock}", {{"clock", clock}});
     right = div(clock).cls("mv-room-clock").style("color", palette::captain);
   } else if (phase_ == "live") {
     title = localize("Match in progress");
@@ -310,7 +310,8 @@ Node MatchRoom::header() {
       .style("border-left", std::string("4px solid ") + color)(
           div().cls("mv-room-top")(
               div().cls("mv-room-titles")(
-                  Eyebrow(m.type + " · " + upper(m.region) + " · " + localize("match") + " " + shortId(m.id)),
+                  Eyebrow(localize("{type} · {region} · match {id}",
+                                   {{"type", m.type}, {"region", upper(m.region)}, {"id", shortId(m.id)}})),
                   DisplayTitle(title, 24).style("color", color), p(line).cls("mv-room-line")),
               std::move(right)),
           std::move(below));
@@ -384,8 +385,8 @@ Node MatchRoom::vetoPanel() {
       .attr("data-testid", std::string("veto-panel"))
       .style("border-color", acting ? palette::accent : palette::line)(
           div().cls("mv-veto-head")(
-              div()(Eyebrow((sideStep ? localize("Starting side") : localize("Map veto")) + " · " + localize("Step") + " " +
-                            std::to_string(step)),
+              div()(Eyebrow(sideStep ? localize("Starting side · Step {step}", {{"step", step}})
+                                     : localize("Map veto · Step {step}", {{"step", step}})),
                     div(title).cls("mv-veto-title").style("color", acting ? palette::accent : palette::muted)),
               div(std::to_string(left) + "s")
                   .cls("mv-veto-clock")

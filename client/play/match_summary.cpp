@@ -46,8 +46,8 @@ Node MatchSummary::render() {
       div().cls("mv-summary")(
           div().cls("mv-summary-head")(
               div().cls("mv-summary-titles")(
-                  Eyebrow(row.type + " · " + upper(row.region) + " · " + age + " · " + localize("match") + " " +
-                          shortId(row.id)),
+                  Eyebrow(localize("{type} · {region} · {age} · match {id}",
+                                   {{"type", row.type}, {"region", upper(row.region)}, {"age", age}, {"id", shortId(row.id)}})),
                   DisplayTitle(title, 26).style("color", color)),
               Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
                   .cls("mv-icon-btn")),

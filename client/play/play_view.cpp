@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/json_read.h"
+#include "core/text.h"
 
 namespace mv::play {
 
@@ -56,5 +57,19 @@ nlohmann::json playerJson(const PartyMember& m) {
 }
 
 Node mono(std::string content) { return span(std::move(content)).cls("mv-mono"); }
+
+std::vector<Node> sentence(std::string_view text, const SentenceParts& parts) {
+  std::vector<Node> out;
+  for (auto& piece : localizePieces(text)) {
+    if (!piece.placeholder) {
+      out.push_back(ui::text(std::move(piece.text)));
+    } else if (auto part = parts.find(piece.text); part != parts.end()) {
+      out.push_back(part->second());
+    } else {
+      out.push_back(ui::text("{" + piece.text + "}"));  // not a part: shown as written
+    }
+  }
+  return out;
+}
 
 }  // namespace mv::play

@@ -2,7 +2,10 @@
 // Small pieces the play screens share: upper-cased ids, short match ids, the player record
 // handed to the profile and the countdown in whole seconds.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,5 +34,9 @@ int64_t partyCount(const std::vector<PartyMember>& party);
 nlohmann::json playerJson(const PartyMember& member);
 // Text in the monospace face.
 ui::Node mono(std::string text);
+// A looked-up sentence as children, with its named parts as elements of their own, where the
+// translation puts them: sentence("Search radius {radius}", {{"radius", [&] { return mono(r); }}}).
+using SentenceParts = std::map<std::string, std::function<ui::Node()>>;
+std::vector<ui::Node> sentence(std::string_view text, const SentenceParts& parts);
 
 }  // namespace mv::play

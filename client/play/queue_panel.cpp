@@ -82,8 +82,8 @@ void QueuePanel::testAlert() {
 Node QueuePanel::banner() {
   return div().cls("mv-name-banner").role("note")(
       span(symbol(Symbol::TriangleAlert, 15)).style("color", palette::captain).style("display", "inline-flex"),
-      span(text(localize("Your team will be looking for your ")), strong(localize("in-game name")),
-           text(localize(", and you have not set one."))),
+      span(sentence("Your team will be looking for your {name}, and you have not set one.",
+                    {{"name", [] { return strong(localize("in-game name")); }}})),
       div().style("flex", "1"),
       Button({.label = localize("Set it"), .size = ButtonSize::Sm, .onClick = [this] { ctx().actions->setInGameName(); }}));
 }
@@ -98,10 +98,10 @@ Node QueuePanel::queueCard(int64_t now) {
   const auto& chosen = selection();
 
   std::string title = queued ? localize("Searching") : cooling ? localize("On cooldown") : localize("Ready to queue");
-  Node line = queued ? p(text(localize("Search radius ")), mono("±" + std::to_string(searchRadius(elapsed))),
-                         text(localize(" · widens with time")))
-              : cooling ? p(text(localize("You left a match short. The queue reopens in ")),
-                            mono(formatClock(cooldownLeft)).style("color", palette::danger))
+  Node line = queued ? p(sentence("Search radius {radius} · widens with time",
+                                  {{"radius", [&] { return mono("±" + std::to_string(searchRadius(elapsed))); }}}))
+              : cooling ? p(sentence("You left a match short. The queue reopens in {left}",
+                                     {{"left", [&] { return mono(formatClock(cooldownLeft)).style("color", palette::danger); }}}))
                         : p(localize("Pick regions, then queue. Any region you select can pop first."));
 
   int64_t members = partyCount(props().party);

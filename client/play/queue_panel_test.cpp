@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text_for_tests.h"
 #include "play/play_fixture_for_tests.h"
 
 namespace mv::play {
@@ -57,6 +58,16 @@ TEST(QueuePanel, SearchRadiusWidensWithTheWait) {
     EXPECT_TRUE(p.screen.queryByText(radius)) << p.screen.dump();
     EXPECT_TRUE(p.screen.queryByText(formatClock(waited)));
   }
+}
+
+// A translation may move the radius within its sentence; it stays a part of its own.
+TEST(QueuePanel, ATranslatedSearchLineKeepsTheRadiusInTheMonospaceFace) {
+  fake::InLanguage de("de", {{"Search radius {radius} · widens with time", "{radius} Suchradius, wächst mit der Zeit"}});
+  Panel p;
+  p.props.queue = {.state = "queued", .since = p.now(), .regions = {"eu"}};
+  p.show();
+  EXPECT_TRUE(p.screen.queryByText("±60 Suchradius, wächst mit der Zeit")) << p.screen.dump();
+  EXPECT_TRUE(p.screen.getByText("±60").hasClass("mv-mono"));
 }
 
 TEST(QueuePanel, WhileQueuedTheClockRunsAndOnlyLeavingIsOffered) {

@@ -49,7 +49,9 @@ Node InGameNamePrompt::render() {
                             [this] {
                               if (props().onLater) props().onLater();
                             }})),
-            p(nameLimitsText() + localize(". You can change it any time on your profile.")).cls("mv-prompt-hint")));
+            p(localize("{min}–{max} characters. You can change it any time on your profile.",
+                       {{"min", kNameMin}, {"max", kNameMax}}))
+                .cls("mv-prompt-hint")));
 }
 
 }  // namespace mv::players

@@ -81,7 +81,7 @@ Node ladderRow(const Json& row, bool mine, const session::RootActions& actions) 
               span().cls("mv-ladder-names")(
                   span().cls("mv-ladder-name")(
                       PlayerName(look, {.weight = 600}),
-                      mine ? std::optional<Node>(span(localize(" (you)")).cls("mv-ladder-you")) : std::nullopt),
+                      mine ? std::optional<Node>(span(" ", localize("(you)")).cls("mv-ladder-you")) : std::nullopt),
                   span(std::move(second)).cls("mv-ladder-second"))),
           span().cls("mv-ladder-tier")(TierBadge(json::text(row, "tier"), 13)),
           span(std::to_string(wins) + "–" + std::to_string(losses)).cls("mv-ladder-record"),
@@ -94,8 +94,10 @@ Node LadderScreen::render() {
   if (!loaded_) return LoadingPanel();
   auto* ctx = find<session::RootContext>();
   const auto& actions = *ctx->actions;
-  std::string count = pluralize("{count} placed player", "{count} placed players", double(total_), {{"count", total_}});
-  if (myPosition_) count += localize(" · you are #") + std::to_string(*myPosition_);
+  const std::string count =
+      myPosition_ ? pluralize("{count} placed player · you are #{position}", "{count} placed players · you are #{position}",
+                              double(total_), {{"count", total_}, {"position", *myPosition_}})
+                  : pluralize("{count} placed player", "{count} placed players", double(total_), {{"count", total_}});
 
   Node body = div().cls("mv-ladder-body");
   if (rows_.empty()) {
@@ -119,7 +121,7 @@ Node LadderScreen::render() {
                 .size = ButtonSize::Sm,
                 .disabled = offset_ == 0,
                 .onClick = [this] { load(std::max(0, offset_ - kLadderPageSize)); }}),
-        span(std::to_string(pageOffset_ + 1) + "–" + std::to_string(shownTo) + localize(" of ") + std::to_string(total_))
+        span(localize("{from}–{to} of {total}", {{"from", pageOffset_ + 1}, {"to", shownTo}, {"total", total_}}))
             .cls("mv-ladder-window"),
         Button({.label = localize("Next"),
                 .size = ButtonSize::Sm,

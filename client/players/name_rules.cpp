@@ -37,7 +37,7 @@ bool validInGameName(std::string_view draft) {
 }
 
 std::string nameLimitsText() {
-  return std::to_string(kNameMin) + "–" + std::to_string(kNameMax) + localize(" characters");
+  return localize("{min}–{max} characters", {{"min", kNameMin}, {"max", kNameMax}});
 }
 
 }  // namespace mv::players
@@ -55,7 +55,7 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
       .value(draft)
       .autofocus()
       .label(localize("In-game name"))
-      .placeholder(localize("Your name in ") + gameName)
+      .placeholder(localize("Your name in {game}", {{"game", gameName}}))
       .attr("maxlength", std::to_string(kNameMax))
       .onInput([onDraft](const std::string& v) { onDraft(cutToUnits(v, kNameMax)); })
       .onKeyDown([onEnter, onEscape](ui::Event& e) {

@@ -94,7 +94,7 @@ Node statCell(std::string label, std::string value) {
 std::string rankText(const Json& shown) {
   if (auto tier = json::text(shown, "tier"); tier && !tier->empty()) return *tier;
   int64_t left = json::integer(shown, "placementsRemaining").value_or(0);
-  return left > 0 ? std::to_string(left) + localize(" to go") : "—";
+  return left > 0 ? localize("{count} to go", {{"count", left}}) : "—";
 }
 
 // The tag in a cell of its own; region and age in the monospace face.
@@ -138,11 +138,11 @@ Node ProfileScreen::header(const Json& shown) {
           div().cls("mv-profile-id")(
               div().cls("mv-profile-name-row")(
                   DisplayTitle("", 26)(PlayerName(look, {.size = 26, .weight = 700})), std::move(beside)),
-              second ? std::optional<Node>(div(*second + localize(" · Discord")).cls("mv-profile-discord"))
+              second ? std::optional<Node>(div(localize("{name} · Discord", {{"name", *second}})).cls("mv-profile-discord"))
                      : std::nullopt),
           div().cls("mv-profile-tier")(
               TierBadge(tier, 40),
-              position ? std::optional<Node>(Eyebrow("#" + std::to_string(*position) + localize(" on the ladder")))
+              position ? std::optional<Node>(Eyebrow(localize("#{position} on the ladder", {{"position", *position}})))
                        : std::nullopt)),
       div().cls("mv-profile-stats")(
           statCell(localize("Rank"), rankText(shown)),
@@ -258,7 +258,7 @@ std::optional<Node> ProfileScreen::teamDialog() {
                     const std::string name = json::text(team, "name").value_or("");
                     life().await(
                         ctx->services->api.applyToTeam(json::text(team, "id").value_or(""), std::nullopt),
-                        [ctx, name](Json) { ctx->actions->notify(localize("Applied to ") + name); },
+                        [ctx, name](Json) { ctx->actions->notify(localize("Applied to {team}", {{"team", name}})); },
                         [ctx](ApiError e) { ctx->actions->notify(errorText(e)); });
                   }})
       .key(*teamShown_);

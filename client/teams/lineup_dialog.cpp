@@ -100,10 +100,10 @@ Node LineupDialog::render() {
                     .disabled = confirming_,
                     .fullWidth = true,
                     .onClick = [this] { confirm(); }})
-          : Button({.label = std::to_string(picked) + "/" + std::to_string(teamSize) + localize(" picked"),
+          : Button({.label = localize("{count}/{size} picked", {{"count", picked}, {"size", teamSize}}),
                     .kind = ButtonKind::Primary,
                     .disabled = true,
-                    .tooltip = picked < teamSize ? localize("Pick ") + std::to_string(teamSize - picked) + localize(" more")
+                    .tooltip = picked < teamSize ? localize("Pick {count} more", {{"count", teamSize - picked}})
                                                  : std::string(),
                     .fullWidth = true});
 
@@ -112,10 +112,10 @@ Node LineupDialog::render() {
       Panel({},
             div().cls("mv-lineup-head")(
                 div().css("flex:1;display:flex;flex-direction:column;gap:4px")(
-                    Eyebrow(localize("Scrim vs ") + json::text(lineup, "opponentTag").value_or("")),
+                    Eyebrow(localize("Scrim vs {tag}", {{"tag", json::text(lineup, "opponentTag").value_or("")}})),
                     DisplayTitle(localize("Who is playing?"), 22),
-                    p(sizeWordCapital(teamSize) + localize(" of ") + std::to_string(members.size()) +
-                      localize(". Your starters are picked already — change them if you like."))
+                    p(localize("{size} of {count}. Your starters are picked already — change them if you like.",
+                               {{"size", sizeWordCapital(teamSize)}, {"count", members.size()}}))
                         .cls("mv-side-text")),
                 div().cls("mv-countdown")(
                     div(std::to_string(secondsLeft))

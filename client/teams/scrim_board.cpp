@@ -107,7 +107,7 @@ Node ScrimBoard::listingLine(const Json& l, bool captain, bool shortHanded, int 
     action = button()
                  .type("button")
                  .cls("mv-btn mv-ghost mv-sm mv-listing-btn")
-                 .disabled(true)(StatusDot(palette::accent, true), span(localize(" Asked")));
+                 .disabled(true)(StatusDot(palette::accent, true), span(" ", localize("Asked")));
   } else {
     std::string tip;
     if (!captain) tip = localize("Only the captain arranges scrims");
@@ -121,7 +121,7 @@ Node ScrimBoard::listingLine(const Json& l, bool captain, bool shortHanded, int 
                          [this, id, name] {
                            auto* c = &context();
                            run([c, id] { return c->services->api.requestScrim(id); },
-                               localize("Asked ") + name + localize(" for a scrim"));
+                               localize("Asked {name} for a scrim", {{"name", name}}));
                          }})
                  .cls("mv-listing-btn");
   }
@@ -142,17 +142,23 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
   std::vector<Node> body;
 
   if (captain && shortHanded) {
-    body.push_back(p(localize("A scrim is {count} a side. ", {{"count", sizeWord(teamSize)}}) + teamName +
-                     localize(" has ") + std::to_string(count) + ".")
+    body.push_back(p(localize("A scrim is {size} a side. {team} has {count}.",
+                              {{"size", sizeWord(teamSize)}, {"team", teamName}, {"count", count}}))
                        .key("short")
                        .cls("mv-side-text"));
   }
   // A short-handed captain can still take an old listing down.
   if (captain && mine.is_object()) {
-    std::string line = localize("Listed in ") + regionLabel(json::text(mine, "region").value_or(""));
-    if (auto map = json::text(mine, "mapId")) line += " · " + mapName(config, *map);
-    if (auto note = json::text(mine, "note"); note && !note->empty()) line += " — " + *note;
-    line += ".";
+    const auto map = json::text(mine, "mapId");
+    auto note = json::text(mine, "note");
+    if (note && note->empty()) note.reset();
+    const TextParams params{{"region", regionLabel(json::text(mine, "region").value_or(""))},
+                            {"map", map ? mapName(config, *map) : std::string()},
+                            {"note", note.value_or("")}};
+    const std::string line = map && note ? localize("Listed in {region} · {map} — {note}.", params)
+                             : map       ? localize("Listed in {region} · {map}.", params)
+                             : note      ? localize("Listed in {region} — {note}.", params)
+                                         : localize("Listed in {region}.", params);
     if (!shortHanded) body.push_back(p(line).key("listed").cls("mv-side-text"));
     body.push_back(Button({.label = localize("Remove listing"),
                            .kind = ButtonKind::Danger,
@@ -221,8 +227,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
 Node ScrimBoard::requests(bool captain, int teamSize) {
   const Json& incoming = json::field(board_, "incoming");
   const size_t n = incoming.is_array() ? incoming.size() : 0;
-  std::string title = localize("Requests");
-  if (n > 0) title += " (" + std::to_string(n) + ")";
+  const std::string title = n > 0 ? localize("Requests ({count})", {{"count", n}}) : localize("Requests");
   std::vector<Node> body;
   if (!captain) {
     body.push_back(p(localize("The captain answers these.")).key("not-captain").cls("mv-side-text"));

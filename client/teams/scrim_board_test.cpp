@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
+#include "core/text_for_tests.h"
 #include "teams/teams_test_support.h"
 
 namespace mv::teams {
@@ -158,6 +159,20 @@ TEST(ScrimBoard, RequestsAndTheirDecisions) {
   b.route("POST", "/scrims/l1/request", nullptr, 204);
   sc.allByRole("button", "Request").front().click();
   EXPECT_TRUE(sc.queryByText("Asked Storm for a scrim"));
+}
+
+// Sentences are translated whole, so a language can put the team's name where it wants it.
+TEST(ScrimBoard, ATranslationPlacesTheTeamsNameInItsSentence) {
+  fake::InLanguage de("de", {{"Asked {name} for a scrim", "Scrim bei {name} angefragt"},
+                             {"A scrim is {size} a side. {team} has {count}.", "{team} hat {count}, ein Scrim braucht {size}."}});
+  {
+    Board b("captain", 4);
+    EXPECT_TRUE(b.screen.queryByText("Kite Runners hat 4, ein Scrim braucht five.")) << b.screen.dump();
+  }
+  Board b("captain", 5, board(kListings));
+  b.route("POST", "/scrims/l1/request", nullptr, 204);
+  b.screen.allByRole("button", "Request").front().click();
+  EXPECT_TRUE(b.screen.queryByText("Scrim bei Storm angefragt"));
 }
 
 TEST(ScrimBoard, AShortHandedCaptainCanStillRemoveTheListing) {

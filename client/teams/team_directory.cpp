@@ -48,7 +48,7 @@ Node TeamDirectory::entry(const Json& team) {
                    auto* c = find<session::RootContext>();
                    props().run([c] { return c->services->api.withdrawApplication(); },
                                localize("Application withdrawn"), nullptr);
-                 })(StatusDot(palette::accent, true), span(localize(" Withdraw")));
+                 })(StatusDot(palette::accent, true), span(" ", localize("Withdraw")));
   } else {
     std::string tip;
     if (hasTeam) tip = localize("Leave your team first");
@@ -62,7 +62,7 @@ Node TeamDirectory::entry(const Json& team) {
                          [this, id, name] {
                            auto* c = find<session::RootContext>();
                            props().run([c, id] { return c->services->api.applyToTeam(id, std::nullopt); },
-                                       localize("Applied to ") + name, nullptr);
+                                       localize("Applied to {team}", {{"team", name}}), nullptr);
                          }})
                  .cls("mv-entry-btn");
   }
@@ -75,9 +75,7 @@ Node TeamDirectory::entry(const Json& team) {
           .cls("mv-entry-main")(tagBox(json::text(team, "tag").value_or(""), 32),
                        div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
                            div(name).cls("mv-entry-name"),
-                           div(regionLabel(json::text(team, "region").value_or("")) + " · " +
-                               pluralize("{count} player", "{count} players", double(count)))
-                               .cls("mv-entry-sub"))),
+                           div(regionAndPlayers(team, count)).cls("mv-entry-sub"))),
       TierBadge(json::text(team, "tier")),
       open ? Tag(localize("Open"), palette::ok) : Tag(localize("Closed"), palette::dim),
       div().on("click", [](Event& e) { e.stopPropagation(); })(std::move(action)));
@@ -89,7 +87,7 @@ Node TeamDirectory::startPanel() {
   if (!formOpen_) {
     return Panel({}, Eyebrow(localize("Start a team")),
                  p(localize("You become captain, and can appoint officers and review applications.")).cls("mv-side-text"),
-                 Button({.label = localize(" Register a team"),
+                 Button({.label = localize("Register a team"),
                          .icon = Symbol::Plus,
                          .kind = ButtonKind::Primary,
                          .fullWidth = true,

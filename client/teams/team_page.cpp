@@ -133,7 +133,7 @@ Node TeamPage::header() {
                                  .style("display", "inline-flex")
                                  .style("color", open ? palette::ok : palette::danger)(
                                      symbol(open ? Symbol::LockOpen : Symbol::Lock, 13)),
-                             span(localize("Applications ") + (open ? localize("open") : localize("closed")))));
+                             span(open ? localize("Applications open") : localize("Applications closed"))));
   } else {
     buttons.push_back(Button({.label = localize("Leave"),
                               .size = ButtonSize::Sm,
@@ -162,7 +162,8 @@ Node TeamPage::header() {
                                   [this, c, name] {
                                     confirmDisband_ = false;
                                     update();
-                                    act([c] { return c->services->api.disbandTeam(); }, name + localize(" disbanded"));
+                                    act([c] { return c->services->api.disbandTeam(); },
+                                        localize("{team} disbanded", {{"team", name}}));
                                   }})
                           .key("confirm"));
     buttons.push_back(Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = pr.busy, .onClick = [this] {
@@ -176,10 +177,12 @@ Node TeamPage::header() {
                        tagBox(json::text(team, "tag").value_or(""), 44),
                        div().css("flex:1;display:flex;flex-direction:column;gap:4px")(
                            DisplayTitle(name, 22),
-                           Eyebrow(regionLabel(json::text(team, "region").value_or("")) + " · " +
-                                   std::to_string(count) + "/" + std::to_string(config.maxTeamSize) +
-                                   localize(" players · ") + std::to_string(starters) + "/" +
-                                   std::to_string(config.teamSize) + localize(" starting")),
+                           Eyebrow(localize("{region} · {count}/{max} players · {starters}/{size} starting",
+                                            {{"region", regionLabel(json::text(team, "region").value_or(""))},
+                                             {"count", count},
+                                             {"max", config.maxTeamSize},
+                                             {"starters", starters},
+                                             {"size", config.teamSize}})),
                            noteLine()),
                        div().cls("mv-head-buttons")(std::move(buttons))),
                when(captain, [] {
@@ -232,7 +235,7 @@ Node TeamPage::rosterLine(const Json& m) {
     buttons.push_back(rowButton(Symbol::Star, palette::captain, localize("Hand over the team"), pr.busy,
                                 [this, c, uid, shown, teamName] {
                                   act([c, uid] { return c->services->api.transferCaptaincy(uid); },
-                                      shown + localize(" now captains ") + teamName);
+                                      localize("{name} now captains {team}", {{"name", shown}, {"team", teamName}}));
                                 })
                           .key("captain"));
   }
@@ -240,7 +243,8 @@ Node TeamPage::rosterLine(const Json& m) {
     buttons.push_back(rowButton(
                           Symbol::X, palette::danger, localize("Remove from team"), pr.busy,
                           [this, c, uid, shown] {
-                            act([c, uid] { return c->services->api.removeTeamMember(uid); }, shown + localize(" removed"));
+                            act([c, uid] { return c->services->api.removeTeamMember(uid); },
+                                localize("{name} removed", {{"name", shown}}));
                           },
                           ButtonKind::Danger)
                           .key("remove"));
@@ -252,7 +256,7 @@ Node TeamPage::rosterLine(const Json& m) {
           .cls("mv-member-button mv-member-line")
           .onClick([this, record] {
             if (props().onView) props().onView(record);
-          })(avatar(memberLook(m), 30), nameBlock(m, self ? localize(" (you)") : std::string())),
+          })(avatar(memberLook(m), 30), nameBlock(m, self ? localize("(you)") : std::string())),
       div().style("flex", "1"),
       starter ? Tag(localize("Starter"), palette::ok) : Tag(localize("Sub"), palette::dim), Tag(memberRole, roleColor),
       RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11),
@@ -277,7 +281,7 @@ Node TeamPage::applicationBlock(const Json& a) {
                   .onClick =
                       [this, c, id, shown, teamName] {
                         act([c, id] { return c->services->api.decideApplication(id, true); },
-                            shown + localize(" joined ") + teamName);
+                            localize("{name} joined {team}", {{"name", shown}, {"team", teamName}}));
                       }}),
           Button({.label = localize("Deny"), .size = ButtonSize::Sm, .disabled = pr.busy, .onClick = [this, c, id] {
                     act([c, id] { return c->services->api.decideApplication(id, false); },
@@ -305,8 +309,8 @@ Node TeamPage::render() {
           update();
         });
   };
-  std::string appsLabel = localize("Applications");
-  if (appCount > 0) appsLabel += " (" + std::to_string(appCount) + ")";
+  std::string appsLabel =
+      appCount > 0 ? localize("Applications ({count})", {{"count", appCount}}) : localize("Applications");
 
   Node content;
   if (!showApplications_) {

@@ -132,7 +132,7 @@ Node TeamsScreen::render() {
                         close();
                         std::string id = json::text(team, "id").value_or("");
                         run([this, id] { return context().services->api.applyToTeam(id, std::nullopt); },
-                            localize("Applied to ") + json::text(team, "name").value_or(""));
+                            localize("Applied to {team}", {{"team", json::text(team, "name").value_or("")}}));
                       }})
                  .key(*dialogTeam_);
   }

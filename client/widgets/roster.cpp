@@ -75,7 +75,7 @@ Node roster(const RosterView& v) {
             .onClick([open, player] {
               if (open) open(player);
             })(avatar(look, 40, captain ? palette::captain : mine ? palette::accent : nullptr),
-               span(PlayerName(look, {.suffix = mine ? localize(" (you)") : "", .size = 12})).cls("mv-mono"),
+               span(PlayerName(look, {.suffix = mine ? localize("(you)") : "", .size = 12})).cls("mv-mono"),
                when(second.has_value(), [&] { return span(*second).cls("mv-roster-second"); }),
                RankOrPlacements(text(player, "tier"), number(player, "placementsRemaining"), 11)),
         std::move(copyName)));

@@ -35,7 +35,7 @@ Node memberLine(const Json& m, const std::string& playerId, const std::function<
   if (role == "captain") roleTag = Tag(localize("Captain"), palette::captain);
   else if (role != "member") roleTag = Tag(localize("Officer"), palette::muted);
   auto line = div().cls("mv-member-line")(
-      avatar(memberLook(m), 28), nameBlock(m, uid == playerId ? localize(" (you)") : std::string()),
+      avatar(memberLook(m), 28), nameBlock(m, uid == playerId ? localize("(you)") : std::string()),
       div().style("flex", "1"),
       when(json::boolean(m, "isStarter").value_or(false), [] { return Tag(localize("Starter"), palette::accent); }),
       std::move(roleTag), RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11));
@@ -58,8 +58,7 @@ Node TeamDetailsDialog::render() {
 
   std::optional<Node> eyebrow;
   if (team) {
-    eyebrow = Eyebrow(regionLabel(json::text(*team, "region").value_or("")) + " · " +
-                      pluralize("{count} player", "{count} players", double(members.size())));
+    eyebrow = Eyebrow(regionAndPlayers(*team, int64_t(members.size())));
   }
   Node header = PanelHeader(
       tagBox(team ? json::text(*team, "tag").value_or("") : "…", 36),

@@ -3,6 +3,7 @@
 #include "core/json_read.h"
 #include "core/records.h"
 #include "core/strings.h"
+#include "core/text.h"
 
 namespace mv::widgets {
 
@@ -18,6 +19,11 @@ Node tagBox(const std::string& tag, double size) {
 
 std::string regionLabel(const std::string& regionId) { return toUpperAscii(regionId); }
 
+std::string regionAndPlayers(const nlohmann::json& team, int64_t players) {
+  return pluralize("{region} · {count} player", "{region} · {count} players", double(players),
+                   {{"region", regionLabel(json::text(team, "region").value_or(""))}});
+}
+
 PlayerLook memberLook(const nlohmann::json& member) {
   PlayerLook look = lookOf(member);
   if (auto uid = json::text(member, "userId")) {
@@ -30,7 +36,8 @@ PlayerLook memberLook(const nlohmann::json& member) {
 Node nameBlock(const nlohmann::json& member, std::string suffix) {
   auto second = secondaryName(member);
   std::optional<Node> suffixNode;
-  if (!suffix.empty()) suffixNode = span(std::move(suffix)).cls("mv-you");
+  // The marker is a word of its own; the space before it is kept by the span's pre spacing.
+  if (!suffix.empty()) suffixNode = span(" ", std::move(suffix)).cls("mv-you");
   return div().cls("mv-member-names")(
       div().cls("mv-member-name")(PlayerName(memberLook(member), {.weight = 600}), std::move(suffixNode)),
       second ? std::optional<Node>(div(*second).cls("mv-member-second")) : std::nullopt);

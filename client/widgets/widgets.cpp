@@ -118,7 +118,8 @@ Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {
       .style("font-weight", num(o.weight))(
           gm ? std::optional<Node>(span(localize("GM")).cls("mv-gm").style("font-size", o.size * 0.85))
              : std::nullopt,
-          span(isolated(name) + o.suffix));  // the suffix stays where it is written
+          // The suffix, a word of its own, stays where it is written, set apart by a space.
+          o.suffix.empty() ? span(isolated(name)) : span(isolated(name), " ", o.suffix));
 }
 
 namespace {

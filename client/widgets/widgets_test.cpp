@@ -38,7 +38,7 @@ TEST(PlayerName, ANameThatTurnsTheDirectionLeavesItsSuffixWhereItIs) {
   for (auto& row : rows) {
     Screen screen;
     const PlayerLook look{.id = "u1", .name = row.name};
-    screen.mount<Host>([look] { return PlayerName(look, {.suffix = " (you)"}); });
+    screen.mount<Host>([look] { return PlayerName(look, {.suffix = "(you)"}); });
     EXPECT_TRUE(screen.queryByText(row.shown)) << row.name;
   }
 }
