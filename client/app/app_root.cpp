@@ -564,6 +564,7 @@ void AppRoot::declineInvite(const session::PartyInvite& invite) {
   auto next = state_.invites;
   std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
   setInvites(std::move(next));
+  // The invite is gone from the list already; a failed decline is silent.
   services().api.declineInvite(id).then([](Json) {}, [](ApiError) {});
 }
 

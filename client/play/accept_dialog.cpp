@@ -64,6 +64,8 @@ void AcceptDialog::accept() {
 void AcceptDialog::decline() {
   if (settled_) return;
   settled_ = true;
+  // A failed decline is silent: the dialog closes as failed either way and the service's own
+  // accept deadline settles the match.
   find<session::RootContext>()->services->api.decline(props().match.id).then([](Json) {}, [](ApiError) {});
   find<session::RootContext>()->actions->onAcceptFailed();
 }
