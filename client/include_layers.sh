@@ -37,10 +37,6 @@ declare -A may=(
   [entry]="app browser $areas $below_areas"
   [browser]="ui net core platform"
   [app]="$areas $below_areas"
-  [play]="$below_areas"
-  [players]="$below_areas"
-  [teams]="$below_areas"
-  [moderation]="$below_areas"
   [widgets]="session ui net core platform"
   [session]="ui net core platform"
   [ui]="net core platform"
@@ -48,6 +44,7 @@ declare -A may=(
   [core]="platform"
   [platform]=""
 )
+for area in $areas; do may[$area]=$below_areas; done  # every area the same, none another
 
 # Sets layer to the layer of a path relative to the client folder, or to nothing.
 layer_of() {
