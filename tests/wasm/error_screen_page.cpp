@@ -20,4 +20,4 @@ struct Catcher : mv::app::ClientCatcher {
 
 }  // namespace
 
-int main() { return mountInPage<Catcher>(); }
+int mv::test_pages::startErrorScreen() { return mountInPage<Catcher>(); }

@@ -47,4 +47,4 @@ struct FatalPage : Component {
 
 }  // namespace
 
-int main() { return mountInPage<FatalPage>(); }
+int mv::test_pages::startFatal() { return mountInPage<FatalPage>(); }

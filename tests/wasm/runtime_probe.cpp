@@ -72,4 +72,4 @@ struct Probe : Component {
 
 }  // namespace
 
-int main() { return mountInPage<Probe>(); }
+int mv::test_pages::startRuntimeProbe() { return mountInPage<Probe>(); }

@@ -1,1 +1,0 @@
-ErrorScreenPage().catch(function (e) { console.error('the page failed to start:', e); });

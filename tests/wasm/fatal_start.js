@@ -1,1 +1,0 @@
-FatalPage().catch(function (e) { console.error('the page failed to start:', e); });

@@ -1,1 +1,0 @@
-RuntimeProbe().catch(function (e) { console.error('the probe failed to start:', e); });

@@ -1,0 +1,2 @@
+TestPages({ arguments: [document.documentElement.dataset.page || ''] })
+  .catch(function (e) { console.error('the page failed to start:', e); });
