@@ -1,14 +1,15 @@
 // A build step, not part of the client: writes the parts of the web page that come from the
 // client's own code, so that the page paints the first screen before the WebAssembly has
 // arrived, compiled and run.
-//   client.css          the global stylesheet, served as a file instead of made by the client
+//   client.css          the client's style sheet: the palette's properties and the areas' style
+//                       files (widgets/stylesheet.h), served as a file
 //   first_screen.html   the client's first frame in web mode (the web-mode question), drawn by
 //                       the client itself on the in-memory document; the client replaces it
 //                       with its own identical frame when it starts
 //   fatal_screen.html   the error screen, kept in the page for a failure that leaves the
 //                       client's memory in doubt: the page shows it without the client
 //
-//   marvolt_page_parts <output folder>
+//   marvolt_page_parts <output folder> <the client's source folder>
 //   marvolt_page_parts --check <style sheet or folder>   the sheet's rule check alone, on built
 //                       files: the page's own rules and the client's, as the page loads them
 #include <cstdio>
@@ -75,8 +76,8 @@ int check(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--check") return check(argv[2]);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder> | --check <style sheet>\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <output folder> <client source folder> | --check <style sheet>\n", argv[0]);
     return 2;
   }
   try {
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
     if (fatal.empty()) throw std::runtime_error("the error screen drew nothing");
     write(dir / "fatal_screen.html", fatal + "\n");
     // A selector written twice lets one area's rule override another's: refused here.
-    if (!sheetKeepsItsRule(mv::widgets::globalStylesheet(), "client.css")) return 1;
-    write(dir / "client.css", mv::widgets::globalStylesheet());
+    std::string css = mv::widgets::bundledStylesheet(argv[2]);
+    if (!sheetKeepsItsRule(css, "client.css")) return 1;
+    write(dir / "client.css", css);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "marvolt_page_parts: %s\n", e.what());
     return 1;

@@ -35,3 +35,38 @@ inline constexpr const char* body = "'Segoe UI Variable Text', 'Segoe UI', Inter
 inline constexpr const char* mono = "'Cascadia Mono', Consolas, ui-monospace, 'SF Mono', Menlo, monospace";
 
 }  // namespace mv::fonts
+
+namespace mv::palette {
+
+// Every role and font stack above under its name in the style sheets, which read them as custom
+// properties (var(--mv-accent), var(--mv-font-mono)): the values have this one source.
+struct StyleProperty {
+  const char* name;
+  const char* value;
+};
+inline constexpr StyleProperty styleProperties[] = {
+    {"bg", bg},
+    {"panel", panel},
+    {"raised", raised},
+    {"line", line},
+    {"line2", line2},
+    {"text", text},
+    {"muted", muted},
+    {"dim", dim},
+    {"accent", accent},
+    {"accent-dim", accentDim},
+    {"accent-faint", accentFaint},
+    {"captain", captain},
+    {"captain-dim", captainDim},
+    {"danger", danger},
+    {"danger-dim", dangerDim},
+    {"ok", ok},
+    {"player-text", playerText},
+    {"on-accent", onAccent},
+    {"on-captain", onCaptain},
+    {"font-display", fonts::display},
+    {"font-body", fonts::body},
+    {"font-mono", fonts::mono},
+};
+
+}  // namespace mv::palette

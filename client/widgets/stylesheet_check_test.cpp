@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <stdexcept>
+
 #include "widgets/stylesheet.h"
 
 namespace mv::widgets {
@@ -43,7 +46,30 @@ TEST(StyleSheetCheck, FindsEachSelectorWrittenTwiceInOneContext) {
 
 // The sheet the build writes into the page: every area's rules live side by side in it.
 TEST(StyleSheetCheck, TheClientsSheetWritesEachSelectorOncePerContext) {
-  EXPECT_EQ(styleSheetProblems(globalStylesheet()), std::vector<std::string>{});
+  EXPECT_EQ(styleSheetProblems(bundledStylesheet(MV_CLIENT_SOURCE_DIR)), std::vector<std::string>{});
+}
+
+// A custom property nobody defines makes its declaration silently invalid: every one the areas'
+// files read must be one of the palette's.
+TEST(StyleSheetCheck, EveryPropertyTheAreasReadIsThePalettes) {
+  std::string sheet = bundledStylesheet(MV_CLIENT_SOURCE_DIR);
+  std::string defined = paletteProperties();
+  std::regex use(R"(var\((--mv-[a-z0-9-]+)\))");
+  int uses = 0;
+  for (std::sregex_iterator it(sheet.begin(), sheet.end(), use), end; it != end; ++it, ++uses)
+    EXPECT_NE(defined.find(" " + (*it)[1].str() + ": "), std::string::npos) << (*it)[1].str() << " is not defined";
+  EXPECT_GT(uses, 100);
+  EXPECT_NE(defined.find(" --mv-accent: #2FC8BF;"), std::string::npos) << defined;
+  EXPECT_NE(defined.find(" --mv-font-mono: 'Cascadia Mono', Consolas"), std::string::npos) << defined;
+}
+
+TEST(StyleSheetCheck, AMissingStyleFileIsNamed) {
+  try {
+    bundledStylesheet("/nonexistent-client");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-client/widgets/widgets.css"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
