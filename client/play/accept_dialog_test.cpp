@@ -14,16 +14,6 @@ namespace {
 using mv::testing::ClientHarness;
 using testing::tenPlayerMatch;
 
-// The first element below (or at) one that carries the class.
-std::optional<ui::testing::Element> findWithClass(ui::testing::Screen& screen, ui::testing::DomNode& node,
-                                                  const std::string& cls) {
-  ui::testing::Element e(screen, node);
-  if (!node.isText && e.hasClass(cls)) return e;
-  for (auto* child : node.children)
-    if (auto found = findWithClass(screen, *child, cls)) return found;
-  return std::nullopt;
-}
-
 struct Dialog : ClientHarness {
   explicit Dialog(std::optional<int64_t> deadlineIn = 20000, MatchRecord m = tenPlayerMatch()) {
     if (deadlineIn) m.acceptDeadline = iso(now() + *deadlineIn);
@@ -44,15 +34,19 @@ struct Dialog : ClientHarness {
   }
   // The arc's colour and the share of the circle it covers.
   std::pair<std::string, double> arc() {
-    auto arc = withClass(screen.getByRole("timer", "Time left to accept"), "mv-accept-arc");
-    double offset = std::stod(arc.style("stroke-dashoffset"));
+    auto arc = withClass(screen.getByRole("timer", "Time left to accept").node(), "mv-accept-arc");
+    if (!arc) throw std::logic_error("the timer draws no arc");
+    double offset = std::stod(arc->style("stroke-dashoffset"));
     double circumference = 2 * std::numbers::pi * 54;
-    return {arc.style("stroke"), 1 - offset / circumference};
+    return {arc->style("stroke"), 1 - offset / circumference};
   }
-  ui::testing::Element withClass(const ui::testing::Element& in, const std::string& cls) {
-    auto found = findWithClass(screen, in.node(), cls);
-    if (!found) throw std::logic_error("nothing carries " + cls);
-    return *found;
+  // The first element below (or at) node that carries the class.
+  std::optional<ui::testing::Element> withClass(ui::testing::DomNode& node, const std::string& cls) {
+    ui::testing::Element e(screen, node);
+    if (!node.isText && e.hasClass(cls)) return e;
+    for (auto* child : node.children)
+      if (auto found = withClass(*child, cls)) return found;
+    return std::nullopt;
   }
   ui::testing::Element number() {
     return screen.within(screen.getByRole("timer", "Time left to accept")).getByText(std::regex("^-?[0-9]+$"));

@@ -47,7 +47,7 @@ ClientHarness::ClientHarness(bool desktop) : screen(desktop), services(screen.pl
 ClientHarness::~ClientHarness() { screen.unmount(); }
 
 Call ClientHarness::callOf(const HttpRequest& r) const {
-  Call c{r.method, r.url, nullptr, r.headers};
+  Call c{r.method, r.url, nullptr};
   std::string_view base = kBaseUrl;
   if (c.path.starts_with(base)) c.path.erase(0, base.size());
   if (r.body && !r.body->empty()) c.body = Json::parse(*r.body, nullptr, false);

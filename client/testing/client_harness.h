@@ -4,11 +4,12 @@
 // asked of the root, all offered to the mounted tree as the root offers them:
 //
 //   ClientHarness c;
-//   c.screen.mount<QueuePanel>({});
-//   EXPECT_EQ(c.pending().path, "/queue/counts");
-//   c.respond(200, {{"counts", {{"eu", 3}}}});        // renders what the answer changed
-//   c.push({{"type", "queue.counts"}});                // a pushed event, rendered at once
-//   EXPECT_EQ(c.toasts, std::vector<std::string>{"Queue is busy"});
+//   c.screen.mount<QueuePanel>(props);
+//   c.screen.getByRole("button", "Queue solo").click();
+//   EXPECT_EQ(c.pending().path, "/queue/join");
+//   c.fail(503, "UNAVAILABLE", "The queue is closed");    // renders what the answer changed
+//   EXPECT_EQ(c.toasts, std::vector<std::string>{"The queue is closed"});
+//   c.push({{"type", "queue.counts"}});                   // a pushed event, rendered at once
 //
 // Calls read as the service sees them: method, path (with its query, the base URL left off)
 // and body as JSON.
@@ -33,7 +34,6 @@ struct Call {
   std::string method;
   std::string path;  // with its query, the base URL left off
   Json body;         // null when it has none
-  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class ClientHarness {
