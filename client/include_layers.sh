@@ -14,14 +14,16 @@
 #   widgets/                   base widgets and the parts several areas show; some read the
 #                              session's context, so widgets sit above session
 #   session/                   the root's state, its actions and the context screens read
-#   ui/                        the UI runtime; above net because its screen harness
-#                              (ui/testing) wires the service stack; the runtime itself uses
-#                              only platform's ports
+#   ui/                        the UI runtime and its in-memory DOM harness (ui/testing); the
+#                              runtime itself uses only platform's ports
 #   net/  core/  platform/     requests and the bus; records, texts, settings; the ports
+#   testing/                   the screen-test harness: the services on the fakes, the root's
+#                              context with recorded actions; sits on session, and only tests
+#                              include it
 #
-# A test (a *_test.cpp file or a *_for_tests.h / *_test_support.h helper) may also include app/:
-# a screen test may mount the whole root to reach its screen as a user does. Generated headers
-# (marvolt/...) may be included anywhere.
+# A test (a *_test.cpp file or a *_for_tests.h / *_test_support.h helper) may also include app/
+# (a screen test may mount the whole root to reach its screen as a user does) and testing/.
+# Generated headers (marvolt/...) may be included anywhere.
 set -euo pipefail
 
 dir=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
@@ -43,6 +45,7 @@ declare -A may=(
   [net]="core platform"
   [core]="platform"
   [platform]=""
+  [testing]="session ui net core platform"
 )
 for area in $areas; do may[$area]=$below_areas; done  # every area the same, none another
 
@@ -115,7 +118,7 @@ while IFS= read -r hit; do
     continue
   fi
   allowed "$from" "$to" && continue
-  [[ $to == app ]] && is_test "${path#"$dir"/}" && continue
+  [[ $to == app || $to == testing ]] && is_test "${path#"$dir"/}" && continue
   report "$path" "$lineno" "forbidden include \"$target\": $from may not include $to"
 done < <(sources | xargs -0 -r grep -nHE "$include" || true)
 

@@ -16,11 +16,12 @@ fail() {
 # A tree that keeps every rule: each layer includes only what lies below it.
 clean_tree() {
   local t=$1
-  mkdir -p "$t"/{app,play,players,widgets,session,ui/testing,net,core,platform/browser,platform/fake}
+  mkdir -p "$t"/{app,play,players,widgets,session,ui/testing,net,core,platform/browser,platform/fake,testing}
   printf '#include "app/app_root.h"\n#include "platform/browser/browser_platform.h"\n' >"$t/main.cpp"
   printf '#pragma once\n#include "play/queue_panel.h"\n#include "players/profile_screen.h"\n' >"$t/app/app_root.h"
   printf '#pragma once\n#include <functional>\n#include "session/root_state.h"\n#include "widgets/roster.h"\n' >"$t/play/queue_panel.h"
-  printf '#include "app/app_root.h"\n#include "ui/testing/screen.h"\n' >"$t/play/queue_panel_test.cpp"
+  printf '#include "app/app_root.h"\n#include "testing/client_harness.h"\n' >"$t/play/queue_panel_test.cpp"
+  printf '#pragma once\n#include "session/root_state.h"\n#include "ui/testing/screen.h"\n' >"$t/testing/client_harness.h"
   printf '#pragma once\n#include "app/app_root.h"\n' >"$t/players/screen_for_tests.h"
   printf '#pragma once\n#include "widgets/widgets.h"\n#include "marvolt/symbols_data.h"\n' >"$t/players/profile_screen.h"
   printf '#pragma once\n#include "session/root_state.h"\n#include "ui/node.h"\n' >"$t/widgets/roster.h"
@@ -58,6 +59,8 @@ cases=(
   'play/room.cpp|#include "../app/app_root.h"|climbs out of its folder'
   'play/room.cpp|#include "root.h"|name it from the client folder'
   'play/room.cpp|#include "extras/thing.h"|extras/ is no layer'
+  'play/queue_panel.cpp|#include "testing/client_harness.h"|play may not include testing'
+  'testing/client_harness.cpp|#include "play/queue_panel.h"|testing may not include play'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$c"

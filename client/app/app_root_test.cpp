@@ -30,22 +30,11 @@ struct Root : RootScreen {
   explicit Root(bool desktop = false, std::optional<Json> player = me(), std::function<void(Root&)> before = {})
       : RootScreen(desktop) {
     if (before) before(*this);
-    auto& http = screen.fakes.http;
-    if (player) http.route("GET", "/me", 200, player->dump());
-    http.route("GET", "/party/invites", 200, "[]");
-    http.route("GET", "/me/history?limit=25", 200, "[]");
-    http.route("GET", "/scrims", 200, R"({"listings":[],"pendingLineup":null})");
-    http.route("GET", "/party", 200, R"({"partyId":"p1","members":[]})");
-    http.route("POST", "/auth/logout", 204, "");
+    if (player) route("GET", "/me", *player);
+    routeSession("p1");
     mount();
     if (!desktop) screen.getByRole("button", "Yes").click();
-    if (player) socket().open();
-    screen.settle();
-  }
-  fake::ScriptedSockets::Socket& socket() { return screen.fakes.sockets.last(); }
-  void push(const Json& event) {
-    socket().message(event.dump());
-    screen.settle();
+    if (player) screen.fakes.sockets.last().open();
   }
   const session::RootState& state() { return root->state(); }
 };
@@ -191,7 +180,7 @@ TEST(AppRoot, AuthExpiredInAMatchReturnsToSignInWithItsToast) {
   r.push({{"type", "auth.expired"}});
   EXPECT_TRUE(r.screen.queryByRole("button", "Continue with Discord"));
   EXPECT_TRUE(r.screen.queryByText("Session expired — sign in again"));
-  EXPECT_EQ(r.services->bus.status(), "disconnected");
+  EXPECT_EQ(r.services.bus.status(), "disconnected");
 }
 
 TEST(AppRoot, ReloadKeysAndTheContextMenuAreBlocked) {
@@ -249,12 +238,12 @@ TEST(AppRoot, SignOutForgetsTheTokenAndTellsTheService) {
   Root r(true);
   r.screen.getByRole("button", "Sign out").click();
   EXPECT_TRUE(r.screen.queryByRole("button", "Continue with Discord"));
-  EXPECT_EQ(r.services->session.read(), std::nullopt);
+  EXPECT_EQ(r.services.session.read(), std::nullopt);
   const auto& sent = r.screen.fakes.http.sent();
   EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const HttpRequest& q) {
     return q.method == "POST" && q.url == "http://svc/auth/logout";
   }));
-  EXPECT_EQ(r.services->bus.status(), "disconnected");
+  EXPECT_EQ(r.services.bus.status(), "disconnected");
 }
 
 TEST(AppRoot, AnotherAccountDoesNotInheritThePreviousUsersMatchButTheSameOneDoes) {
@@ -270,7 +259,7 @@ TEST(AppRoot, AnotherAccountDoesNotInheritThePreviousUsersMatchButTheSameOneDoes
     r.screen.fakes.bridge.answers["opener.open"] = nullptr;
     r.screen.getByRole("button", "Continue with Discord").click();
     r.screen.advance(1500);
-    EXPECT_EQ(r.services->session.read(), "t2");
+    EXPECT_EQ(r.services.session.read(), "t2");
     ASSERT_TRUE(r.state().player);
     EXPECT_EQ(r.state().player->id, next);
     EXPECT_EQ(r.state().activeMatch.has_value(), std::string(next) == "u1") << next;

@@ -1,29 +1,38 @@
 #pragma once
-// For screen tests: the application root on the fake ports with the services main wires, and
-// a teardown that unmounts the root before the services it uses go.
-#include <memory>
+// For screen tests that reach their screen through the whole application: the root on the
+// harness, mounted as main mounts it, with the calls it makes at start-up answered as for a
+// visitor not signed in (no settings; on the desktop, no update) until the test routes them.
+#include <nlohmann/json.hpp>
 
 #include "app/app_root.h"
-#include "ui/testing/screen.h"
+#include "testing/client_harness.h"
 
 namespace mv::app {
 
-struct RootScreen {
-  explicit RootScreen(bool desktop = false)
-      : screen(desktop), services(std::make_unique<session::Services>(screen.platform, "http://svc")) {
-    screen.fakes.http.route("GET", "/config", 200, "{}");
-    screen.fakes.http.route("GET", "/me", 401, "{}");
+struct RootScreen : mv::testing::ClientHarness {
+  explicit RootScreen(bool desktop = false) : ClientHarness(desktop) {
+    route("GET", "/config", Json::object());
+    route("GET", "/me", Json::object(), 401);
     if (desktop) screen.fakes.bridge.answers["updater.check"] = nullptr;
   }
-  ~RootScreen() { screen.runtime().unmount(); }
   AppRoot& mount() {
-    root = &screen.mount<AppRoot>({services.get()});
+    root = &screen.mount<AppRoot>({&services});
     screen.settle();
     return *root;
   }
+  // The lists the root loads once signed in, empty; the party its id alone (null: none).
+  void routeSession(const nlohmann::json& partyId = nullptr) {
+    route("GET", "/party/invites", Json::array());
+    route("GET", "/me/history?limit=25", Json::array());
+    route("GET", "/scrims", {{"listings", Json::array()}, {"pendingLineup", nullptr}});
+    route("GET", "/party", {{"partyId", partyId}, {"members", Json::array()}});
+    route("POST", "/auth/logout", nullptr, 204);
+  }
+  void routeSignedIn(const nlohmann::json& me, const nlohmann::json& partyId = nullptr) {
+    route("GET", "/me", me);
+    routeSession(partyId);
+  }
 
-  ui::testing::Screen screen;
-  std::unique_ptr<session::Services> services;
   AppRoot* root = nullptr;
 };
 

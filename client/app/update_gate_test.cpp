@@ -24,7 +24,7 @@ struct Desktop : RootScreen {
 TEST(UpdateGate, FailedChecksRetryAfterTwoFourEightAndTryAgainStartsOver) {
   Desktop d;
   d.screen.fakes.bridge.failing.insert("updater.check");
-  auto& root = d.screen.mount<AppRoot>({d.services.get()});
+  auto& root = d.screen.mount<AppRoot>({&d.services});
   d.root = &root;
   EXPECT_FALSE(d.screen.queryByText("Before you play"));  // desktop mode never asks, not even at first
   d.screen.settle();
@@ -101,10 +101,10 @@ TEST(UpdateGate, RefusedVersionTextsAndFoundStaysFound) {
     Desktop d;
     d.screen.fakes.bridge.answers["updater.check"] = nullptr;
     d.mount();
-    d.services->bus.emit({{"type", "client.tooOld"}, {"minimum", nullptr}});
+    d.services.bus.emit({{"type", "client.tooOld"}, {"minimum", nullptr}});
     d.screen.settle();
     EXPECT_TRUE(d.screen.queryByText("The server will not accept this version. There is nothing to do here but update."));
-    d.services->bus.emit({{"type", "client.tooOld"}, {"minimum", "0.3.0"}});
+    d.services.bus.emit({{"type", "client.tooOld"}, {"minimum", "0.3.0"}});
     d.screen.settle();
     EXPECT_TRUE(d.screen.queryByText("The server is serving version 0.3.0 and will not accept version 0.1.14. There is "
                                      "nothing to do here but update."));
@@ -116,7 +116,7 @@ TEST(UpdateGate, RefusedVersionTextsAndFoundStaysFound) {
     d.screen.fakes.bridge.answers["updater.check"] = Json{{"version", "0.2.0"}, {"rid", 1}};
     d.screen.fakes.bridge.held.insert("updater.downloadAndInstall");
     d.mount();
-    d.services->bus.emit({{"type", "client.tooOld"}, {"minimum", "0.3.0"}});
+    d.services.bus.emit({{"type", "client.tooOld"}, {"minimum", "0.3.0"}});
     d.screen.settle();
     EXPECT_EQ(d.root->updateCheck().phase, UpdatePhase::Found);
   }
@@ -125,7 +125,7 @@ TEST(UpdateGate, RefusedVersionTextsAndFoundStaysFound) {
 TEST(UpdateGate, WebModeReloadsTheFilesOnceThenShowsTheRefusal) {
   RootScreen web;
   auto& screen = web.screen;
-  auto& services = *web.services;
+  auto& services = web.services;
   auto& root = web.mount();
   screen.getByRole("button", "Yes").click();
   services.bus.emit({{"type", "client.tooOld"}, {"minimum", "0.3.0"}});

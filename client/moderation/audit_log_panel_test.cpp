@@ -4,20 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "moderation/console_test_support.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
 
-using namespace testing;
+using mv::testing::ClientHarness;
+
 
 TEST(AuditLogPanel, ShowsTheLatestEntriesAsTheyCome) {
   setenv("TZ", "UTC", 1);
   tzset();
-  ConsoleScreen c;
-  c.screen.mount<AuditLogPanel>({c.notify()});
+  ClientHarness c;
+  c.screen.mount<AuditLogPanel>({c.actions.notify});
   EXPECT_TRUE(c.screen.queryByText("Loading…"));
-  ASSERT_EQ(c.sentTo("GET", "/mod/audit?limit=200").size(), 1u);
+  ASSERT_EQ(c.sent("GET", "/mod/audit?limit=200").size(), 1u);
   c.respond(200, Json{{"entries", Json::array({
                                       {{"id", "a1"}, {"createdAt", "2027-01-15T07:45:00Z"}, {"eventType", "user.suspended"},
                                        {"actorName", "Mira"}, {"payload", {{"hours", 24}, {"reason", "Toxic"}}}},
@@ -29,7 +30,7 @@ TEST(AuditLogPanel, ShowsTheLatestEntriesAsTheyCome) {
   EXPECT_EQ(c.screen.getByText("user.suspended").computedStyle("color"), palette::accent);  // raw, not the label
   EXPECT_TRUE(c.screen.queryByText("—"));
   EXPECT_TRUE(c.screen.queryByText(R"({"hours":24,"reason":"Toxic"})"));
-  c.route("GET", "/mod/audit?limit=200", 403, refusal("Only Game Masters can do that"));
+  c.route("GET", "/mod/audit?limit=200", ClientHarness::failure("FORBIDDEN", "Only Game Masters can do that"), 403);
   c.screen.getByRole("button", "Refresh").click();
   EXPECT_EQ(c.lastToast(), "Only Game Masters can do that");
   EXPECT_TRUE(c.screen.queryByText("Nothing yet."));

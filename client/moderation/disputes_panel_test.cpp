@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "moderation/console_test_support.h"
+#include "moderation/game_master_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
+
+using mv::testing::ClientHarness;
 
 using namespace testing;
 using ui::testing::containing;
@@ -29,10 +32,10 @@ Json matchOf(const std::string& id, const std::string& me = "") {
           {"captain2", id + "-c"}, {"team1Tier", "B1"}, {"team2Tier", "B2"}, {"team1", t1}, {"team2", t2}};
 }
 
-struct Disputes : ConsoleScreen {
+struct Disputes : ClientHarness {
   explicit Disputes(std::optional<Json> list = std::nullopt) {
-    if (list) route("GET", "/mod/disputes", 200, *list);
-    screen.mount<DisputesPanel>({gameMaster("gm1"), notify(), onView()});
+    if (list) route("GET", "/mod/disputes", *list);
+    screen.mount<DisputesPanel>({gameMaster("gm1"), actions.notify, actions.onView});
   }
   void pick(const std::string& reasonOrRow) { screen.getByRole("button", containing(reasonOrRow)).click(); }
 };
@@ -49,7 +52,7 @@ TEST(DisputesPanel, LoadsTheListAndCountsWhatIsWaiting) {
        {"Open disputes", "2 waiting", "PUG", "SCRIM", "EU", "NA", "1h ago"}, ""},
       {200, Json::array(),
        {"Nothing waiting", "No disputes. They arrive when two captains report different results."}, ""},
-      {403, refusal("Only Game Masters can do that"),
+      {403, ClientHarness::failure("FORBIDDEN", "Only Game Masters can do that"),
        {"Nothing waiting", "No disputes. They arrive when two captains report different results."},
        "Only Game Masters can do that"},
   };
@@ -113,21 +116,21 @@ TEST(DisputesPanel, ARulingIsSentTrimmedThenTheListIsLoadedAgainWithNothingSelec
   d.screen.getByLabel("Ruling note").type("  Bo admitted it  ");
   d.screen.getByRole("button", "Settle this match").click();
   EXPECT_TRUE(d.screen.getByRole("button", "Settle this match").disabled());  // busy
-  auto sent = d.sentTo("POST", "/mod/disputes/m1/resolve");
+  auto sent = d.sent("POST", "/mod/disputes/m1/resolve");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(d.bodyOf(sent[0]), (Json{{"winner", "TEAM2"}, {"note", "Bo admitted it"}}));
+  EXPECT_EQ(sent[0].body, (Json{{"winner", "TEAM2"}, {"note", "Bo admitted it"}}));
   d.respond(200, Json::object());
   EXPECT_EQ(d.lastToast(), "Ruled for Team 2");
   EXPECT_TRUE(d.screen.queryByText("Pick a dispute to see both claims."));
-  EXPECT_EQ(d.sentTo("GET", "/mod/disputes").size(), 2u);
+  EXPECT_EQ(d.sent("GET", "/mod/disputes").size(), 2u);
   d.respond(200, Json::array());
   EXPECT_TRUE(d.screen.queryByText("Nothing waiting"));
 }
 
 TEST(DisputesPanel, ARefusedRulingKeepsTheWinnerAndTheNote) {
   Disputes d(Json::array({dispute("m1", Json::array())}));
-  d.route("GET", "/match/m1", 200, matchOf("m1"));
-  d.route("POST", "/mod/disputes/m1/resolve", 409, Json{{"error", "NOT_DISPUTED"}, {"message", "This match is not in dispute"}});
+  d.route("GET", "/match/m1", matchOf("m1"));
+  d.route("POST", "/mod/disputes/m1/resolve", ClientHarness::failure("NOT_DISPUTED", "This match is not in dispute"), 409);
   d.pick("Team 1 reported");
   d.screen.getByRole("button", "Team 1 won").click();
   d.screen.getByLabel("Ruling note").type("Replay");
@@ -157,7 +160,7 @@ TEST(DisputesPanel, AnotherSelectionWhileAMatchLoadsNeverShowsTheFirstMatch) {
 
 TEST(DisputesPanel, RostersMarkTheCaptainsAndTheGameMasterAndOpenProfiles) {
   Disputes d(Json::array({dispute("m1", Json::array())}));
-  d.route("GET", "/match/m1", 200, matchOf("m1", "gm1"));
+  d.route("GET", "/match/m1", matchOf("m1", "gm1"));
   d.pick("Team 1 reported");
   EXPECT_EQ(d.screen.allByText("CAPTAIN").size(), 2u);
   EXPECT_TRUE(d.screen.queryByText("Bravo (you)"));
@@ -170,8 +173,8 @@ TEST(DisputesPanel, RostersMarkTheCaptainsAndTheGameMasterAndOpenProfiles) {
 
 TEST(DisputesPanel, AMatchThatCannotBeReadShowsNoRostersAndAFailedOneSaysSo) {
   Disputes d(Json::array({dispute("m1", Json::array()), dispute("m2", Json::array())}));
-  d.route("GET", "/match/m1", 200, Json{{"id", "m1"}, {"team1", Json::array()}});
-  d.route("GET", "/match/m2", 404, Json{{"error", "NOT_FOUND"}, {"message", "No such match"}});
+  d.route("GET", "/match/m1", Json{{"id", "m1"}, {"team1", Json::array()}});
+  d.route("GET", "/match/m2", ClientHarness::failure("NOT_FOUND", "No such match"), 404);
   d.screen.allByRole("button", containing("Team 1 reported"))[0].click();
   EXPECT_FALSE(d.screen.queryByText("VS"));
   EXPECT_TRUE(d.toasts.empty());

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_root.h"
 #include "app/root_screen_for_tests.h"
-#include "moderation/console_test_support.h"
+#include "moderation/game_master_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
+
+using mv::testing::ClientHarness;
 
 using namespace testing;
 using ui::testing::containing;
@@ -24,11 +26,11 @@ Json aMatch() {
 }
 
 TEST(ModerationConsole, SixTabsWithDisputesFirstAndOnlyTheChosenPanelLoads) {
-  ConsoleScreen c;
-  c.route("GET", "/mod/disputes", 200, Json::array({aDispute()}));
-  c.route("GET", "/match/m1", 200, aMatch());
-  c.route("GET", "/mod/reports", 200, Json{{"players", Json::array()}});
-  c.screen.mount<ModerationConsole>({gameMaster(), c.notify(), c.onView()});
+  ClientHarness c;
+  c.route("GET", "/mod/disputes", Json::array({aDispute()}));
+  c.route("GET", "/match/m1", aMatch());
+  c.route("GET", "/mod/reports", Json{{"players", Json::array()}});
+  c.screen.mount<ModerationConsole>({gameMaster(), c.actions.notify, c.actions.onView});
   std::vector<std::string> labels;
   for (auto& tab : c.screen.allByRole("tab")) labels.push_back(tab.text());
   EXPECT_EQ(labels, (std::vector<std::string>{"Disputes", "Reports", "Players", "Matches", "Teams", "Audit"}));
@@ -45,30 +47,24 @@ TEST(ModerationConsole, SixTabsWithDisputesFirstAndOnlyTheChosenPanelLoads) {
   EXPECT_FALSE(c.screen.queryByText("Open disputes"));
   // Back on Disputes: a new panel, loaded again, with nothing selected or typed.
   c.screen.getByRole("tab", "Disputes").click();
-  EXPECT_EQ(c.sentTo("GET", "/mod/disputes").size(), 2u);
+  EXPECT_EQ(c.sent("GET", "/mod/disputes").size(), 2u);
   EXPECT_TRUE(c.screen.queryByText("Pick a dispute to see both claims."));
   EXPECT_FALSE(c.screen.queryByLabel("Ruling note"));
   // Only one panel's list was asked for at a time.
-  EXPECT_TRUE(c.sentTo("GET", "/mod/users?q=").empty());
+  EXPECT_TRUE(c.sent("GET", "/mod/users?q=").empty());
 }
 
 // The console under the root, for a signed-in Game Master.
 struct GameMasterRoot : app::RootScreen {
   GameMasterRoot() {
-    auto& http = screen.fakes.http;
-    Json me{{"userId", "gm1"}, {"discordName", "gm.mira"}, {"inGameName", "Mira"}, {"isGameMaster", true},
-            {"role", "game_master"}, {"party", {{"partyId", "p"}, {"members", Json::array()}}}};
-    http.route("GET", "/me", 200, me.dump());
-    http.route("GET", "/party/invites", 200, "[]");
-    http.route("GET", "/me/history?limit=25", 200, "[]");
-    http.route("GET", "/scrims", 200, R"({"listings":[],"pendingLineup":null})");
-    http.route("GET", "/party", 200, R"({"partyId":"p","members":[]})");
-    http.route("GET", "/mod/disputes", 200, Json::array({aDispute()}).dump());
-    http.route("GET", "/match/m1", 200, aMatch().dump());
+    routeSignedIn({{"userId", "gm1"}, {"discordName", "gm.mira"}, {"inGameName", "Mira"}, {"isGameMaster", true},
+                   {"role", "game_master"}, {"party", {{"partyId", "p"}, {"members", Json::array()}}}},
+                  "p");
+    route("GET", "/mod/disputes", Json::array({aDispute()}));
+    route("GET", "/match/m1", aMatch());
     mount();
     screen.getByRole("button", "Yes").click();
-    screen.fakes.sockets.last().open();
-    screen.settle();
+    socket();
   }
 };
 
@@ -93,7 +89,7 @@ TEST(ModerationConsole, TheConsoleGoesWhenTheGameMasterFlagDoes) {
   EXPECT_TRUE(r.screen.queryByRole("tablist"));
   Json plain{{"userId", "gm1"}, {"discordName", "gm.mira"}, {"isGameMaster", false},
              {"party", {{"partyId", "p"}, {"members", Json::array()}}}};
-  r.screen.fakes.http.route("GET", "/me", 200, plain.dump());
+  r.route("GET", "/me", plain);
   r.root->actions().refreshPlayer();
   r.screen.settle();
   EXPECT_FALSE(r.screen.queryByRole("tablist"));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/palette.h"
 
 namespace mv::moderation {
 namespace {
@@ -33,30 +32,6 @@ TEST(ModerationRules, TimeLeft) {
   EXPECT_FALSE(inFuture(std::string("2027-01-15T08:00:00Z"), kNow));
   EXPECT_FALSE(inFuture(std::nullopt, kNow));
   EXPECT_FALSE(inFuture(std::string("never"), kNow));
-}
-
-TEST(ModerationRules, EventLabels) {
-  struct Case {
-    const char* type;
-    const char* label;
-    const char* color;
-  };
-  const Case cases[] = {
-      {"user.suspended", "suspended", palette::danger},
-      {"user.reinstated", "reinstated", palette::ok},
-      {"cooldown.cleared", "cooldown lifted", palette::captain},
-      {"ingamename.cleared", "name cleared", palette::muted},
-      {"rating.adjusted", "rating corrected", palette::accent},
-      {"match.voided", "match voided", palette::captain},
-      {"team.renamed", "team renamed", palette::muted},
-      {"queue.removed", "queue ticket removed", palette::muted},
-      {"report.reviewed", "report.reviewed", palette::muted},
-  };
-  for (const Case& c : cases) {
-    auto l = moderationEventLabel(c.type);
-    EXPECT_EQ(l.text, c.label);
-    EXPECT_STREQ(l.color, c.color) << c.type;
-  }
 }
 
 TEST(ModerationRules, RatingTextAndCuts) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "moderation/console_test_support.h"
+#include "moderation/game_master_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
+
+using mv::testing::ClientHarness;
 
 using namespace testing;
 using ui::testing::containing;
@@ -18,15 +21,15 @@ Json user(const std::string& id, const std::string& name, const std::string& rol
 }
 Json users(std::vector<Json> list) { return Json{{"users", list}}; }
 
-struct Players : ConsoleScreen {
+struct Players : ClientHarness {
   explicit Players(std::initializer_list<Json> all, SelfPlayer me = gameMaster("gm1")) {
-    route("GET", "/mod/users?q=", 200, users(std::vector<Json>(all)));
+    route("GET", "/mod/users?q=", users(std::vector<Json>(all)));
     for (const Json& u : all)
-      route("GET", "/mod/users/" + u["userId"].get<std::string>() + "/history", 200, Json{{"entries", Json::array()}});
-    screen.mount<PlayersPanel>({std::move(me), notify()});
+      route("GET", "/mod/users/" + u["userId"].get<std::string>() + "/history", Json{{"entries", Json::array()}});
+    screen.mount<PlayersPanel>({std::move(me), actions.notify});
   }
   void pick(const std::string& name) { screen.getByRole("button", containing(name)).click(); }
-  int searches(const std::string& q) { return int(sentTo("GET", "/mod/users?q=" + q).size()); }
+  int searches(const std::string& q) { return int(sent("GET", "/mod/users?q=" + q).size()); }
 };
 
 TEST(PlayersPanel, OneSearchForQuickTypingAndAllPlayersAtOnceWhenCleared) {
@@ -64,7 +67,7 @@ TEST(PlayersPanel, EmptyAndFailedLists) {
   Players p({});
   EXPECT_TRUE(p.screen.queryByText("No accounts yet."));
   EXPECT_TRUE(p.screen.queryByText("Pick a player to act on."));
-  p.route("GET", "/mod/users?q=x", 503, Json{{"error", "BUSY"}, {"message", "Try again shortly"}});
+  p.route("GET", "/mod/users?q=x", ClientHarness::failure("BUSY", "Try again shortly"), 503);
   p.screen.getByLabel("Find a player").type("x");
   p.screen.advance(250);
   EXPECT_EQ(p.lastToast(), "Try again shortly");
@@ -129,11 +132,11 @@ TEST(PlayersPanel, RatingTextRules) {
   }
   EXPECT_FALSE(apply().attr("title"));
   field.fill("-25");
-  p.route("POST", "/mod/users/u1/rating", 200, Json::object());
+  p.route("POST", "/mod/users/u1/rating", Json::object());
   apply().click();
-  auto sent = p.sentTo("POST", "/mod/users/u1/rating");
+  auto sent = p.sent("POST", "/mod/users/u1/rating");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(p.bodyOf(sent[0]), (Json{{"delta", -25}, {"reason", "Won a voided match"}}));
+  EXPECT_EQ(sent[0].body, (Json{{"delta", -25}, {"reason", "Won a voided match"}}));
   EXPECT_EQ(p.lastToast(), "Rating corrected");
   EXPECT_FALSE(p.screen.queryByLabel("Rating adjustment"));  // closed and emptied
   EXPECT_EQ(p.screen.getByLabel("Reason").value(), "Won a voided match");
@@ -152,15 +155,15 @@ TEST(PlayersPanel, ASuspensionShowsAtOnceAndCanBeLifted) {
   Json banned = kite;
   banned["bannedUntil"] = "2027-01-22T08:00:00Z";
   banned["banReason"] = "Toxic chat";
-  p.route("POST", "/mod/users/u1/suspend", 200, banned);
-  p.route("GET", "/mod/users?q=", 200, users({banned}));
-  p.route("GET", "/mod/users/u1/history", 200,
+  p.route("POST", "/mod/users/u1/suspend", banned);
+  p.route("GET", "/mod/users?q=", users({banned}));
+  p.route("GET", "/mod/users/u1/history",
           Json{{"entries", Json::array({{{"id", "e1"}, {"eventType", "user.suspended"}, {"actorName", "Mira"},
                                          {"createdAt", "2027-01-15T07:59:00Z"}, {"payload", {{"reason", "Toxic chat"}}}}})}});
   p.screen.getByRole("button", "Suspend").click();
-  auto sent = p.sentTo("POST", "/mod/users/u1/suspend");
+  auto sent = p.sent("POST", "/mod/users/u1/suspend");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(p.bodyOf(sent[0]), (Json{{"hours", 168}, {"reason", "Toxic chat"}}));
+  EXPECT_EQ(sent[0].body, (Json{{"hours", 168}, {"reason", "Toxic chat"}}));
   EXPECT_EQ(p.lastToast(), "Kite suspended");
   EXPECT_TRUE(p.screen.queryByText("Suspended — 7d left"));
   EXPECT_TRUE(p.screen.queryByText("7d left"));  // the list row's tag
@@ -171,11 +174,11 @@ TEST(PlayersPanel, ASuspensionShowsAtOnceAndCanBeLifted) {
   EXPECT_TRUE(p.screen.queryByText("by Mira"));
   EXPECT_TRUE(p.screen.queryByText("1m ago"));
 
-  p.route("POST", "/mod/users/u1/reinstate", 200, Json::object());
-  p.route("GET", "/mod/users?q=", 200, users({kite}));
+  p.route("POST", "/mod/users/u1/reinstate", Json::object());
+  p.route("GET", "/mod/users?q=", users({kite}));
   p.screen.getByLabel("Note").type("Appeal accepted");
   p.screen.getByRole("button", "Lift the suspension").click();
-  EXPECT_EQ(p.bodyOf(p.sentTo("POST", "/mod/users/u1/reinstate").at(0)), (Json{{"note", "Appeal accepted"}}));
+  EXPECT_EQ(p.sent("POST", "/mod/users/u1/reinstate").at(0).body, (Json{{"note", "Appeal accepted"}}));
   EXPECT_EQ(p.lastToast(), "Kite reinstated");
   EXPECT_TRUE(p.screen.queryByRole("button", "Suspend"));
   EXPECT_EQ(p.screen.getByLabel("Reason").value(), "");
@@ -231,11 +234,13 @@ TEST(PlayersPanel, ActionsReportTheirOutcome) {
   const Case cases[] = {
       {"Lift cooldown", "/mod/users/u1/clear-cooldown", 200, Json::object(), "Cooldown lifted"},
       {"Clear in-game name", "/mod/users/u1/clear-name", 200, Json::object(), "In-game name cleared"},
-      {"Lift cooldown", "/mod/users/u1/clear-cooldown", 404, Json{{"error", "NOT_FOUND"}, {"message", "No such player"}},
+      {"Lift cooldown", "/mod/users/u1/clear-cooldown", 404, ClientHarness::failure("NOT_FOUND", "No such player"),
        "No such player"},
-      {"Clear in-game name", "/mod/users/u1/clear-name", 403, refusal("Only Game Masters can do that"),
+      {"Clear in-game name", "/mod/users/u1/clear-name", 403,
+       ClientHarness::failure("FORBIDDEN", "Only Game Masters can do that"),
        "Only Game Masters can do that"},
-      {"Suspend", "/mod/users/u1/suspend", 403, refusal("Only an admin can suspend a Game Master"),
+      {"Suspend", "/mod/users/u1/suspend", 403,
+       ClientHarness::failure("FORBIDDEN", "Only an admin can suspend a Game Master"),
        "Only an admin can suspend a Game Master"},
   };
   for (const Case& c : cases) {
@@ -244,7 +249,7 @@ TEST(PlayersPanel, ActionsReportTheirOutcome) {
     p.screen.getByLabel("Reason").type("r");
     p.screen.getByRole("button", "Correct rating").click();
     p.screen.getByLabel("Rating adjustment").type("5");
-    p.route("POST", c.path, c.status, c.answer);
+    p.route("POST", c.path, c.answer, c.status);
     int loads = p.searches("");
     p.screen.getByRole("button", c.button).click();
     EXPECT_EQ(p.lastToast(), c.toast) << c.button;
@@ -263,8 +268,8 @@ TEST(PlayersPanel, ARefreshUnderASearchTakesTheFreshRecordFromTheSearch) {
   p.pick("Kite");
   Json cooled = user("u1", "Kite");
   cooled["recentMissedAccepts"] = 3;
-  p.route("GET", "/mod/users?q=kite", 200, users({cooled}));
-  p.route("POST", "/mod/users/u1/clear-name", 200, Json::object());
+  p.route("GET", "/mod/users?q=kite", users({cooled}));
+  p.route("POST", "/mod/users/u1/clear-name", Json::object());
   p.screen.getByRole("button", "Clear in-game name").click();
   EXPECT_EQ(p.searches("kite"), 2);
   EXPECT_TRUE(p.screen.queryByText("3 recent missed accepts, so the next one escalates."));
@@ -272,8 +277,7 @@ TEST(PlayersPanel, ARefreshUnderASearchTakesTheFreshRecordFromTheSearch) {
 
 TEST(PlayersPanel, TheRecordShowsLabelsActorsAndReasons) {
   Players p({user("u1", "Kite")});
-  p.route("GET", "/mod/users/u1/history", 200,
-          Json{{"entries", Json::array({
+  p.route("GET", "/mod/users/u1/history", Json{{"entries", Json::array({
                                {{"id", "a"}, {"eventType", "user.reinstated"}, {"actorName", nullptr},
                                 {"createdAt", "2027-01-13T08:00:00Z"}, {"payload", {{"note", "Appeal"}}}},
                                {{"id", "b"}, {"eventType", "odd.thing"}, {"actorName", "Tomas"},
@@ -289,9 +293,39 @@ TEST(PlayersPanel, TheRecordShowsLabelsActorsAndReasons) {
   EXPECT_TRUE(p.screen.queryByText("by Tomas"));
 }
 
+// Each kind of event reads as its label in its colour; a kind the record does not name shows
+// as it came, muted.
+TEST(PlayersPanel, TheRecordLabelsEachKindOfEvent) {
+  struct Case {
+    const char* type;
+    const char* label;
+    const char* color;
+  };
+  const Case cases[] = {
+      {"user.suspended", "suspended", palette::danger},
+      {"cooldown.cleared", "cooldown lifted", palette::captain},
+      {"rating.adjusted", "rating corrected", palette::accent},
+      {"queue.removed", "queue ticket removed", palette::muted},
+      {"report.reviewed", "report.reviewed", palette::muted},
+  };
+  Json entries = Json::array();
+  for (const Case& c : cases)
+    entries.push_back({{"id", c.type}, {"eventType", c.type}, {"actorName", "Mira"},
+                       {"createdAt", "2027-01-15T07:00:00Z"}, {"payload", Json::object()}});
+  Players p({user("u1", "Kite")});
+  p.route("GET", "/mod/users/u1/history", Json{{"entries", entries}});
+  p.pick("Kite");
+  for (const Case& c : cases) {
+    auto tag = p.screen.queryByText(c.label);
+    ASSERT_TRUE(tag) << c.type;
+    EXPECT_EQ(tag->computedStyle("color"), c.color) << c.type;
+  }
+  EXPECT_FALSE(p.screen.queryByText("user.suspended"));  // a named kind never shows raw
+}
+
 TEST(PlayersPanel, AFailedRecordLoadReadsAsNothingOnRecord) {
   Players q({user("u2", "Kilo")});
-  q.route("GET", "/mod/users/u2/history", 500, Json::object());
+  q.route("GET", "/mod/users/u2/history", Json::object(), 500);
   q.pick("Kilo");
   EXPECT_TRUE(q.screen.queryByText("Nothing on record."));
   EXPECT_TRUE(q.toasts.empty());  // the record fails silently
@@ -299,16 +333,16 @@ TEST(PlayersPanel, AFailedRecordLoadReadsAsNothingOnRecord) {
 
 
 TEST(PlayersPanel, ARefreshWhoseListFailsSaysSoAndKeepsTheListAndTheRecordGoesOn) {
-  ConsoleScreen c;
+  ClientHarness c;
   Json kite = {{"userId", "u1"}, {"discordName", "kite"}, {"role", "player"}};
   Json bolt = {{"userId", "u2"}, {"discordName", "bolt"}, {"role", "player"}};
-  c.route("GET", "/mod/users?q=", 200, Json{{"users", {kite, bolt}}});
-  c.route("GET", "/mod/users/u1/history", 200, Json{{"entries", Json::array()}});
-  c.screen.mount<PlayersPanel>({gameMaster(), c.notify()});
+  c.route("GET", "/mod/users?q=", Json{{"users", {kite, bolt}}});
+  c.route("GET", "/mod/users/u1/history", Json{{"entries", Json::array()}});
+  c.screen.mount<PlayersPanel>({gameMaster(), c.actions.notify});
   c.screen.getByRole("button", containing("kite")).click();
-  c.route("GET", "/mod/users?q=", 503, Json{{"error", "BUSY"}, {"message", "Try again shortly"}});
-  c.route("POST", "/mod/users/u1/clear-cooldown", 200, Json::object());
-  c.route("GET", "/mod/users/u1/history", 200,
+  c.route("GET", "/mod/users?q=", ClientHarness::failure("BUSY", "Try again shortly"), 503);
+  c.route("POST", "/mod/users/u1/clear-cooldown", Json::object());
+  c.route("GET", "/mod/users/u1/history",
           Json{{"entries", {{{"id", "e1"}, {"eventType", "cooldown.cleared"}, {"actorName", "Mira"},
                              {"createdAt", "2027-01-15T07:59:00Z"}, {"payload", Json::object()}}}}});
   c.screen.getByRole("button", "Lift cooldown").click();

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "moderation/console_test_support.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
 
-using namespace testing;
+using mv::testing::ClientHarness;
+
 using ui::testing::containing;
 
 Json aReport(const std::string& id, const std::string& status, Json reviewNote = nullptr) {
@@ -23,11 +24,11 @@ Json reported(const std::string& id, const std::string& name, int open, std::vec
 }
 Json players(std::vector<Json> list) { return Json{{"players", list}}; }
 
-struct Reports : ConsoleScreen {
+struct Reports : ClientHarness {
   Reports() {
     setenv("TZ", "UTC", 1);
     tzset();
-    screen.mount<ReportsPanel>({notify(), onView()});
+    screen.mount<ReportsPanel>({actions.notify, actions.onView});
   }
 };
 
@@ -55,7 +56,7 @@ TEST(ReportsPanel, ShowingClosedReportsLoadsThemAndShowsTheirStatusAndNote) {
   r.respond(200, players({}));
   EXPECT_TRUE(r.screen.queryByText("Nothing waiting. Nobody has reported anybody."));
   r.screen.getByRole("button", "Show closed").click();
-  EXPECT_EQ(r.sentTo("GET", "/mod/reports?all=true").size(), 1u);
+  EXPECT_EQ(r.sent("GET", "/mod/reports?all=true").size(), 1u);
   r.respond(200, players({reported("u1", "Kite", 0, {aReport("r1", "dismissed", "Not enough evidence"),
                                                      aReport("r2", "actioned")})}));
   EXPECT_TRUE(r.screen.queryByText("All reports"));
@@ -65,7 +66,7 @@ TEST(ReportsPanel, ShowingClosedReportsLoadsThemAndShowsTheirStatusAndNote) {
   EXPECT_FALSE(r.screen.queryByLabel("Review note"));
   r.screen.getByRole("button", "Open only").click();
   r.respond(200, players({}));
-  EXPECT_EQ(r.sentTo("GET", "/mod/reports").size(), 2u);
+  EXPECT_EQ(r.sent("GET", "/mod/reports").size(), 2u);
   EXPECT_TRUE(r.screen.queryByText("Open reports"));
   r.screen.getByRole("button", "Show closed").click();
   r.respond(200, players({}));
@@ -90,12 +91,12 @@ TEST(ReportsPanel, ReviewsSendTheTrimmedNoteOrNull) {
     r.screen.getByLabel("Review note").type(c.note);
     r.screen.getByRole("button", c.button).click();
     EXPECT_TRUE(r.screen.getByRole("button", "Actioned").disabled());
-    auto sent = r.sentTo("POST", "/mod/reports/r1/review");
+    auto sent = r.sent("POST", "/mod/reports/r1/review");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(r.bodyOf(sent[0]), c.body);
+    EXPECT_EQ(sent[0].body, c.body);
     r.respond(200, Json::object());
     EXPECT_EQ(r.lastToast(), c.toast);
-    EXPECT_EQ(r.sentTo("GET", "/mod/reports").size(), 2u);  // loaded again
+    EXPECT_EQ(r.sent("GET", "/mod/reports").size(), 2u);  // loaded again
   }
 }
 
@@ -104,12 +105,12 @@ TEST(ReportsPanel, AFailedReviewKeepsTheNoteAndAFailedLoadReadsEmpty) {
   r.respond(200, players({reported("u1", "Kite", 1, {aReport("r1", "open")})}));
   r.screen.getByLabel("Review note").type("Warned");
   r.screen.getByRole("button", "Actioned").click();
-  r.respond(404, Json{{"error", "NOT_FOUND"}, {"message", "No such report"}});
+  r.fail(404, "NOT_FOUND", "No such report");
   EXPECT_EQ(r.lastToast(), "No such report");
   EXPECT_EQ(r.screen.getByLabel("Review note").value(), "Warned");
   EXPECT_FALSE(r.screen.getByRole("button", "Actioned").disabled());
   r.screen.getByRole("button", "Refresh").click();
-  r.respond(403, refusal("Only Game Masters can do that"));
+  r.fail(403, "FORBIDDEN", "Only Game Masters can do that");
   EXPECT_EQ(r.lastToast(), "Only Game Masters can do that");
   EXPECT_TRUE(r.screen.queryByText("Nothing waiting. Nobody has reported anybody."));
 }

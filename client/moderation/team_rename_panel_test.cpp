@@ -2,22 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "moderation/console_test_support.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
 
-using namespace testing;
+using mv::testing::ClientHarness;
+
 
 Json teams() {
   return Json{{"teams", Json::array({{{"id", "t1"}, {"tag", "NOVA"}, {"name", "Nova Squadron"}, {"region", "na"}},
                                      {{"id", "t2"}, {"tag", "RVN"}, {"name", "Ravens"}, {"region", "eu"}}})}};
 }
 
-struct Teams : ConsoleScreen {
+struct Teams : ClientHarness {
   Teams() {
-    route("GET", "/teams", 200, teams());
-    screen.mount<TeamRenamePanel>({notify()});
+    route("GET", "/teams", teams());
+    screen.mount<TeamRenamePanel>({actions.notify});
   }
 };
 
@@ -29,8 +30,8 @@ TEST(TeamRenamePanel, ListsTeamsWithTagNameAndRegion) {
   EXPECT_TRUE(t.screen.queryByText("EU"));
   EXPECT_EQ(t.screen.allByRole("button", "Rename Ravens").size(), 1u);
   t.screen.getByRole("button", "Refresh").click();
-  EXPECT_EQ(t.sentTo("GET", "/teams").size(), 2u);
-  t.route("GET", "/teams", 401, Json{{"error", "UNAUTHORIZED"}, {"message", "Sign in first"}});
+  EXPECT_EQ(t.sent("GET", "/teams").size(), 2u);
+  t.route("GET", "/teams", ClientHarness::failure("UNAUTHORIZED", "Sign in first"), 401);
   t.screen.getByRole("button", "Refresh").click();
   EXPECT_EQ(t.lastToast(), "Sign in first");
   EXPECT_FALSE(t.screen.queryByText("Ravens"));
@@ -61,16 +62,16 @@ TEST(TeamRenamePanel, SavingSendsTrimmedDraftsAndAFailureKeepsTheEditor) {
   t.screen.getByRole("button", "Rename Ravens").click();
   t.screen.getByLabel("Team tag").fill("rv ");
   t.screen.getByLabel("Team name").fill(" Night Ravens ");
-  t.route("PATCH", "/mod/teams/t2", 409, Json{{"error", "NAME_TAKEN"}, {"message", "That team name is taken"}});
+  t.route("PATCH", "/mod/teams/t2", ClientHarness::failure("NAME_TAKEN", "That team name is taken"), 409);
   t.screen.getByRole("button", "Save").click();
-  EXPECT_EQ(t.bodyOf(t.sentTo("PATCH", "/mod/teams/t2").at(0)), (Json{{"name", "Night Ravens"}, {"tag", "RV"}}));
+  EXPECT_EQ(t.sent("PATCH", "/mod/teams/t2").at(0).body, (Json{{"name", "Night Ravens"}, {"tag", "RV"}}));
   EXPECT_EQ(t.lastToast(), "That team name is taken");
   EXPECT_EQ(t.screen.getByLabel("Team name").value(), " Night Ravens ");
-  t.route("PATCH", "/mod/teams/t2", 200, Json::object());
+  t.route("PATCH", "/mod/teams/t2", Json::object());
   t.screen.getByRole("button", "Save").click();
   EXPECT_EQ(t.lastToast(), "Team renamed");
   EXPECT_FALSE(t.screen.queryByLabel("Team tag"));
-  EXPECT_EQ(t.sentTo("GET", "/teams").size(), 2u);
+  EXPECT_EQ(t.sent("GET", "/teams").size(), 2u);
   // An empty tag or name is the service's to refuse.
   t.screen.getByRole("button", "Rename Ravens").click();
   t.screen.getByLabel("Team tag").clear();

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "moderation/console_test_support.h"
+#include "testing/client_harness.h"
 
 namespace mv::moderation {
 namespace {
 
-using namespace testing;
+using mv::testing::ClientHarness;
 
-struct VoidPanel : ConsoleScreen {
-  VoidPanel() { screen.mount<VoidMatchPanel>({notify()}); }
+
+struct VoidPanel : ClientHarness {
+  VoidPanel() { screen.mount<VoidMatchPanel>({actions.notify}); }
   ui::testing::Element button() { return screen.getByRole("button", "Void this match"); }
 };
 
@@ -51,9 +52,9 @@ TEST(VoidMatchPanel, VoidsTheTrimmedIdAndSaysWhatWasReversed) {
     v.button().click();
     EXPECT_TRUE(v.button().disabled());
     // One path segment: the space and the slash travel percent-encoded.
-    auto sent = v.sentTo("POST", "/mod/matches/m%201%2F2/void");
+    auto sent = v.sent("POST", "/mod/matches/m%201%2F2/void");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(v.bodyOf(sent[0]), (Json{{"reason", "Nobody played"}}));
+    EXPECT_EQ(sent[0].body, (Json{{"reason", "Nobody played"}}));
     v.respond(200, c.answer);
     EXPECT_EQ(v.lastToast(), c.toast);
     EXPECT_EQ(v.screen.getByLabel("Match id").value(), "");
@@ -66,7 +67,7 @@ TEST(VoidMatchPanel, AFailureKeepsBothInputs) {
   v.screen.getByLabel("Match id").type("m9");
   v.screen.getByLabel("Reason").type("Bug");
   v.button().click();
-  v.respond(409, Json{{"error", "ALREADY_VOID"}, {"message", "This match is already void"}});
+  v.fail(409, "ALREADY_VOID", "This match is already void");
   EXPECT_EQ(v.lastToast(), "This match is already void");
   EXPECT_EQ(v.screen.getByLabel("Match id").value(), "m9");
   EXPECT_EQ(v.screen.getByLabel("Reason").value(), "Bug");

@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "core/palette.h"
+#include "play/match_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using testing::tenPlayerMatch;
 
-struct Dialog : PlayFixture {
+struct Dialog : ClientHarness {
   explicit Dialog(std::optional<int64_t> deadlineIn = 20000, MatchRecord m = tenPlayerMatch()) {
     if (deadlineIn) m.acceptDeadline = iso(now() + *deadlineIn);
     screen.mount<AcceptDialog>({m});
@@ -23,7 +25,7 @@ struct Dialog : PlayFixture {
     int lit = 0;
     auto bars = screen.getByRole("img", ui::testing::containing("accepted"));
     for (auto* bar : bars.node().children) {
-      std::string bg = testing::styleOf(bar, "background");
+      std::string bg = ui::testing::Element(screen, *bar).style("background");
       if (bg == palette::accent) ++lit;
       else EXPECT_EQ(bg, palette::line);
     }
@@ -32,10 +34,19 @@ struct Dialog : PlayFixture {
   }
   // The arc's colour and the share of the circle it covers.
   std::pair<std::string, double> arc() {
-    auto* node = testing::findByClass(&screen.getByRole("timer", "Time left to accept").node(), "mv-accept-arc");
-    double offset = std::stod(testing::styleOf(node, "stroke-dashoffset"));
+    auto arc = withClass(screen.getByRole("timer", "Time left to accept").node(), "mv-accept-arc");
+    if (!arc) throw std::logic_error("the timer draws no arc");
+    double offset = std::stod(arc->style("stroke-dashoffset"));
     double circumference = 2 * std::numbers::pi * 54;
-    return {testing::styleOf(node, "stroke"), 1 - offset / circumference};
+    return {arc->style("stroke"), 1 - offset / circumference};
+  }
+  // The first element below (or at) node that carries the class.
+  std::optional<ui::testing::Element> withClass(ui::testing::DomNode& node, const std::string& cls) {
+    ui::testing::Element e(screen, node);
+    if (!node.isText && e.hasClass(cls)) return e;
+    for (auto* child : node.children)
+      if (auto found = withClass(*child, cls)) return found;
+    return std::nullopt;
   }
   ui::testing::Element number() {
     return screen.within(screen.getByRole("timer", "Time left to accept")).getByText(std::regex("^-?[0-9]+$"));
@@ -115,9 +126,9 @@ TEST(AcceptDialog, AcceptSendsTheCallAndAFailurePutsTheButtonsBack) {
   EXPECT_TRUE(d.screen.getByRole("button", "Accept").focused());
   d.screen.getByRole("button", "Accept").click();
   EXPECT_EQ(d.pending().method, "POST");
-  EXPECT_EQ(d.pendingPath(), "/match/m1/accept");
+  EXPECT_EQ(d.pending().path, "/match/m1/accept");
   EXPECT_FALSE(d.screen.queryByRole("button", "Accept"));
-  d.respond(500, PlayFixture::failure("INTERNAL", "boom"));
+  d.fail(500, "INTERNAL", "boom");
   EXPECT_TRUE(d.screen.queryByRole("button", "Accept"));
   EXPECT_TRUE(d.screen.queryByText("0/10 accepted"));
   EXPECT_TRUE(d.toasts.empty());  // silent
@@ -139,7 +150,7 @@ TEST(AcceptDialog, PartyUpReportsAcceptedOnceAndADeclineWinsOverALaterPartyUp) {
   {
     Dialog d;
     d.screen.getByRole("button", "Decline").click();
-    EXPECT_EQ(d.pendingPath(), "/match/m1/decline");
+    EXPECT_EQ(d.pending().path, "/match/m1/decline");
     d.respond(500, Json::object());  // a failed decline still closes as failed
     d.push({{"type", "match.state"}, {"matchId", "m1"}, {"state", "PARTY_UP"}});
     EXPECT_EQ(d.calls, std::vector<std::string>{"acceptFailed"});

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "core/palette.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using ui::testing::containing;
 
 session::PartyInvite invite(const std::string& id, int64_t expiresAt) {
@@ -18,7 +19,7 @@ TEST(InviteCards, ThreeCardsAtMostThenALineForTheRest) {
   const std::pair<int, const char*> cases[] = {{5, "+2 more invites waiting"}, {4, "+1 more invite waiting"}, {3, nullptr}};
   for (auto [count, line] : cases) {
     SCOPED_TRACE(count);
-    PlayFixture f;
+    ClientHarness f;
     std::vector<session::PartyInvite> list;
     for (int i = 0; i < count; ++i) list.push_back(invite("i" + std::to_string(i), f.now() + 30000));
     f.screen.mount<InviteCards>({list});
@@ -31,7 +32,7 @@ TEST(InviteCards, ThreeCardsAtMostThenALineForTheRest) {
 }
 
 TEST(InviteCards, TheCountdownTurnsRedAndJoinAndDeclineGoToTheRoot) {
-  PlayFixture f;
+  ClientHarness f;
   f.screen.mount<InviteCards>({{invite("i1", f.now() + 7000), invite("i2", f.now() - 2000)}});
   auto card = f.screen.within(f.screen.getByRole("group", "Invite from From i1"));
   EXPECT_TRUE(card.queryByText("invited you to their party"));

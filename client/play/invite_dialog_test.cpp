@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "core/palette.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using ui::testing::containing;
 
 Json online(const std::string& id, const std::string& discord, std::optional<std::string> ign = std::nullopt,
@@ -26,10 +27,10 @@ PartyMember member(const std::string& id) {
   return m;
 }
 
-struct Dialog : PlayFixture {
+struct Dialog : ClientHarness {
   explicit Dialog(std::vector<PartyMember> party = {member("u1")}) { screen.mount<InviteDialog>({std::move(party)}); }
   void players(Json list) {
-    EXPECT_EQ(pendingPath(), "/players/online");
+    EXPECT_EQ(pending().path, "/players/online");
     respond(200, {{"players", std::move(list)}});
   }
   ui::testing::Element inviteButton(const std::string& name) {
@@ -72,7 +73,7 @@ TEST(InviteDialog, ListsWhoCanBeInvitedAndFilters) {
 
 TEST(InviteDialog, EmptyAndFailedLoadsAndTheRefresh) {
   Dialog d;
-  d.respond(500, PlayFixture::failure("INTERNAL", "The list is resting"));
+  d.fail(500, "INTERNAL", "The list is resting");
   EXPECT_EQ(d.screen.getByText("The list is resting").computedStyle("color"), palette::danger);
   d.screen.advance(10000);
   d.players(Json::array());
@@ -86,8 +87,8 @@ TEST(InviteDialog, AnInviteStartsAMinuteLongCooldown) {
   Dialog d;
   d.players({online("u3", "ada#1", "Ada")});
   d.inviteButton("Ada").click();
-  EXPECT_EQ(d.pendingPath(), "/party/invite");
-  EXPECT_EQ(Json::parse(*d.pending().body), (Json{{"userId", "u3"}}));
+  EXPECT_EQ(d.pending().path, "/party/invite");
+  EXPECT_EQ(d.pending().body, (Json{{"userId", "u3"}}));
   EXPECT_EQ(d.inviteButton("Ada").text(), "…");
   EXPECT_TRUE(d.inviteButton("Ada").disabled());
   d.respond(200, Json::object());
@@ -114,7 +115,7 @@ TEST(InviteDialog, ARefusalForTooManyInvitesBlocksForTheNamedSeconds) {
     Dialog d;
     d.players({online("u3", "ada#1", "Ada")});
     d.inviteButton("Ada").click();
-    d.respond(c.status, PlayFixture::failure("X", c.message));
+    d.fail(c.status, "X", c.message);
     EXPECT_EQ(d.inviteButton("Ada").text(), c.shown);
     EXPECT_EQ(d.toasts, std::vector<std::string>{c.message});
   }

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "core/palette.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using ui::testing::containing;
 
 Json message(const std::string& id, const std::string& text, const std::string& userId = "u2") {
@@ -15,7 +16,7 @@ Json message(const std::string& id, const std::string& text, const std::string& 
           {"avatarUrl", nullptr}, {"isGameMaster", false}, {"ts", "2027-01-15T08:00:00Z"}, {"text", text}};
 }
 
-struct Chat : PlayFixture {
+struct Chat : ClientHarness {
   explicit Chat(int side = 1) {
     socket();
     screen.mount<MatchChat>({"m1", side, "u1"});
@@ -29,7 +30,7 @@ TEST(MatchChat, TeamTabFollowsTheUsersSideAndTheMatchTabEveryone) {
   const std::pair<int, const char*> sides[] = {{1, "/chat/match:m1:t1"}, {2, "/chat/match:m1:t2"}};
   for (auto [side, path] : sides) {
     Chat c(side);
-    EXPECT_EQ(c.pendingPath(), path);  // the channel name stands unencoded in the path
+    EXPECT_EQ(c.pending().path, path);  // the channel name stands unencoded in the path
     c.history(Json::array());
     EXPECT_TRUE(c.screen.queryByText("Nothing said yet. Only your five can read this."));
     EXPECT_TRUE(c.screen.queryByLabel("Message your team…"));
@@ -45,7 +46,7 @@ TEST(MatchChat, MessagesOfOtherChannelsStayOutAndSwitchingFetchesAnew) {
   EXPECT_EQ(c.rows(), 1u);
   EXPECT_FALSE(c.screen.queryByText("from the other side"));
   c.screen.getByRole("tab", "Match").click();
-  EXPECT_EQ(c.pendingPath(), "/chat/match:m1");
+  EXPECT_EQ(c.pending().path, "/chat/match:m1");
   EXPECT_EQ(c.rows(), 0u);  // emptied at once
   EXPECT_TRUE(c.screen.queryByText("Nothing said yet. All ten can read this."));
   c.history(Json::array());
@@ -54,7 +55,7 @@ TEST(MatchChat, MessagesOfOtherChannelsStayOutAndSwitchingFetchesAnew) {
   EXPECT_TRUE(c.screen.queryByText("gg all"));
   EXPECT_EQ(c.screen.getByRole("tab", "Match").attr("aria-selected"), "true");
   c.screen.getByRole("tab", "Team").click();
-  EXPECT_EQ(c.pendingPath(), "/chat/match:m1:t1");
+  EXPECT_EQ(c.pending().path, "/chat/match:m1:t1");
 }
 
 TEST(MatchChat, TheListKeepsTheNewestHundredAfterALiveMessage) {
@@ -88,18 +89,18 @@ TEST(MatchChat, SendingTrimsAndRefusesBlankAndOverlongText) {
   input.type("   ");
   EXPECT_TRUE(c.screen.getByRole("button", "Send").disabled());
   input.press("Enter");
-  EXPECT_TRUE(c.sent().empty());
+  EXPECT_TRUE(c.sentMessages().empty());
   input.fill("  push B  ");
   EXPECT_FALSE(c.screen.getByRole("button", "Send").disabled());
   input.press("Enter");
-  ASSERT_EQ(c.sent().size(), 1u);
-  EXPECT_EQ(c.sent()[0], (Json{{"type", "chat.send"}, {"channel", "match:m1:t1"}, {"text", "push B"}}));
+  ASSERT_EQ(c.sentMessages().size(), 1u);
+  EXPECT_EQ(c.sentMessages()[0], (Json{{"type", "chat.send"}, {"channel", "match:m1:t1"}, {"text", "push B"}}));
   EXPECT_EQ(c.screen.getByLabel("Message your team…").value(), "");
   EXPECT_EQ(c.rows(), 0u);  // nothing shows until the service sends it back
   c.screen.getByLabel("Message your team…").type(std::string(205, 'a'));
   EXPECT_EQ(c.screen.getByLabel("Message your team…").value().size(), 200u);
   c.screen.getByRole("button", "Send").click();
-  EXPECT_EQ(c.sent().back()["text"].get<std::string>().size(), 200u);
+  EXPECT_EQ(c.sentMessages().back()["text"].get<std::string>().size(), 200u);
   (void)send;
 }
 

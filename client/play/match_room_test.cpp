@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "core/palette.h"
+#include "play/match_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using testing::tenPlayerMatch;
 using ui::testing::containing;
 
@@ -19,7 +21,7 @@ SelfPlayer user(const std::string& id) {
   return p;
 }
 
-struct Room : PlayFixture {
+struct Room : ClientHarness {
   // Opens the room of m1 for a user; the opening getMatch answers with these fields.
   explicit Room(const std::string& userId = "u1", Json answer = {{"state", "PARTY_UP"}}, const std::string& type = "PUG",
                 std::optional<std::string> partyUpDeadline = std::nullopt) {
@@ -29,7 +31,7 @@ struct Room : PlayFixture {
       screen.fakes.http.route("GET", std::string("/chat/") + channel, 200, R"({"messages":[]})");
     screen.mount<MatchRoom>({match, user(userId)});
     socket();
-    EXPECT_EQ(pendingPath(), "/match/m1");
+    EXPECT_EQ(pending().path, "/match/m1");
     Json full = answer;
     full["id"] = "m1";
     full["type"] = type;
@@ -39,7 +41,7 @@ struct Room : PlayFixture {
   }
   void push(Json e) {
     if (!e.contains("matchId")) e["matchId"] = "m1";
-    PlayFixture::push(e);
+    ClientHarness::push(e);
   }
   bool shows(const std::string& title) { return screen.queryByRole("heading", title).has_value(); }
   MatchRecord match;
@@ -88,8 +90,8 @@ TEST(MatchRoom, TheWinnerSentFollowsTheSideAndTheButton) {
     Room r(c.userId, {{"state", "LIVE"}});
     r.screen.getByRole("button", c.button).click();
     EXPECT_EQ(r.pending().method, "POST");
-    EXPECT_EQ(r.pendingPath(), "/match/m1/report");
-    EXPECT_EQ(Json::parse(*r.pending().body), (Json{{"winner", c.winner}}));
+    EXPECT_EQ(r.pending().path, "/match/m1/report");
+    EXPECT_EQ(r.pending().body, (Json{{"winner", c.winner}}));
     EXPECT_TRUE(r.shows("Waiting for the other side"));  // at once
   }
 }
@@ -105,7 +107,7 @@ TEST(MatchRoom, AReportReleasesAndCanBeCancelledAndAFailedOneIsUndone) {
     EXPECT_EQ(r.screen.getByText("WIN").computedStyle("color"), palette::ok);
     r.screen.getByRole("button", "Cancel report").click();
     EXPECT_EQ(r.pending().method, "DELETE");
-    r.respond(500, PlayFixture::failure("X", "Too late to take it back"));
+    r.fail(500, "X", "Too late to take it back");
     EXPECT_EQ(r.toasts, std::vector<std::string>{"Too late to take it back"});
     EXPECT_TRUE(r.shows("Waiting for the other side"));
     r.screen.getByRole("button", "Cancel report").click();
@@ -115,7 +117,7 @@ TEST(MatchRoom, AReportReleasesAndCanBeCancelledAndAFailedOneIsUndone) {
   {
     Room r("u2", {{"state", "LIVE"}});
     r.screen.getByRole("button", "We lost").click();
-    r.respond(409, PlayFixture::failure("MATCH_NOT_LIVE", "Results can be reported once the match is live"));
+    r.fail(409, "MATCH_NOT_LIVE", "Results can be reported once the match is live");
     EXPECT_TRUE(r.shows("Match in progress"));
     EXPECT_TRUE(r.screen.queryByRole("button", "We lost"));
     EXPECT_EQ(r.toasts, std::vector<std::string>{"Results can be reported once the match is live"});
@@ -199,10 +201,10 @@ TEST(MatchRoom, ResultLineByTierChange) {
 
 TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   Room r("u1", {{"state", "VETO"}});
-  EXPECT_EQ(r.pendingPath(), "/match/m1/veto");
+  EXPECT_EQ(r.pending().path, "/match/m1/veto");
   int64_t deadline = r.now() + 12000;
   r.respond(200, vetoOf(1, "BAN", 0,
-                        {{"deadline", PlayFixture::iso(deadline)},
+                        {{"deadline", ClientHarness::iso(deadline)},
                          {"choices", {"city-cat", "metro", "provence", "dragon-road", "cross-port"}},
                          {"votes", {{{"userId", "u1"}, {"value", "metro"}}, {{"userId", "u2"}, {"value", "metro"}},
                                     {{"userId", "u3"}, {"value", "city-cat"}}}},
@@ -222,9 +224,9 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   EXPECT_EQ(r.screen.getByRole("timer").text(), "5s");
   EXPECT_EQ(r.screen.getByRole("timer").style("color"), palette::danger);
   r.screen.getByRole("button", containing("Provence")).click();
-  EXPECT_EQ(r.pendingPath(), "/match/m1/veto/vote");
-  EXPECT_EQ(Json::parse(*r.pending().body), (Json{{"value", "provence"}}));
-  r.respond(409, PlayFixture::failure("STEP_OVER", "That step is over"));
+  EXPECT_EQ(r.pending().path, "/match/m1/veto/vote");
+  EXPECT_EQ(r.pending().body, (Json{{"value", "provence"}}));
+  r.fail(409, "STEP_OVER", "That step is over");
   EXPECT_EQ(r.toasts, std::vector<std::string>{"That step is over"});
 
   // The other side's ban: every map shown, the struck one marked, nothing to press.
@@ -249,7 +251,7 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   EXPECT_TRUE(r.shows("Choosing the map"));
   EXPECT_TRUE(r.screen.queryByText("Your team picks the side"));
   r.screen.getByRole("button", "defence").click();
-  EXPECT_EQ(Json::parse(*r.pending().body), (Json{{"value", "defence"}}));
+  EXPECT_EQ(r.pending().body, (Json{{"value", "defence"}}));
 
   // Another match's events change nothing.
   r.push({{"type", "match.state"}, {"matchId", "m2"}, {"state", "LIVE"}});
@@ -276,17 +278,17 @@ TEST(MatchRoom, TheHostPostsTheTrimmedCodeAndEveryoneCopiesIt) {
   EXPECT_EQ(r.screen.fakes.http.pendingCount(), 0u);
   input.fill("  XK-42 ");
   input.press("Enter");
-  EXPECT_EQ(r.pendingPath(), "/match/m1/lobby");
-  EXPECT_EQ(Json::parse(*r.pending().body), (Json{{"code", "XK-42"}}));
+  EXPECT_EQ(r.pending().path, "/match/m1/lobby");
+  EXPECT_EQ(r.pending().body, (Json{{"code", "XK-42"}}));
   EXPECT_TRUE(r.screen.getByRole("button", "Post code").disabled());
-  r.respond(403, PlayFixture::failure("NOT_LOBBY_HOST", "Only the lobby host posts the invite code"));
+  r.fail(403, "NOT_LOBBY_HOST", "Only the lobby host posts the invite code");
   EXPECT_EQ(r.toasts, std::vector<std::string>{"Only the lobby host posts the invite code"});
   EXPECT_EQ(r.screen.getByLabel("Invite code").value(), "  XK-42 ");
   EXPECT_FALSE(r.screen.getByRole("button", "Post code").disabled());
 
   r.push({{"type", "match.lobby"}, {"hostId", "u1"}, {"code", "XK-42"}});
-  EXPECT_EQ(r.pendingPath(), "/match/m1");  // the start time is read again
-  r.respond(200, {{"state", "PARTY_UP"}, {"partyUpDeadline", PlayFixture::iso(r.now() + 95000)}});
+  EXPECT_EQ(r.pending().path, "/match/m1");  // the start time is read again
+  r.respond(200, {{"state", "PARTY_UP"}, {"partyUpDeadline", ClientHarness::iso(r.now() + 95000)}});
   EXPECT_TRUE(r.shows("Join the lobby"));
   EXPECT_TRUE(r.screen.queryByText("Use the invite code above to get into the custom lobby. Match starts in 1:35"));
   r.screen.getByRole("button", "Copy").click();
@@ -327,9 +329,9 @@ TEST(MatchRoom, TheLobbyNamesTheMapAndTheSideTheVetoLeft) {
     EXPECT_TRUE(r.screen.queryByText(c.userId == "u1" ? "You are hosting" : "Waiting for the lobby"));
     EXPECT_TRUE(r.screen.queryByText(c.beforeCode)) << r.screen.text();
     r.push({{"type", "match.lobby"}, {"hostId", "u1"}, {"code", "XK-42"}});
-    ASSERT_EQ(r.pendingPath(), "/match/m1");
+    ASSERT_EQ(r.pending().path, "/match/m1");
     r.respond(200, {{"state", "PARTY_UP"}, {"lobbyHostId", "u1"}, {"lobbyCode", "XK-42"}, {"mapId", "metro"},
-                    {"startingSide", "attack"}, {"partyUpDeadline", PlayFixture::iso(r.now() + 95000)}});
+                    {"startingSide", "attack"}, {"partyUpDeadline", ClientHarness::iso(r.now() + 95000)}});
     EXPECT_TRUE(r.shows("Join the lobby"));
     EXPECT_TRUE(r.screen.queryByText("Custom lobby · Metro · attack")) << r.screen.text();
   }
@@ -345,7 +347,7 @@ TEST(MatchRoom, WaitingForSomebodyElsesLobby) {
 
 TEST(MatchRoom, APassedStartDeadlineShowsZero) {
   Room r("u2", {{"state", "PARTY_UP"}, {"lobbyCode", "C0DE"}, {"lobbyHostId", "u1"}}, "PUG",
-         PlayFixture::iso(1'800'000'000'000 - 5000));
+         ClientHarness::iso(1'800'000'000'000 - 5000));
   EXPECT_TRUE(r.shows("Join the lobby"));
   EXPECT_EQ(r.screen.allByText("0:00").size(), 1u);
   // The captain's name can be copied by the rest of the side.

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "core/palette.h"
+#include "play/match_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using testing::tenPlayerMatch;
 using ui::testing::containing;
 
-struct Summary : PlayFixture {
+struct Summary : ClientHarness {
   Summary(const std::string& me, HistoryRow row) {
     SelfPlayer p;
     p.id = me;
@@ -41,7 +43,7 @@ TEST(MatchSummary, TitleAndLabelsFollowTheOutcomeAndWhereTheUserPlayed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.me + " " + c.title);
-    PlayFixture clock;
+    ClientHarness clock;
     Summary s(c.me, row(c.result, c.state, clock.now() - 2 * 3600 * 1000));
     EXPECT_TRUE(s.screen.queryByRole("dialog", "Match summary"));
     EXPECT_EQ(s.screen.getByRole("heading", c.title).style("color"), c.color);
@@ -55,7 +57,7 @@ TEST(MatchSummary, TitleAndLabelsFollowTheOutcomeAndWhereTheUserPlayed) {
 }
 
 TEST(MatchSummary, APlayerCardOpensTheProfileAndTheMarkOrOutsideCloses) {
-  PlayFixture clock;
+  ClientHarness clock;
   Summary s("u1", row("win", "completed", clock.now()));
   s.screen.getByRole("button", containing("P8 ")).click();
   ASSERT_EQ(s.viewed.size(), 1u);

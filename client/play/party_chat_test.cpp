@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_fixture_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using ui::testing::containing;
 
 Json message(const std::string& id, const std::string& text) {
@@ -15,7 +15,7 @@ Json message(const std::string& id, const std::string& text) {
           {"isGameMaster", false}, {"ts", "2027-01-15T08:00:00Z"}, {"text", text}};
 }
 
-struct Chat : PlayFixture {
+struct Chat : ClientHarness {
   explicit Chat(std::optional<std::string> partyId = "p1", bool open = false) {
     socket();
     props = {partyId, "u1", open};
@@ -33,7 +33,7 @@ struct Chat : PlayFixture {
 
 TEST(PartyChat, TheBadgeCountsWhatArrivesWhileClosedAndOpeningClearsIt) {
   Chat c;
-  EXPECT_EQ(c.pendingPath(), "/chat/party:p1");
+  EXPECT_EQ(c.pending().path, "/chat/party:p1");
   c.respond(200, {{"messages", {message("a", "old")}}});
   EXPECT_TRUE(c.screen.queryByRole("button", "Chat, 1 unread"));
   c.live("party:p1", "b");
@@ -71,7 +71,7 @@ TEST(PartyChat, WithoutAPartyNothingIsFetchedOrSentAndTheListStays) {
   EXPECT_TRUE(c.screen.queryByText("Nothing said yet. Only your party can read this."));
   c.screen.getByLabel("Message your party…").type("hello");
   c.screen.getByLabel("Message your party…").press("Enter");
-  EXPECT_TRUE(c.sent().empty());
+  EXPECT_TRUE(c.sentMessages().empty());
 
   Chat d("p1", true);
   d.respond(200, {{"messages", {message("a", "kept")}}});
@@ -81,10 +81,10 @@ TEST(PartyChat, WithoutAPartyNothingIsFetchedOrSentAndTheListStays) {
   d.props.partyId = "p2";  // joining another party fetches its history
   d.screen.rerender(d.props);
   EXPECT_FALSE(d.screen.queryByText("kept"));
-  EXPECT_EQ(d.pendingPath(), "/chat/party:p2");
+  EXPECT_EQ(d.pending().path, "/chat/party:p2");
   d.screen.getByLabel("Message your party…").type("hi all");
   d.screen.getByRole("button", "Send").click();
-  EXPECT_EQ(d.sent().back(), (Json{{"type", "chat.send"}, {"channel", "party:p2"}, {"text", "hi all"}}));
+  EXPECT_EQ(d.sentMessages().back(), (Json{{"type", "chat.send"}, {"channel", "party:p2"}, {"text", "hi all"}}));
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/palette.h"
 #include "core/text_for_tests.h"
-#include "play/play_fixture_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::play {
 namespace {
 
-using testing::PlayFixture;
+using mv::testing::ClientHarness;
 using ui::testing::containing;
 
 SelfPlayer me(std::optional<std::string> inGameName = "Kite") {
@@ -36,7 +37,7 @@ PartyMember member(const std::string& id, bool leader = false) {
   return m;
 }
 
-struct Panel : PlayFixture {
+struct Panel : ClientHarness {
   Panel() = default;
   QueuePanelProps props{me()};
   void show() { screen.mount<QueuePanel>(props); }
@@ -91,7 +92,7 @@ TEST(QueuePanel, WhileQueuedTheClockRunsAndOnlyLeavingIsOffered) {
   EXPECT_EQ(invite.attr("title"), "Leave the queue to change your party");
   EXPECT_EQ(p.removeMarks(), 0u);
   p.screen.getByRole("button", "Leave queue").click();
-  EXPECT_EQ(p.pendingPath(), "/queue/leave");
+  EXPECT_EQ(p.pending().path, "/queue/leave");
   p.respond(200, Json::object());
   EXPECT_FALSE(p.state.queue.queued());
 }
@@ -127,8 +128,8 @@ TEST(QueuePanel, JoiningSendsTheSelectionAndAsksForNotifications) {
   p.screen.getByRole("button", "SA").click();
   EXPECT_EQ(p.screen.fakes.storage.items["mv.pug.regions"], R"(["eu","asia"])");
   p.queueButton().click();
-  EXPECT_EQ(p.pendingPath(), "/queue/join");
-  EXPECT_EQ(Json::parse(*p.pending().body), (Json{{"regions", {"eu", "asia"}}}));
+  EXPECT_EQ(p.pending().path, "/queue/join");
+  EXPECT_EQ(p.pending().body, (Json{{"regions", {"eu", "asia"}}}));
   int64_t at = p.now();
   p.respond(200, Json::object());
   EXPECT_EQ(p.state.queue, (session::QueueState{.state = "queued", .since = at, .regions = {"eu", "asia"}}));
@@ -140,7 +141,7 @@ TEST(QueuePanel, FailedCallsShowTheirToasts) {
     Panel p;
     p.show();
     p.queueButton().click();
-    p.respond(503, PlayFixture::failure("UNAVAILABLE", "The queue is closed for maintenance"));
+    p.fail(503, "UNAVAILABLE", "The queue is closed for maintenance");
     EXPECT_EQ(p.toasts, std::vector<std::string>{"The queue is closed for maintenance"});
     EXPECT_FALSE(p.state.queue.queued());
     EXPECT_EQ(p.screen.fakes.page.permissionRequests, 0);
@@ -150,7 +151,7 @@ TEST(QueuePanel, FailedCallsShowTheirToasts) {
     p.state.queue = p.props.queue = {.state = "queued", .since = p.now(), .regions = {"eu"}};
     p.show();
     p.screen.getByRole("button", "Leave queue").click();
-    p.respond(500, PlayFixture::failure("X", "Queue is busy"));
+    p.fail(500, "X", "Queue is busy");
     EXPECT_EQ(p.toasts, std::vector<std::string>{"Queue is busy"});
     EXPECT_FALSE(p.state.queue.queued());  // leaving always ends idle
   }
@@ -181,7 +182,7 @@ TEST(QueuePanel, StoredSelectionsAreReadAsTheyWereKept) {
     for (const char* r : {"NA", "SA", "EU", "ASIA"}) EXPECT_EQ(p.screen.getByRole("button", r).attr("aria-pressed"), "false");
     EXPECT_FALSE(p.queueButton().disabled());
     p.queueButton().click();
-    EXPECT_EQ(Json::parse(*p.pending().body), (Json{{"regions", {"oce"}}}));
+    EXPECT_EQ(p.pending().body, (Json{{"regions", {"oce"}}}));
   }
 }
 
@@ -239,13 +240,13 @@ TEST(QueuePanel, MarksLeaveOrKickAndSlotsOpenProfiles) {
   EXPECT_EQ(own.style("color"), palette::captain);
   EXPECT_EQ(p.screen.getByRole("button", "Remove from the party").style("color"), palette::dim);
   p.screen.getByRole("button", "Remove from the party").click();
-  EXPECT_EQ(p.pendingPath(), "/party/kick");
-  EXPECT_EQ(Json::parse(*p.pending().body), (Json{{"userId", "u2"}}));
-  p.respond(403, PlayFixture::failure("FORBIDDEN", "Only the leader removes members"));
+  EXPECT_EQ(p.pending().path, "/party/kick");
+  EXPECT_EQ(p.pending().body, (Json{{"userId", "u2"}}));
+  p.fail(403, "FORBIDDEN", "Only the leader removes members");
   EXPECT_EQ(p.toasts.back(), "Only the leader removes members");
   own.click();
-  EXPECT_EQ(p.pendingPath(), "/party/leave");
-  p.respond(500, PlayFixture::failure("X", "No party to leave"));
+  EXPECT_EQ(p.pending().path, "/party/leave");
+  p.fail(500, "X", "No party to leave");
   EXPECT_EQ(p.toasts.back(), "No party to leave");
   EXPECT_TRUE(p.viewed.empty());  // the marks open no profile
   p.screen.getByRole("button", containing("Nameu2")).click();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
-#include "players/screen_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::players {
 namespace {
+
+using mv::testing::ClientHarness;
 
 using ui::testing::Element;
 
@@ -17,7 +19,7 @@ Json ban(const std::string& id, Json inGameName, Json discordName, bool active, 
               {"hours", hours},   {"byName", byName}};
 }
 
-struct Bans : PlayersScreen {
+struct Bans : ClientHarness {
   Bans() { screen.mount<BansScreen>(); }
   std::vector<Element> entries() { return screen.allByRole("listitem"); }
   // The coloured bar at the entry's left edge.
@@ -26,7 +28,7 @@ struct Bans : PlayersScreen {
 
 TEST(BansScreen, LoadsWhenOpenedAndShowsLoadingUntilTheAnswer) {
   Bans b;
-  EXPECT_EQ(b.pendingUrl(), "/bans?limit=100");
+  EXPECT_EQ(b.pending().path, "/bans?limit=100");
   EXPECT_TRUE(b.screen.queryByText("Loading…"));
   EXPECT_FALSE(b.screen.queryByRole("button", "Refresh"));
   b.respond(200, Json{{"bans", Json::array()}});
@@ -81,7 +83,7 @@ TEST(BansScreen, RefreshKeepsTheListUntilTheNewOneAndAFailureEmptiesIt) {
   Bans b;
   b.respond(200, Json{{"bans", {ban("b1", "Vex", "vex", true)}}});
   b.screen.getByRole("button", "Refresh").click();
-  EXPECT_EQ(b.pendingUrl(), "/bans?limit=100");
+  EXPECT_EQ(b.pending().path, "/bans?limit=100");
   EXPECT_TRUE(b.screen.queryByText("Vex"));
   EXPECT_FALSE(b.screen.getByRole("button", "Refresh").disabled());
   b.fail(503, "UNAVAILABLE", "The service is restarting");

@@ -4,12 +4,14 @@
 
 #include "core/palette.h"
 #include "players/name_rules.h"
-#include "players/screen_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::players {
 namespace {
 
-struct Editor : PlayersScreen {
+using mv::testing::ClientHarness;
+
+struct Editor : ClientHarness {
   explicit Editor(std::optional<std::string> name) {
     screen.mount<InGameNameEditor>({name, "Sudden Attack Zero Point", [this] { ++saved; }});
   }
@@ -82,9 +84,9 @@ TEST(InGameNameEditor, SavesTheTrimmedNameOnEnterThenCollapses) {
   e.expand();
   e.field().fill("  Ab  ");
   e.field().press("Enter");
-  EXPECT_EQ(e.pendingMethod(), "PATCH");
-  EXPECT_EQ(e.pendingUrl(), "/me/in-game-name");
-  EXPECT_EQ(e.pendingBody(), (Json{{"name", "Ab"}}));
+  EXPECT_EQ(e.pending().method, "PATCH");
+  EXPECT_EQ(e.pending().path, "/me/in-game-name");
+  EXPECT_EQ(e.pending().body, (Json{{"name", "Ab"}}));
   EXPECT_TRUE(e.screen.getByRole("button", "Save").disabled());
   EXPECT_TRUE(e.screen.getByRole("button", "Cancel").disabled());
   e.respond(204, nullptr);

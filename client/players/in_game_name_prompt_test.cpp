@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/root_screen_for_tests.h"
-#include "players/screen_for_tests.h"
+#include "testing/client_harness.h"
 #include "widgets/widgets.h"
 
 namespace mv::players {
 namespace {
 
+using mv::testing::ClientHarness;
 
-struct Prompt : PlayersScreen {
+
+struct Prompt : ClientHarness {
   Prompt() {
     screen.mount<InGameNamePrompt>({"Sudden Attack Zero Point", [this] { ++saved; }, [this] { ++later; }});
   }
@@ -21,7 +23,7 @@ struct Prompt : PlayersScreen {
 TEST(InGameNamePrompt, AsksWithAFocusedFieldAndSavesOnlyAValidName) {
   Prompt p;
   auto dialog = p.screen.getByRole("dialog", "Set your in-game name");
-  EXPECT_EQ(p.backdrop().attr("data-layer"), std::to_string(widgets::layer::namePrompt));
+  EXPECT_EQ(p.layerOf(p.screen.getByRole("dialog")).attr("data-layer"), std::to_string(widgets::layer::namePrompt));
   auto d = p.screen.within(dialog);
   EXPECT_TRUE(d.queryByText("One thing first"));
   EXPECT_TRUE(d.queryByRole("heading", "What are you called in-game?"));
@@ -35,8 +37,8 @@ TEST(InGameNamePrompt, AsksWithAFocusedFieldAndSavesOnlyAValidName) {
   EXPECT_EQ(p.screen.fakes.http.pendingCount(), 0u);
   p.field().fill("  Kite  ");
   p.field().press("Enter");
-  EXPECT_EQ(p.pendingUrl(), "/me/in-game-name");
-  EXPECT_EQ(p.pendingBody(), (Json{{"name", "Kite"}}));
+  EXPECT_EQ(p.pending().path, "/me/in-game-name");
+  EXPECT_EQ(p.pending().body, (Json{{"name", "Kite"}}));
   EXPECT_TRUE(d.getByRole("button", "Later").disabled());
   p.respond(204, nullptr);
   EXPECT_EQ(p.saved, 1);
@@ -55,7 +57,7 @@ TEST(InGameNamePrompt, AFailedSaveToastsAndKeepsTheName) {
 TEST(InGameNamePrompt, NeedsAnAnswerButLaterPutsItOff) {
   Prompt p;
   p.screen.press("Escape");
-  p.backdrop().click();
+  p.layerOf(p.screen.getByRole("dialog")).click();
   EXPECT_TRUE(p.screen.queryByRole("dialog"));
   EXPECT_EQ(p.later, 0);
   p.screen.getByRole("button", "Later").click();
@@ -65,13 +67,7 @@ TEST(InGameNamePrompt, NeedsAnAnswerButLaterPutsItOff) {
 // The root raises the prompt while the signed-in player has no in-game name.
 struct Root : app::RootScreen {
   explicit Root(const char* me) {
-    auto& http = screen.fakes.http;
-    http.route("GET", "/me", 200, me);
-    http.route("GET", "/party/invites", 200, "[]");
-    http.route("GET", "/me/history?limit=25", 200, "[]");
-    http.route("GET", "/scrims", 200, R"({"listings":[],"pendingLineup":null})");
-    http.route("GET", "/party", 200, R"({"partyId":null,"members":[]})");
-    http.route("POST", "/auth/logout", 204, "");
+    routeSignedIn(Json::parse(me));
     mount();
     screen.getByRole("button", "Yes").click();
   }

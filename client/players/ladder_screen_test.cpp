@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
-#include "players/screen_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::players {
 namespace {
+
+using mv::testing::ClientHarness;
 
 using ui::testing::containing;
 
@@ -30,13 +32,13 @@ Json page(Json rowList, int64_t total, std::optional<int64_t> myPosition = std::
   return Json{{"rows", std::move(rowList)}, {"total", total}, {"myPosition", myPosition ? Json(*myPosition) : Json()}};
 }
 
-struct Ladder : PlayersScreen {
+struct Ladder : ClientHarness {
   explicit Ladder(LadderScreenProps props = {.meId = "me"}) { screen.mount<LadderScreen>(props); }
 };
 
 TEST(LadderScreen, LoadsTheFirstPageAndShowsLoadingUntilItArrives) {
   Ladder l;
-  EXPECT_EQ(l.pendingUrl(), "/ladder?limit=50&offset=0");
+  EXPECT_EQ(l.pending().path, "/ladder?limit=50&offset=0");
   EXPECT_TRUE(l.screen.queryByText("Loading…"));
   EXPECT_FALSE(l.screen.queryByText("Ladder"));
   l.respond(200, page(rows(1, 2), 2));
@@ -98,7 +100,7 @@ TEST(LadderScreen, PagerShowsOnlyAboveOnePageAndWalksTheWindow) {
   EXPECT_FALSE(l.screen.getByRole("button", "Next").disabled());
 
   l.screen.getByRole("button", "Next").click();
-  EXPECT_EQ(l.pendingUrl(), "/ladder?limit=50&offset=50");
+  EXPECT_EQ(l.pending().path, "/ladder?limit=50&offset=50");
   // The page on screen stays until the next one arrives.
   EXPECT_TRUE(l.screen.queryByRole("button", containing("p50")));
   l.respond(200, page(rows(51, 51), 51));
@@ -108,7 +110,7 @@ TEST(LadderScreen, PagerShowsOnlyAboveOnePageAndWalksTheWindow) {
   EXPECT_FALSE(l.screen.queryByRole("button", containing("p50")));
 
   l.screen.getByRole("button", "Previous").click();
-  EXPECT_EQ(l.pendingUrl(), "/ladder?limit=50&offset=0");
+  EXPECT_EQ(l.pending().path, "/ladder?limit=50&offset=0");
 }
 
 TEST(LadderScreen, AnAnswerForAnOffsetNoLongerCurrentIsDropped) {

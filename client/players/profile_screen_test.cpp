@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
-#include "players/screen_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::players {
 namespace {
+
+using mv::testing::ClientHarness;
 
 using ui::testing::containing;
 using ui::testing::Element;
@@ -55,7 +57,7 @@ SelfPlayer me(const std::string& id = "me", std::optional<std::string> name = "K
   return p;
 }
 
-struct Profile : PlayersScreen {
+struct Profile : ClientHarness {
   void open(Json opening, std::optional<SelfPlayer> self = me(), std::vector<HistoryRow> mine = {}) {
     screen.mount<ProfileScreen>({std::move(opening), std::move(self), std::move(mine), [this] { ++backs; }});
   }
@@ -181,7 +183,7 @@ TEST(ProfileScreen, TheOwnProfileHasTheNameEditorAndTheRootsHistory) {
   Profile p;
   HistoryRow row{"m7", kNow - 3 * 3600000, "na", "PUG", "win", "completed", true};
   p.open(Json{{"id", "me"}}, me(), {row});  // the own ladder row opens with only the id
-  EXPECT_EQ(p.pendingUrl(), "/players/me");
+  EXPECT_EQ(p.pending().path, "/players/me");
   EXPECT_EQ(p.screen.fakes.http.pendingCount(), 1u);  // no history and no report of one's own
   p.serve({{"/players/me", {200, profile({{"id", "me"}, {"inGameName", "Kite"}, {"discordName", "kite#1"}})}}});
   EXPECT_TRUE(p.screen.queryByText("You"));
@@ -259,8 +261,8 @@ TEST(ProfileScreen, TheTeamOpensItsDialogToApplyOrViewAMember) {
 
   p.screen.getByRole("button", "Apply to this team").click();
   EXPECT_FALSE(p.screen.queryByRole("dialog"));
-  EXPECT_EQ(p.pendingMethod(), "POST");
-  EXPECT_EQ(p.pendingUrl(), "/teams/t1/apply");
+  EXPECT_EQ(p.pending().method, "POST");
+  EXPECT_EQ(p.pending().path, "/teams/t1/apply");
   p.respond(200, Json::object());
   EXPECT_EQ(p.toasts, std::vector<std::string>{"Applied to Nova Esports"});
 }

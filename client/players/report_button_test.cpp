@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
-#include "players/screen_for_tests.h"
+#include "testing/client_harness.h"
 
 namespace mv::players {
 namespace {
 
+using mv::testing::ClientHarness;
+
 using ui::testing::containing;
 using ui::testing::Element;
 
-struct Report : PlayersScreen {
+struct Report : ClientHarness {
   explicit Report(Json held = nullptr) {
     screen.mount<ReportButton>({"u9"});
-    EXPECT_EQ(pendingUrl(), "/players/u9/report");
+    EXPECT_EQ(pending().path, "/players/u9/report");
     respond(200, Json{{"report", held}});
   }
   void openDialog() { screen.getByRole("button", containing("Report")).click(); }
@@ -23,7 +25,7 @@ struct Report : PlayersScreen {
 };
 
 TEST(ReportButton, NothingShowsUntilTheServiceAnswers) {
-  PlayersScreen s;
+  ClientHarness s;
   s.screen.mount<ReportButton>({"u9"});
   EXPECT_FALSE(s.screen.queryByRole("button"));
   s.respond(200, Json{{"report", nullptr}});
@@ -69,9 +71,9 @@ TEST(ReportButton, SendingHoldsTheReportAndReopeningShowsIt) {
   r.openDialog();
   r.area().fill("  Threw the match on purpose  ");
   r.dialog().getByRole("button", "Send report").click();
-  EXPECT_EQ(r.pendingMethod(), "POST");
-  EXPECT_EQ(r.pendingUrl(), "/players/u9/report");
-  EXPECT_EQ(r.pendingBody(), (Json{{"reason", "Threw the match on purpose"}}));
+  EXPECT_EQ(r.pending().method, "POST");
+  EXPECT_EQ(r.pending().path, "/players/u9/report");
+  EXPECT_EQ(r.pending().body, (Json{{"reason", "Threw the match on purpose"}}));
   // While it runs: send, Cancel disabled; the close button still works.
   EXPECT_TRUE(r.dialog().getByRole("button", "Send report").disabled());
   EXPECT_TRUE(r.dialog().getByRole("button", "Cancel").disabled());
@@ -92,8 +94,8 @@ TEST(ReportButton, WithdrawingDropsTheReport) {
   Report r(Json{{"reason", "Abusive in chat"}});
   r.openDialog();
   r.dialog().getByRole("button", "Withdraw").click();
-  EXPECT_EQ(r.pendingMethod(), "DELETE");
-  EXPECT_EQ(r.pendingUrl(), "/players/u9/report");
+  EXPECT_EQ(r.pending().method, "DELETE");
+  EXPECT_EQ(r.pending().path, "/players/u9/report");
   EXPECT_TRUE(r.dialog().getByRole("button", "Withdraw").disabled());
   EXPECT_TRUE(r.dialog().getByRole("button", "Update report").disabled());
   r.respond(204, nullptr);
@@ -122,7 +124,7 @@ TEST(ReportButton, ClosesFromTheBackdropCancelAndTheCrossButNotFromInside) {
   r.openDialog();
   r.area().click();
   EXPECT_TRUE(r.screen.queryByRole("dialog"));
-  r.backdrop().click();
+  r.layerOf(r.screen.getByRole("dialog")).click();
   EXPECT_FALSE(r.screen.queryByRole("dialog"));
   r.openDialog();
   r.dialog().getByRole("button", "Cancel").click();
@@ -136,7 +138,7 @@ TEST(ReportButton, ClosesFromTheBackdropCancelAndTheCrossButNotFromInside) {
 }
 
 TEST(ReportButton, AFailedLookupCountsAsNoReport) {
-  PlayersScreen s;
+  ClientHarness s;
   s.screen.mount<ReportButton>({"u9"});
   s.fail(500, "INTERNAL", "boom");
   EXPECT_TRUE(s.screen.queryByRole("button", "Report"));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
-#include "teams/teams_test_support.h"
+#include "teams/signed_in_for_tests.h"
 
 namespace mv::teams {
 namespace {
@@ -32,7 +32,7 @@ struct Lineup : SignedIn {
 TEST(LineupDialog, FiveStartersOpenReadyAndUnpickingOneAsksForOneMore) {
   Lineup l(pendingLineup(5, 7));
   auto dialog = l.screen.getByRole("dialog", "Confirm your lineup");
-  EXPECT_EQ(layerOf(l.screen, dialog).attr("data-layer"), "72");
+  EXPECT_EQ(l.layerOf(dialog).attr("data-layer"), "72");
   EXPECT_TRUE(l.screen.queryByText("Scrim vs OWL"));
   EXPECT_TRUE(l.screen.queryByText("Five of 7. Your starters are picked already — change them if you like."));
   EXPECT_FALSE(l.confirmButton().disabled());
@@ -54,7 +54,7 @@ TEST(LineupDialog, ConfirmingSendsThePicksInOrderAndClosesOnSuccess) {
   l.row("P7").click();
   l.route("POST", "/scrims/requests/sr1/lineup", {{"error", "NOT_ENOUGH_ONLINE"}, {"message", "P7 is offline"}}, 409);
   l.confirmButton().click();
-  EXPECT_EQ(l.lastBody("POST", "/scrims/requests/sr1/lineup"),
+  EXPECT_EQ(l.lastSent("POST", "/scrims/requests/sr1/lineup").body,
             (Json{{"userIds", {"u1", "u3", "u4", "u5", "u7"}}}));
   // A failure keeps the dialog and the picks.
   EXPECT_TRUE(l.screen.queryByText("P7 is offline"));
@@ -92,7 +92,7 @@ TEST(LineupDialog, TheCountdownTurnsToDangerAtTenAndStaysAtZeroUntilExpiry) {
 
 TEST(LineupDialog, BackdropClicksDoNothing) {
   Lineup l(pendingLineup(3, 5));
-  layerOf(l.screen, l.screen.getByRole("dialog")).click();
+  l.layerOf(l.screen.getByRole("dialog")).click();
   EXPECT_TRUE(l.screen.queryByRole("dialog"));
   EXPECT_EQ(l.confirmButton().text(), "3/5 picked");
   EXPECT_EQ(l.confirmButton().attr("title"), "Pick 2 more");

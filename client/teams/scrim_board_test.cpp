@@ -4,7 +4,7 @@
 
 #include "core/palette.h"
 #include "core/text_for_tests.h"
-#include "teams/teams_test_support.h"
+#include "teams/signed_in_for_tests.h"
 
 namespace mv::teams {
 namespace {
@@ -107,13 +107,13 @@ TEST(ScrimBoard, PostingSendsNullsForAnEmptyNoteAndAnyMapAndClearsTheForm) {
   sc.getByLabel("Listing note").type("   ");
   b.route("POST", "/scrims", nullptr, 204);
   sc.getByRole("button", "Post to scrim list").click();
-  EXPECT_EQ(b.lastBody("POST", "/scrims"), (Json{{"region", "na"}, {"note", nullptr}, {"mapId", nullptr}}));
+  EXPECT_EQ(b.lastSent("POST", "/scrims").body, (Json{{"region", "na"}, {"note", nullptr}, {"mapId", nullptr}}));
   EXPECT_TRUE(sc.queryByText("Your team is listed"));
   sc.getByLabel("Map").select("city-cat");
   sc.getByLabel("Listing note").type(" Bo3 ");
   sc.allByRole("button", "EU").back().click();  // the form's region
   sc.getByRole("button", "Post to scrim list").click();
-  EXPECT_EQ(b.lastBody("POST", "/scrims"), (Json{{"region", "eu"}, {"note", "Bo3"}, {"mapId", "city-cat"}}));
+  EXPECT_EQ(b.lastSent("POST", "/scrims").body, (Json{{"region", "eu"}, {"note", "Bo3"}, {"mapId", "city-cat"}}));
   EXPECT_EQ(sc.getByLabel("Listing note").value(), "");
   EXPECT_EQ(sc.getByLabel("Map").value(), "");
 }
@@ -127,13 +127,13 @@ TEST(ScrimBoard, ARefusalWithItsOwnTitleOpensTheNotice) {
   auto notice = sc.getByRole("dialog", "Your captain is offline");
   EXPECT_TRUE(sc.within(notice).queryByRole("alert"));
   EXPECT_TRUE(sc.within(notice).queryByText("Your captain has to be online to ask for a scrim"));
-  EXPECT_EQ(layerOf(sc, notice).attr("data-layer"), "74");
+  EXPECT_EQ(b.layerOf(notice).attr("data-layer"), "74");
   sc.getByRole("button", "Got it").click();
   EXPECT_FALSE(sc.queryByRole("dialog"));
   // Another code is a toast; the backdrop closes a notice too.
   b.route("POST", "/scrims/l1/request", {{"error", "NOT_ENOUGH_ONLINE"}, {"message", "Five must be online"}}, 409);
   sc.allByRole("button", "Request").front().click();
-  layerOf(sc, sc.getByRole("dialog", "Not enough of your team is online")).click();
+  b.layerOf(sc.getByRole("dialog", "Not enough of your team is online")).click();
   EXPECT_FALSE(sc.queryByRole("dialog"));
   b.route("POST", "/scrims/l1/request", {{"error", "TEAM_TOO_SMALL"}, {"message", "Too small"}}, 409);
   sc.allByRole("button", "Request").front().click();
@@ -148,10 +148,10 @@ TEST(ScrimBoard, RequestsAndTheirDecisions) {
   EXPECT_TRUE(sc.queryByText("Requests (1)"));
   b.route("POST", "/scrims/requests/r1/decide", nullptr, 204);
   sc.getByRole("button", "Decline").click();
-  EXPECT_EQ(b.lastBody("POST", "/scrims/requests/r1/decide"), (Json{{"accept", false}}));
+  EXPECT_EQ(b.lastSent("POST", "/scrims/requests/r1/decide").body, (Json{{"accept", false}}));
   EXPECT_TRUE(sc.queryByText("Request declined"));
   sc.getByRole("button", "Accept").click();
-  EXPECT_EQ(b.lastBody("POST", "/scrims/requests/r1/decide"), (Json{{"accept", true}}));
+  EXPECT_EQ(b.lastSent("POST", "/scrims/requests/r1/decide").body, (Json{{"accept", true}}));
   // Asking another team names it.
   b.route("GET", "/scrims", board(kListings));
   b.push({{"type", "scrim.request.received"}});

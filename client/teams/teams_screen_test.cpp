@@ -4,7 +4,7 @@
 
 #include "teams/team_directory.h"
 #include "core/palette.h"
-#include "teams/teams_test_support.h"
+#include "teams/signed_in_for_tests.h"
 
 namespace mv::teams {
 namespace {
@@ -96,7 +96,7 @@ TEST(TeamDirectory, ApplyingSendsANullNoteAndShowsTheTeamsName) {
   Teams t(teamState(), kListings);
   t.route("POST", "/teams/t2/apply", nullptr, 204);
   entryOf(t.screen, "Storm").getByRole("button", "Apply").click();
-  EXPECT_EQ(t.lastBody("POST", "/teams/t2/apply"), (Json{{"note", nullptr}}));
+  EXPECT_EQ(t.lastSent("POST", "/teams/t2/apply").body, (Json{{"note", nullptr}}));
   EXPECT_TRUE(t.screen.queryByText("Applied to Storm"));
   // The button's click did not open the team.
   EXPECT_FALSE(t.screen.queryByRole("dialog"));
@@ -128,7 +128,7 @@ TEST(TeamDirectory, RegisteringTrimsAndClosesTheFormOnlyOnSuccess) {
   t.screen.getByLabel("Team name").type("  Night Owls ");
   t.route("POST", "/teams", {{"error", "TAG_TAKEN"}, {"message", "That tag is taken"}}, 409);
   registerButton().click();
-  EXPECT_EQ(t.lastBody("POST", "/teams"), (Json{{"tag", "AB"}, {"name", "Night Owls"}, {"region", "na"}}));
+  EXPECT_EQ(t.lastSent("POST", "/teams").body, (Json{{"tag", "AB"}, {"name", "Night Owls"}, {"region", "na"}}));
   EXPECT_TRUE(t.screen.queryByText("That tag is taken"));
   EXPECT_EQ(t.screen.getByLabel("Team name").value(), "  Night Owls ");  // the form stays with its text
   t.route("POST", "/teams", {{"id", "t9"}});
@@ -232,16 +232,16 @@ TEST(TeamPage, TheCaptainsRowButtonsSendTheirCalls) {
   auto& sc = t.screen;
   t.route("POST", "/team/members/u1/starter", nullptr, 204);
   sc.allByTitle("Move to the bench").front().click();  // the captain benches themself
-  EXPECT_EQ(t.lastBody("POST", "/team/members/u1/starter"), (Json{{"starting", false}}));
+  EXPECT_EQ(t.lastSent("POST", "/team/members/u1/starter").body, (Json{{"starting", false}}));
   t.route("POST", "/team/members/u2/role", nullptr, 204);
   sc.allByTitle("Demote to member").front().click();
-  EXPECT_EQ(t.lastBody("POST", "/team/members/u2/role"), (Json{{"role", "member"}}));
+  EXPECT_EQ(t.lastSent("POST", "/team/members/u2/role").body, (Json{{"role", "member"}}));
   t.route("POST", "/team/members/u3/role", nullptr, 204);
   sc.allByTitle("Make officer").front().click();
-  EXPECT_EQ(t.lastBody("POST", "/team/members/u3/role"), (Json{{"role", "officer"}}));
+  EXPECT_EQ(t.lastSent("POST", "/team/members/u3/role").body, (Json{{"role", "officer"}}));
   t.route("POST", "/team/captain", nullptr, 204);
   sc.allByTitle("Hand over the team").front().click();
-  EXPECT_EQ(t.lastBody("POST", "/team/captain"), (Json{{"userId", "u2"}}));
+  EXPECT_EQ(t.lastSent("POST", "/team/captain").body, (Json{{"userId", "u2"}}));
   EXPECT_TRUE(sc.queryByText("Ash now captains Kite Runners"));
   t.route("DELETE", "/team/members/u3", nullptr, 204);
   sc.allByTitle("Remove from team")[1].click();
@@ -261,7 +261,7 @@ TEST(TeamPage, TheApplicationsButtonAndDisbandConfirmation) {
   auto& sc = t.screen;
   t.route("PATCH", "/team/applications-open", nullptr, 204);
   sc.getByRole("button", "Applications closed").click();
-  EXPECT_EQ(t.lastBody("PATCH", "/team/applications-open"), (Json{{"open", true}}));
+  EXPECT_EQ(t.lastSent("PATCH", "/team/applications-open").body, (Json{{"open", true}}));
   sc.getByRole("button", "Disband").click();
   EXPECT_FALSE(sc.queryByRole("button", "Disband"));
   sc.getByRole("button", "Cancel").click();
@@ -284,7 +284,7 @@ TEST(TeamPage, SavingANoteOfSpacesClearsIt) {
   input.fill("   ");
   t.route("PATCH", "/team/note", nullptr, 204);
   sc.getByRole("button", "Save").click();
-  EXPECT_EQ(t.lastBody("PATCH", "/team/note"), (Json{{"note", nullptr}}));
+  EXPECT_EQ(t.lastSent("PATCH", "/team/note").body, (Json{{"note", nullptr}}));
   EXPECT_TRUE(sc.queryByText("Note saved"));
   EXPECT_FALSE(sc.queryByLabel("Team note"));
   // Escape leaves the editor without a call.
@@ -319,10 +319,10 @@ TEST(TeamPage, ApplicationsTabByRoleAndCount) {
   EXPECT_TRUE(t.screen.queryByText("3 to rank"));
   t.route("POST", "/team/applications/ap7/decide", nullptr, 204);
   t.screen.getByRole("button", "Accept").click();
-  EXPECT_EQ(t.lastBody("POST", "/team/applications/ap7/decide"), (Json{{"accept", true}}));
+  EXPECT_EQ(t.lastSent("POST", "/team/applications/ap7/decide").body, (Json{{"accept", true}}));
   EXPECT_TRUE(t.screen.queryByText("Dune joined Kite Runners"));
   t.screen.getByRole("button", "Deny").click();
-  EXPECT_EQ(t.lastBody("POST", "/team/applications/ap7/decide"), (Json{{"accept", false}}));
+  EXPECT_EQ(t.lastSent("POST", "/team/applications/ap7/decide").body, (Json{{"accept", false}}));
   EXPECT_TRUE(t.screen.queryByText("Application denied"));
 }
 
@@ -365,7 +365,7 @@ TEST(TeamDetailsDialog, ApplyingFromTheDialogClosesItAndApplies) {
   t.screen.getByRole("button", containing("Storm")).click();
   t.screen.getByRole("button", "Apply to this team").click();
   EXPECT_FALSE(t.screen.queryByRole("dialog"));
-  EXPECT_EQ(t.lastBody("POST", "/teams/t2/apply"), (Json{{"note", nullptr}}));
+  EXPECT_EQ(t.lastSent("POST", "/teams/t2/apply").body, (Json{{"note", nullptr}}));
   EXPECT_TRUE(t.screen.queryByText("Applied to Storm"));
 }
 
@@ -406,7 +406,7 @@ TEST(TeamDetailsDialog, AFailedLoadShowsInTheDialogAndTheBackdropCloses) {
   t.route("GET", "/teams/t2", {{"error", "NOT_FOUND"}, {"message", "No such team"}}, 404);
   t.screen.getByRole("button", containing("Storm")).click();
   EXPECT_EQ(t.screen.getByText("No such team").computedStyle("color"), palette::danger);
-  layerOf(t.screen, t.screen.getByRole("dialog")).click();
+  t.layerOf(t.screen.getByRole("dialog")).click();
   EXPECT_FALSE(t.screen.queryByRole("dialog"));
   t.screen.getByRole("button", containing("Storm")).click();
   t.screen.getByRole("button", "Close").click();

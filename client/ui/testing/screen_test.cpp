@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/testing/client_screen.h"
-
 using namespace ui;
 using namespace ui::testing;
 
@@ -205,58 +203,6 @@ TEST(Screen, FocusAndBlurReachTheTree) {
   screen.getByLabel("A").focus();
   screen.getByLabel("B").click();
   EXPECT_EQ(f.log, (std::vector<std::string>{"focus A", "in", "blur A", "in"}));
-}
-
-// A component fed from outside: an answer, a pushed event and a window key, each shown at once.
-struct Live : Widget<std::string> {
-  std::string answer = "none", event = "none", key = "none";
-  void onMount() override {
-    auto* api = find<mv::ApiClient>();
-    auto* bus = find<mv::RealtimeBus>();
-    life().await(api->me(), [this](mv::Json j) {
-      answer = j.value("name", "?");
-      update();
-    }, [](mv::ApiError) {});
-    life().own(bus->on([this](const mv::Json& e) {
-      event = e.value("type", "?");
-      update();
-    }));
-    life().own(platform().page.onKeyDown([this](const mv::KeyPress& k) {
-      key = k.key;
-      update();
-      return false;
-    }));
-  }
-  void onUnmount() override { ++unmounts; }
-  static inline int unmounts = 0;
-  Node render() override { return p(props() + " " + answer + " " + event + " " + key); }
-};
-
-TEST(Screen, AnswersEventsAndKeysShowWithoutSettling) {
-  ClientScreen screen;
-  screen.mount<Live>("live");
-  ASSERT_EQ(screen.fakes.http.pendingCount(), 1u);
-  EXPECT_NE(screen.fakes.http.pending().url.find("/me"), std::string::npos);
-  screen.respond(200, {{"name", "Ada"}});
-  EXPECT_EQ(screen.text(), "live Ada none none");
-  screen.push({{"type", "queue.counts"}});
-  EXPECT_EQ(screen.text(), "live Ada queue.counts none");
-  screen.press("F5");
-  EXPECT_EQ(screen.text(), "live Ada queue.counts F5");
-}
-
-TEST(Screen, RerenderHandsNewPropsAndUnmountEndsTheTree) {
-  ClientScreen screen;
-  screen.mount<Live>("first");
-  screen.rerender(std::string("second"));
-  EXPECT_EQ(screen.text(), "second none none none");
-  EXPECT_THROW(screen.rerender(42), std::logic_error);
-  int before = Live::unmounts;
-  screen.unmount();
-  EXPECT_EQ(Live::unmounts, before + 1);
-  EXPECT_EQ(screen.text(), "");
-  screen.fakes.http.respond(200, R"({"name":"late"})");  // the answer of an unmounted screen is dropped
-  EXPECT_EQ(screen.text(), "");
 }
 
 // A field emptied by its state from a button elsewhere: the focus leaving the field carries
