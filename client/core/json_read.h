@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,24 @@ inline std::optional<std::string> text(const Json& j, const char* key) {
   const Json& v = field(j, key);
   if (!v.is_string()) return std::nullopt;
   return v.get<std::string>();
+}
+
+// Text that is present and not empty; an empty note is no note.
+inline std::optional<std::string> nonEmptyText(const Json& j, const char* key) {
+  auto t = text(j, key);
+  if (t && t->empty()) return std::nullopt;
+  return t;
+}
+
+// read(item) for each object of a list, in order; anything else in it, or a value that is no
+// list, gives nothing.
+template <class F>
+auto objectsOf(const Json& list, F read) {
+  std::vector<decltype(read(list))> out;
+  if (list.is_array())
+    for (const Json& item : list)
+      if (item.is_object()) out.push_back(read(item));
+  return out;
 }
 
 inline std::optional<double> number(const Json& j, const char* key) {

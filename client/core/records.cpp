@@ -214,6 +214,31 @@ std::optional<MatchRecord> toMatchRecord(const Json& match) {
   return r;
 }
 
+RosterPlayer toRosterPlayer(const Json& p) {
+  RosterPlayer r;
+  r.userId = json::text(p, "userId").value_or("");
+  r.discordName = json::text(p, "discordName").value_or("");
+  r.inGameName = json::text(p, "inGameName");
+  r.avatarUrl = json::text(p, "avatarUrl");
+  r.tier = json::text(p, "tier");
+  r.isGameMaster = json::boolean(p, "isGameMaster").value_or(false);
+  r.placementsRemaining = json::integer(p, "placementsRemaining");
+  return r;
+}
+
+Json profileJson(const RosterPlayer& p) {
+  auto orNull = [](const auto& v) { return v ? Json(*v) : Json(); };
+  return Json{{"id", p.userId},
+              {"userId", p.userId},
+              {"discordName", p.discordName},
+              {"avatarUrl", orNull(p.avatarUrl)},
+              {"inGameName", orNull(p.inGameName)},
+              {"tier", orNull(p.tier)},
+              {"placementsRemaining", orNull(p.placementsRemaining)},
+              {"isGameMaster", p.isGameMaster},
+              {"avatarColor", avatarColorOf(p.userId)}};
+}
+
 std::vector<HistoryRow> toHistoryRows(const Json& list) {
   std::vector<HistoryRow> rows;
   if (!list.is_array()) return rows;

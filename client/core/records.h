@@ -114,6 +114,21 @@ struct MatchRecord {
 // None when the match is absent or a roster is missing or empty.
 std::optional<MatchRecord> toMatchRecord(const Json& match);
 
+// The player fields that team rosters, applications and moderation lists carry (id as `userId`).
+struct RosterPlayer {
+  std::string userId;
+  std::string discordName;
+  std::optional<std::string> inGameName, avatarUrl, tier;
+  bool isGameMaster = false;
+  std::optional<int64_t> placementsRemaining;
+  bool operator==(const RosterPlayer&) const = default;
+};
+
+RosterPlayer toRosterPlayer(const Json& player);
+// The player as the root's "open a profile" action takes it: the id as `id` (and as `userId`),
+// with its colour.
+Json profileJson(const RosterPlayer& player);
+
 struct HistoryRow {
   std::string id;
   std::optional<int64_t> ts;  // none when neither date could be read

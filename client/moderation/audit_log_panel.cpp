@@ -12,32 +12,31 @@ void AuditLogPanel::onMount() { reload(); }
 
 void AuditLogPanel::reload() {
   load(api().auditLog(kAuditLimit), "Could not load the log", [this](Json answer) {
-    list_ = answer.is_object() && answer.contains("entries") ? listOf(answer["entries"]) : std::vector<Json>{};
+    list_ = toAuditEntries(answer);
   });
 }
 
 Node AuditLogPanel::render() {
   if (!list_) return LoadingPanel();
   std::vector<Node> lines;
-  for (const Json& e : *list_) {
-    std::string payload = e.contains("payload") ? e["payload"].dump() : "";
+  for (const AuditEntry& e : *list_) {
     lines.push_back(div()
-                        .key(textOf(e, "id").value_or(std::to_string(lines.size())))
+                        .key(e.id.empty() ? std::to_string(lines.size()) : e.id)
                         .cls("mv-mod-line mv-mod-audit")(
-                            span(localDateTime(textOf(e, "createdAt").value_or("")))
+                            span(localDateTime(e.createdAt))
                                 .css("width:130px;flex:none;white-space:nowrap;font-size:10.5px")
                                 .style("font-family", fonts::mono)
                                 .style("color", palette::dim),
-                            span(textOf(e, "eventType").value_or(""))
+                            span(e.eventType)
                                 .cls("mv-mod-cut")
                                 .css("width:150px;flex:none;font-size:11px")
                                 .style("font-family", fonts::mono)
                                 .style("color", palette::accent),
-                            span(textOf(e, "actorName").value_or("—"))
+                            span(e.actorName.value_or("—"))
                                 .cls("mv-mod-cut")
                                 .css("width:110px;flex:none")
                                 .style("color", palette::muted),
-                            span(payload)
+                            span(e.payload)
                                 .cls("mv-mod-cut")
                                 .css("flex:1;font-size:10.5px")
                                 .style("font-family", fonts::mono)

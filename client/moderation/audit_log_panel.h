@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/moderation_records.h"
 #include "moderation/console_panel.h"
 
 namespace mv::moderation {
@@ -22,7 +23,7 @@ class AuditLogPanel : public ConsolePanel<AuditLogPanelProps> {
 
  private:
   void reload();
-  std::optional<std::vector<Json>> list_;
+  std::optional<std::vector<AuditEntry>> list_;
 };
 
 }  // namespace mv::moderation

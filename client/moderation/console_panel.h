@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "net/api_error.h"
+#include "session/action.h"
 #include "session/root_state.h"
 #include "ui/component.h"
 #include "widgets/widgets.h"
@@ -46,37 +47,19 @@ class ConsolePanel : public ui::Widget<P> {
   // failed(), for panels that keep something else on a failure).
   template <class F, class G = std::function<void()>>
   void act(const ApiClient::Answer& call, std::string fallback, F done, G failed = [] {}) {
-    busy = true;
-    this->update();
-    this->life().await(call, [this, done](Json answer) mutable {
-      busy = false;
-      done(std::move(answer));
-      this->update();
-    }, [this, fallback, failed](ApiError e) mutable {
-      busy = false;
-      say(errorText(e, localize(fallback)));
-      failed();
-      this->update();
-    });
+    action_.run(this->life(), [call] { return call; },
+                {.failure = std::move(fallback),
+                 .done = [this, done](Json answer) mutable {
+                   done(std::move(answer));
+                   this->update();
+                 },
+                 .failed = failed});
   }
+  bool busy() const { return action_.busy(); }
 
-  bool busy = false;
+ private:
+  session::Action action_{[this] { this->update(); }, [this](std::string text) { say(std::move(text)); }};
 };
-
-// A JSON list, or an empty one for anything else.
-inline std::vector<Json> listOf(const Json& value) {
-  std::vector<Json> out;
-  if (value.is_array())
-    for (const auto& item : value) out.push_back(item);
-  return out;
-}
-// A text field of a JSON object, or none.
-inline std::optional<std::string> textOf(const Json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 // The small button of a list panel's header that loads the list again.
 inline ui::Node refreshButton(std::function<void()> onClick) {

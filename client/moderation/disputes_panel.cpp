@@ -1,7 +1,7 @@
 #include "moderation/disputes_panel.h"
 
-#include "moderation/match_rosters.h"
 #include "core/strings.h"
+#include "moderation/match_rosters.h"
 #include "moderation/moderation_rules.h"
 #include "widgets/widgets.h"
 
@@ -11,29 +11,13 @@ using namespace ui;
 using namespace widgets;
 
 namespace {
-std::string upper(std::optional<std::string> s) { return toUpperAscii(s.value_or("")); }
-
-std::string agoOf(const Json& dispute, const char* key, int64_t now) {
-  auto at = parseDateTime(textOf(dispute, key).value_or(""));
-  return at ? formatAgo(*at, now) : std::string();
-}
-
-// The first report of a side, if that side reported.
-const Json* reportOf(const Json& dispute, int side) {
-  auto it = dispute.find("reports");
-  if (it == dispute.end() || !it->is_array()) return nullptr;
-  for (const auto& r : *it) {
-    auto team = r.find("reportingTeam");
-    if (team != r.end() && team->is_number() && team->get<double>() == side) return &r;
-  }
-  return nullptr;
-}
+std::string agoOf(const std::optional<int64_t>& at, int64_t now) { return at ? formatAgo(*at, now) : std::string(); }
 }  // namespace
 
 void DisputesPanel::onMount() { reload(); }
 
 void DisputesPanel::reload() {
-  load(api().disputes(), "Could not load disputes", [this](Json answer) { list_ = listOf(answer); });
+  load(api().disputes(), "Could not load disputes", [this](Json answer) { list_ = toDisputes(answer); });
 }
 
 void DisputesPanel::select(const std::string& matchId) {
@@ -54,7 +38,7 @@ void DisputesPanel::select(const std::string& matchId) {
 }
 
 void DisputesPanel::settle() {
-  if (busy || !selected_ || !winner_ || trim(note_).empty()) return;
+  if (busy() || !selected_ || !winner_ || trim(note_).empty()) return;
   std::string winner = *winner_;
   act(api().resolveDispute(*selected_, winner, trim(note_)), "Could not record that ruling", [this, winner](Json) {
     say(winner == "TEAM1" ? localize("Ruled for Team 1") : localize("Ruled for Team 2"));
@@ -71,22 +55,19 @@ Node DisputesPanel::listColumn() {
   const auto& list = *list_;
   std::string count = list.empty() ? localize("Nothing waiting") : std::to_string(list.size()) + " waiting";
   std::vector<Node> rows;
-  for (const Json& d : list) {
-    auto matchId = textOf(d, "matchId").value_or("");
+  for (const Dispute& d : list) {
+    const std::string matchId = d.matchId;
     bool on = selected_ && *selected_ == matchId;
     rows.push_back(
-        button()
-            .key(textOf(d, "disputeId").value_or(matchId))
-            .type("button")
-            .cls(on ? "mv-mod-row mv-on" : "mv-mod-row")
-            .attr("aria-pressed", std::string(on ? "true" : "false"))
+        Toggle("mv-mod-row", on)
+            .key(d.disputeId.empty() ? matchId : d.disputeId)
             .onClick([this, matchId] { select(matchId); })(
                 div().css("display:flex;align-items:center;gap:8px")(
-                    Tag(textOf(d, "type").value_or("")),
-                    span(upper(textOf(d, "region"))).style("font-family", fonts::mono).style("font-size", 11).style("color", palette::muted),
+                    Tag(d.type),
+                    span(toUpperAscii(d.region)).style("font-family", fonts::mono).style("font-size", 11).style("color", palette::muted),
                     div().style("flex", 1),
-                    span(agoOf(d, "openedAt", now())).style("font-size", 11).style("color", palette::dim)),
-                div(textOf(d, "reason").value_or("")).style("font-size", 12).style("color", palette::muted)));
+                    span(agoOf(d.openedAt, now())).style("font-size", 11).style("color", palette::dim)),
+                div(d.reason).style("font-size", 12).style("color", palette::muted)));
   }
   return Panel({.list = true, .fill = true},
                PanelHeader(div()(Eyebrow(localize("Open disputes")),
@@ -96,15 +77,15 @@ Node DisputesPanel::listColumn() {
                                 : div()(std::move(rows))));
 }
 
-Node DisputesPanel::claims(const Json& d) {
-  const std::string head = localize("{type} · {region} · played {ago}", {{"type", textOf(d, "type").value_or("")},
-                                                                          {"region", upper(textOf(d, "region"))},
-                                                                          {"ago", agoOf(d, "playedAt", now())}});
+Node DisputesPanel::claims(const Dispute& d) {
+  const std::string head = localize("{type} · {region} · played {ago}", {{"type", d.type},
+                                                                          {"region", toUpperAscii(d.region)},
+                                                                          {"ago", agoOf(d.playedAt, now())}});
   auto side = [&](int n) {
-    const Json* r = reportOf(d, n);
+    const std::optional<DisputeClaim>& r = n == 1 ? d.team1Claim : d.team2Claim;
     Node claim = span(localize("no report")).style("color", palette::dim);
     if (r)
-      claim = span(textOf(*r, "claimedWinner") == "TEAM1" ? localize("claims Team 1 won") : localize("claims Team 2 won"))
+      claim = span(r->claimedWinner == "TEAM1" ? localize("claims Team 1 won") : localize("claims Team 2 won"))
                   .style("color", palette::text);
     return div()
         .cls("mv-mod-claim")
@@ -161,17 +142,17 @@ Node DisputesPanel::ruling() {
                    }),
                div().style("margin-top", 10)(Button({.label = localize("Settle this match"),
                                                      .kind = ButtonKind::Primary,
-                                                     .disabled = busy || !why.empty(),
+                                                     .disabled = busy() || !why.empty(),
                                                      .tooltip = why,
                                                      .fullWidth = true,
                                                      .onClick = [this] { settle(); }})));
 }
 
 Node DisputesPanel::detailColumn() {
-  const Json* dispute = nullptr;
+  const Dispute* dispute = nullptr;
   if (selected_)
-    for (const Json& d : *list_)
-      if (textOf(d, "matchId") == *selected_) dispute = &d;
+    for (const Dispute& d : *list_)
+      if (d.matchId == *selected_) dispute = &d;
   if (!dispute)
     return Panel({.fill = true}, div(localize("Pick a dispute to see both claims."))
                                      .css("margin:auto;text-align:center")

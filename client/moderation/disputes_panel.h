@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/moderation_records.h"
 #include "core/records.h"
 #include "moderation/console_panel.h"
 #include "ui/scope.h"
@@ -32,11 +33,11 @@ class DisputesPanel : public ConsolePanel<DisputesPanelProps> {
   void settle();
   ui::Node listColumn();
   ui::Node detailColumn();
-  ui::Node claims(const Json& dispute);
+  ui::Node claims(const Dispute& dispute);
   ui::Node rosters(const MatchRecord& match);
   ui::Node ruling();
 
-  std::optional<std::vector<Json>> list_;
+  std::optional<std::vector<Dispute>> list_;
   std::optional<std::string> selected_;
   std::optional<MatchRecord> match_;
   std::optional<std::string> winner_;

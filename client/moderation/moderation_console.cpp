@@ -6,6 +6,7 @@
 #include "moderation/reports_panel.h"
 #include "moderation/team_rename_panel.h"
 #include "moderation/void_match_panel.h"
+#include "widgets/tabs.h"
 
 namespace mv::moderation {
 
@@ -45,24 +46,24 @@ Node ModerationConsole::panel() {
 }
 
 Node ModerationConsole::render() {
-  std::string shown;
-  for (const TabDef& t : kTabs)
-    if (t.tab == tab_) shown = localize(t.label);
+  std::string shown, selected;
+  std::vector<widgets::TabItem> tabs;
+  for (const TabDef& t : kTabs) {
+    tabs.push_back({t.key, localize(t.label)});
+    if (t.tab == tab_) shown = localize(t.label), selected = t.key;
+  }
   return div().cls("mv-mod")(
-      div().cls("mv-mod-tabs").role("tablist").label(localize("Moderation"))(each(kTabs, [this](const TabDef& t) {
-        bool on = t.tab == tab_;
-        return button(localize(t.label))
-            .key(std::string(t.key))
-            .type("button")
-            .role("tab")
-            .attr("aria-selected", std::string(on ? "true" : "false"))
-            .cls(on ? "mv-mod-tab mv-on" : "mv-mod-tab")
-            .onClick([this, tab = t.tab] {
-              if (tab_ == tab) return;
-              tab_ = tab;
-              update();
-            });
-      })),
+      comp<widgets::Tabs>({.tabs = std::move(tabs),
+                  .selected = selected,
+                  .listClass = "mv-mod-tabs",
+                  .tabClass = "mv-mod-tab",
+                  .label = localize("Moderation"),
+                  .onSelect =
+                      [this](const std::string& key) {
+                        for (const TabDef& t : kTabs)
+                          if (t.key == key) tab_ = t.tab;
+                        update();
+                      }}),
       div().cls("mv-mod-body").role("tabpanel").label(shown)(panel()));
 }
 

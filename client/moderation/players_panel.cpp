@@ -12,19 +12,11 @@ using namespace widgets;
 
 namespace {
 
-std::vector<Json> usersOf(const Json& answer) {
-  return answer.is_object() && answer.contains("users") ? listOf(answer["users"]) : std::vector<Json>{};
-}
-std::string roleOf(const Json& user) { return textOf(user, "role").value_or("player"); }
-int64_t missedOf(const Json& user) {
-  auto it = user.find("recentMissedAccepts");
-  return it != user.end() && it->is_number() ? it->get<int64_t>() : 0;
-}
 Node dimLine(std::string text) { return div(std::move(text)).style("color", palette::dim).style("font-size", 12); }
 
 }  // namespace
 
-std::string PlayersPanel::selectedId() const { return selected_ ? textOf(*selected_, "userId").value_or("") : ""; }
+std::string PlayersPanel::selectedId() const { return selected_ ? selected_->userId : ""; }
 
 void PlayersPanel::onMount() { loadAll(); }
 
@@ -38,7 +30,7 @@ void PlayersPanel::loadAll(std::function<void()> then) {
   life().await(
       api().findPlayers(""),
       [this, done](Json answer) {
-        all_ = usersOf(answer);
+        all_ = toModeratedUsers(answer);
         done();
       },
       [this, done](ApiError e) {
@@ -57,7 +49,7 @@ void PlayersPanel::typed(const std::string& text) {
       searchScope_.await(
           api().findPlayers(trim(search_)),
           [this](Json answer) {
-            results_ = usersOf(answer);
+            results_ = toModeratedUsers(answer);
             update();
           },
           [this](ApiError e) { say(errorText(e, localize("Search failed"))); });
@@ -66,7 +58,7 @@ void PlayersPanel::typed(const std::string& text) {
   update();
 }
 
-void PlayersPanel::select(const Json& user) {
+void PlayersPanel::select(const ModeratedUser& user) {
   selected_ = user;
   reason_.clear();
   hours_ = 24;
@@ -80,7 +72,7 @@ void PlayersPanel::loadRecord(const std::string& userId) {
   recordScope_.await(
       api().moderationHistory(userId),
       [this](Json answer) {
-        record_ = answer.is_object() && answer.contains("entries") ? listOf(answer["entries"]) : std::vector<Json>{};
+        record_ = toModerationEntries(answer);
         update();
       },
       [this](ApiError) {
@@ -90,10 +82,10 @@ void PlayersPanel::loadRecord(const std::string& userId) {
 }
 
 void PlayersPanel::refresh(const std::string& userId) {
-  auto takeFresh = [this, userId](const std::vector<Json>& list) {
+  auto takeFresh = [this, userId](const std::vector<ModeratedUser>& list) {
     if (selectedId() != userId) return;  // another player was picked meanwhile
-    for (const Json& u : list)
-      if (textOf(u, "userId") == userId) selected_ = u;
+    for (const ModeratedUser& u : list)
+      if (u.userId == userId) selected_ = u;
   };
   auto history = [this, userId] {
     if (selectedId() == userId) loadRecord(userId);
@@ -109,7 +101,7 @@ void PlayersPanel::refresh(const std::string& userId) {
     searchScope_.await(
         api().findPlayers(q),
         [this, takeFresh, history](Json answer) {
-          results_ = usersOf(answer);
+          results_ = toModeratedUsers(answer);
           takeFresh(*results_);
           history();
           update();
@@ -149,21 +141,18 @@ void PlayersPanel::simpleAction(const ApiClient::Answer& call, std::string succe
   });
 }
 
-Node PlayersPanel::playerRow(const Json& user) {
-  std::string id = textOf(user, "userId").value_or("");
+Node PlayersPanel::playerRow(const ModeratedUser& user) {
+  const std::string& id = user.userId;
   bool on = selectedId() == id && !id.empty();
   auto second = secondaryName(user);
-  auto banned = textOf(user, "bannedUntil");
+  const auto& banned = user.bannedUntil;
   bool suspended = inFuture(banned, now());
-  return button()
+  return Toggle("mv-mod-pick", on)
       .key(id)
-      .type("button")
-      .cls(on ? "mv-mod-pick mv-on" : "mv-mod-pick")
-      .attr("aria-pressed", std::string(on ? "true" : "false"))
       .onClick([this, user] { select(user); })(
           avatar(lookOf(user), 26),
           div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
-              PlayerName(lookOf(user), {.gameMaster = roleOf(user) != "player"}),
+              PlayerName(lookOf(user), {.gameMaster = user.role != "player"}),
               second ? std::optional<Node>(div(*second).cls("mv-mod-cut").style("font-size", 11).style("color", palette::muted))
                      : std::nullopt),
           suspended ? std::optional<Node>(Tag(formatTimeLeft(*banned, now()), palette::danger, palette::dangerDim))
@@ -172,10 +161,10 @@ Node PlayersPanel::playerRow(const Json& user) {
 
 Node PlayersPanel::listColumn() {
   bool searching = results_.has_value();
-  const std::vector<Json>& list = searching ? *results_ : all_;
-  Node body = !allLoaded_ && !searching ? div(localize("Loading…")).cls("mv-loading").role("status")
+  const std::vector<ModeratedUser>& list = searching ? *results_ : all_;
+  Node body = !allLoaded_ && !searching ? LoadingLine()
               : list.empty()            ? EmptyLine(searching ? localize("Nobody by that name.") : localize("No accounts yet."))
-                                        : div()(each(list, [this](const Json& u) { return playerRow(u); }));
+                                        : div()(each(list, [this](const ModeratedUser& u) { return playerRow(u); }));
   return Panel({.list = true, .fill = true},
                PanelHeader(div().css("flex:1;display:flex;flex-direction:column;gap:8px")(
                    Eyebrow(searching ? localize("Search") : localize("All players")),
@@ -188,11 +177,11 @@ Node PlayersPanel::listColumn() {
                div().cls("mv-mod-scroll")(std::move(body)));
 }
 
-Node PlayersPanel::actions(const Json& user) {
+Node PlayersPanel::actions(const ModeratedUser& user) {
   auto small = [this](const char* label, Symbol icon, std::function<void()> click) {
-    return Button({.label = localize(label), .icon = icon, .size = ButtonSize::Sm, .disabled = busy, .onClick = std::move(click)});
+    return Button({.label = localize(label), .icon = icon, .size = ButtonSize::Sm, .disabled = busy(), .onClick = std::move(click)});
   };
-  std::string id = textOf(user, "userId").value_or("");
+  std::string id = user.userId;
   auto delta = ratingDelta(rating_);
   bool noReason = trim(reason_).empty();
   std::optional<Node> ratingRow;
@@ -214,7 +203,7 @@ Node PlayersPanel::actions(const Json& user) {
         Button({.label = localize("Apply"),
                 .kind = ButtonKind::Primary,
                 .size = ButtonSize::Sm,
-                .disabled = busy || !delta || noReason,
+                .disabled = busy() || !delta || noReason,
                 .tooltip = noReason ? localize("Say why in the box above") : "",
                 .onClick = [this, id, delta] {
                   if (delta) simpleAction(api().adjustRating(id, *delta, trim(reason_)), "Rating corrected");
@@ -233,59 +222,51 @@ Node PlayersPanel::actions(const Json& user) {
       std::move(ratingRow));
 }
 
-Node PlayersPanel::suspension(const Json& user) {
-  std::string role = roleOf(user);
+Node PlayersPanel::suspension(const ModeratedUser& user) {
+  const std::string& role = user.role;
   bool mayAct = role != "admin" && (role != "game_master" || props().me.role == "admin");
   if (!mayAct)
     return div(role == "admin" ? localize("Admins cannot be suspended from here.")
                                : localize("A Game Master cannot be suspended by another Game Master. An admin can."))
         .cls("mv-mod-box")
         .style("color", palette::muted);
-  if (inFuture(textOf(user, "bannedUntil"), now()))
-    return Button({.label = localize("Lift the suspension"), .kind = ButtonKind::Primary, .disabled = busy, .onClick = [this] {
+  if (inFuture(user.bannedUntil, now()))
+    return Button({.label = localize("Lift the suspension"), .kind = ButtonKind::Primary, .disabled = busy(), .onClick = [this] {
                      reinstate();
                    }});
-  bool self = textOf(user, "userId") == props().me.id;
+  bool self = user.userId == props().me.id;
   std::vector<Node> chips;
   for (const auto& d : SuspensionDurations) {
     bool on = d.hours == hours_;
-    chips.push_back(button(localize(d.label))
+    chips.push_back(Toggle("mv-chip", on)
                         .key(int64_t(d.hours))
-                        .type("button")
-                        .cls(on ? "mv-chip mv-on" : "mv-chip")
-                        .attr("aria-pressed", std::string(on ? "true" : "false"))
                         .onClick([this, hours = d.hours] {
                           hours_ = hours;
                           update();
-                        }));
+                        })(localize(d.label)));
   }
   return div().css("display:flex;flex-direction:column;gap:10px;align-items:flex-start")(
       div().cls("mv-regions").role("group").label(localize("Suspension length"))(std::move(chips)),
       Button({.label = localize("Suspend"),
               .kind = ButtonKind::Danger,
-              .disabled = busy || trim(reason_).empty() || self,
+              .disabled = busy() || trim(reason_).empty() || self,
               .onClick = [this] { suspend(); }}),
       self ? std::optional<Node>(dimLine(localize("You cannot suspend yourself."))) : std::nullopt);
 }
 
 Node PlayersPanel::record() {
   std::vector<Node> lines;
-  for (const Json& e : record_) {
-    auto label = moderationEventLabel(textOf(e, "eventType").value_or(""));
-    auto at = parseDateTime(textOf(e, "createdAt").value_or(""));
-    std::optional<std::string> why;
-    if (auto it = e.find("payload"); it != e.end()) {
-      why = textOf(*it, "reason");
-      if (!why || why->empty()) why = textOf(*it, "note");
-      if (why && why->empty()) why.reset();
-    }
+  for (const ModerationEntry& e : record_) {
+    auto label = moderationEventLabel(e.eventType);
+    const auto& at = e.createdAt;
+    const auto& why = e.why;
     lines.push_back(div()
-                        .key(textOf(e, "id").value_or(std::to_string(lines.size())))
+                        .key(e.id.empty() ? std::to_string(lines.size()) : e.id)
                         .cls("mv-mod-line")
                         .css("padding:8px 0;display:flex;flex-direction:column;gap:4px")(
                             div().css("display:flex;align-items:center;gap:8px")(
                                 Tag(label.text, label.color),
-                                span(localize("by {name}", {{"name", textOf(e, "actorName").value_or(localize("unknown"))}}))
+                                span(localize("by {name}", {{"name", e.actorName.value_or(localize("unknown"))}}))
                                     .style("color", palette::muted)
                                     .style("font-size", 12),
                                 div().style("flex", 1),
@@ -304,13 +285,13 @@ Node PlayersPanel::detailColumn() {
                                      .css("margin:auto;text-align:center")
                                      .style("font-size", 12.5)
                                      .style("color", palette::dim));
-  const Json& u = *selected_;
+  const ModeratedUser& u = *selected_;
   int64_t t = now();
-  auto banned = textOf(u, "bannedUntil");
-  auto cooldown = textOf(u, "queueCooldownUntil");
+  const auto& banned = u.bannedUntil;
+  const auto& cooldown = u.queueCooldownUntil;
   bool suspended = inFuture(banned, t);
   bool cooling = inFuture(cooldown, t);
-  int64_t missed = missedOf(u);
+  int64_t missed = u.recentMissedAccepts;
   PlayerLook look = lookOf(u);
 
   std::optional<Node> banBox, cooldownBox;
@@ -322,7 +303,7 @@ Node PlayersPanel::detailColumn() {
                      div(localize("Suspended — {left}", {{"left", formatTimeLeft(*banned, t)}}))
                          .style("color", palette::danger)
                          .style("font-weight", 600),
-                     textOf(u, "banReason") ? std::optional<Node>(div(*textOf(u, "banReason")).style("color", palette::muted).style("margin-top", 4))
+                     u.banReason ? std::optional<Node>(div(*u.banReason).style("color", palette::muted).style("margin-top", 4))
                                             : std::nullopt);
   if (cooling || missed > 0)
     cooldownBox = div().cls("mv-mod-box")(
@@ -340,8 +321,8 @@ Node PlayersPanel::detailColumn() {
                 div().css("display:flex;align-items:center;gap:12px")(
                     avatar(look, 40),
                     div().css("display:flex;flex-direction:column;gap:3px;min-width:0")(
-                        PlayerName(look, {.gameMaster = roleOf(u) != "player", .size = 16, .weight = 700}),
-                        div(textOf(u, "discordName").value_or("") + " · " + textOf(u, "discordId").value_or(""))
+                        PlayerName(look, {.gameMaster = u.role != "player", .size = 16, .weight = 700}),
+                        div(u.discordName + " · " + u.discordId)
                             .style("font-family", fonts::mono)
                             .style("font-size", 11)
                             .style("color", palette::muted))),

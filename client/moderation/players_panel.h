@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/moderation_records.h"
 #include "core/records.h"
 #include "moderation/console_panel.h"
 #include "ui/scope.h"
@@ -30,7 +31,7 @@ class PlayersPanel : public ConsolePanel<PlayersPanelProps> {
  private:
   void loadAll(std::function<void()> then = nullptr);
   void typed(const std::string& text);
-  void select(const Json& user);
+  void select(const ModeratedUser& user);
   void loadRecord(const std::string& userId);
   void refresh(const std::string& userId);
   void suspend();
@@ -39,20 +40,20 @@ class PlayersPanel : public ConsolePanel<PlayersPanelProps> {
   std::string selectedId() const;
 
   ui::Node listColumn();
-  ui::Node playerRow(const Json& user);
+  ui::Node playerRow(const ModeratedUser& user);
   ui::Node detailColumn();
-  ui::Node actions(const Json& user);
-  ui::Node suspension(const Json& user);
+  ui::Node actions(const ModeratedUser& user);
+  ui::Node suspension(const ModeratedUser& user);
   ui::Node record();
 
   std::string search_;
-  std::optional<std::vector<Json>> results_;
-  std::vector<Json> all_;
+  std::optional<std::vector<ModeratedUser>> results_;
+  std::vector<ModeratedUser> all_;
   bool allLoaded_ = false;
-  std::optional<Json> selected_;
+  std::optional<ModeratedUser> selected_;
   int hours_ = 24;
   std::string reason_;
-  std::vector<Json> record_;
+  std::vector<ModerationEntry> record_;
   bool ratingOpen_ = false;
   std::string rating_;
   ui::Scope searchScope_{*this};  // the waiting or running search

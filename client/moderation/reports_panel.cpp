@@ -13,7 +13,7 @@ void ReportsPanel::onMount() { reload(); }
 
 void ReportsPanel::reload() {
   load(api().reports(showClosed_), "Could not load reports", [this](Json answer) {
-    list_ = answer.is_object() && answer.contains("players") ? listOf(answer["players"]) : std::vector<Json>{};
+    list_ = toReportedPlayers(answer);
   });
 }
 
@@ -27,13 +27,10 @@ void ReportsPanel::review(const std::string& reportId, const std::string& status
       });
 }
 
-Node ReportsPanel::report(const Json& r) {
-  std::string id = textOf(r, "id").value_or("");
-  std::string status = textOf(r, "status").value_or("open");
-  Json reporter = r.value("reporter", Json::object());
-  std::string by = textOf(reporter, "inGameName").value_or("");
-  if (by.empty()) by = textOf(reporter, "discordName").value_or("");
-  std::string meta = by + " · " + localDateTime(textOf(r, "updatedAt").value_or(""));
+Node ReportsPanel::report(const PlayerReport& r) {
+  const std::string& id = r.id;
+  const std::string& status = r.status;
+  std::string meta = r.reporterName + " · " + localDateTime(r.updatedAt);
   if (status != "open") meta += " · " + status;
   std::optional<Node> tail;
   if (status == "open") {
@@ -47,29 +44,28 @@ Node ReportsPanel::report(const Json& r) {
               notes_[id] = text;
               update();
             }),
-        Button({.label = localize("Actioned"), .kind = ButtonKind::Danger, .size = ButtonSize::Sm, .disabled = busy,
+        Button({.label = localize("Actioned"), .kind = ButtonKind::Danger, .size = ButtonSize::Sm, .disabled = busy(),
                 .onClick = [this, id] { review(id, "actioned"); }}),
-        Button({.label = localize("Dismiss"), .size = ButtonSize::Sm, .disabled = busy,
+        Button({.label = localize("Dismiss"), .size = ButtonSize::Sm, .disabled = busy(),
                 .onClick = [this, id] { review(id, "dismissed"); }}));
-  } else if (auto note = textOf(r, "reviewNote"); note && !note->empty()) {
-    tail = div(*note).css("font-style:italic;margin-top:6px;font-size:12px").style("color", palette::muted);
+  } else if (r.reviewNote) {
+    tail = div(*r.reviewNote).css("font-style:italic;margin-top:6px;font-size:12px").style("color", palette::muted);
   }
   return div()
       .key(id)
       .style("border-top", std::string("1px solid ") + palette::line)
       .style("padding-top", 10)
       .style("margin-top", 10)(
-          div(textOf(r, "reason").value_or("")).css("white-space:pre-wrap;font-size:12.5px").style("color", palette::playerText),
+          div(r.reason).css("white-space:pre-wrap;font-size:12.5px").style("color", palette::playerText),
           div(meta).css("font-size:10.5px;margin-top:4px").style("font-family", fonts::mono).style("color", palette::dim),
           std::move(tail));
 }
 
-Node ReportsPanel::reportedPlayer(const Json& player) {
-  int64_t open = player.value("openCount", Json(0)).is_number() ? player["openCount"].get<int64_t>() : 0;
+Node ReportsPanel::reportedPlayer(const ReportedPlayer& player) {
+  const int64_t open = player.openCount;
   auto second = secondaryName(player);
   std::vector<Node> reports;
-  if (auto it = player.find("reports"); it != player.end() && it->is_array())
-    for (const Json& r : *it) reports.push_back(report(r));
+  for (const PlayerReport& r : player.reports) reports.push_back(report(r));
   auto onView = props().onView;
   return Panel({.padding = 12},
                div().css("display:flex;align-items:flex-start;gap:10px")(
@@ -77,8 +73,8 @@ Node ReportsPanel::reportedPlayer(const Json& player) {
                        button()
                            .type("button")
                            .cls("mv-mod-link")
-                           .onClick([onView, player] {
-                             if (onView) onView(player);
+                           .onClick([onView, shown = profileJson(player)] {
+                             if (onView) onView(shown);
                            })(PlayerName(lookOf(player), {.size = 13.5, .weight = 600})),
                        second ? std::optional<Node>(div(*second)
                                                         .style("font-family", fonts::mono)
@@ -87,14 +83,14 @@ Node ReportsPanel::reportedPlayer(const Json& player) {
                               : std::nullopt),
                    Tag(pluralize("{count} report", "{count} reports", double(open)), open > 2 ? palette::danger : palette::captain)),
                std::move(reports))
-      .key(textOf(player, "userId").value_or(""))
+      .key(player.userId)
       .style("margin-bottom", 10);
 }
 
 Node ReportsPanel::render() {
   if (!list_) return LoadingPanel();
   std::vector<Node> players;
-  for (const Json& p : *list_) players.push_back(reportedPlayer(p));
+  for (const ReportedPlayer& p : *list_) players.push_back(reportedPlayer(p));
   return Panel({.list = true, .fill = true},
                PanelHeader(Eyebrow(showClosed_ ? localize("All reports") : localize("Open reports")), div().style("flex", 1),
                            Button({.label = showClosed_ ? localize("Open only") : localize("Show closed"),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/moderation_records.h"
 #include "moderation/console_panel.h"
 
 namespace mv::moderation {
@@ -25,10 +26,10 @@ class ReportsPanel : public ConsolePanel<ReportsPanelProps> {
  private:
   void reload();
   void review(const std::string& reportId, const std::string& status);
-  ui::Node reportedPlayer(const Json& player);
-  ui::Node report(const Json& report);
+  ui::Node reportedPlayer(const ReportedPlayer& player);
+  ui::Node report(const PlayerReport& report);
 
-  std::optional<std::vector<Json>> list_;
+  std::optional<std::vector<ReportedPlayer>> list_;
   bool showClosed_ = false;
   std::map<std::string, std::string> notes_;  // note drafts by report id
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/team_records.h"
 #include "moderation/console_panel.h"
 
 namespace mv::moderation {
@@ -25,9 +26,9 @@ class TeamRenamePanel : public ConsolePanel<TeamRenamePanelProps> {
  private:
   void reload();
   void save();
-  ui::Node row(const Json& team);
+  ui::Node row(const TeamListing& team);
 
-  std::optional<std::vector<Json>> list_;
+  std::optional<std::vector<TeamListing>> list_;
   std::optional<std::string> editing_;
   std::string tag_, name_;
 };

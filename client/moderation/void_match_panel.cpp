@@ -11,7 +11,7 @@ using namespace widgets;
 
 void VoidMatchPanel::voidMatch() {
   std::string id = trim(matchId_), reason = trim(reason_);
-  if (busy || id.empty() || reason.empty()) return;
+  if (busy() || id.empty() || reason.empty()) return;
   act(api().voidMatch(id, reason), "Could not void that match", [this](Json answer) {
     auto reversed = answer.is_object() ? answer.find("reversed") : answer.end();
     if (answer.is_object() && reversed != answer.end() && reversed->is_number() && reversed->get<double>() > 0)
@@ -54,7 +54,7 @@ Node VoidMatchPanel::render() {
                            }),
                        Button({.label = localize("Void this match"),
                                .kind = ButtonKind::Danger,
-                               .disabled = busy || !ready,
+                               .disabled = busy() || !ready,
                                .onClick = [this] { voidMatch(); }}))));
 }
 

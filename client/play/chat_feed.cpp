@@ -10,15 +10,15 @@ namespace mv::play {
 std::optional<ChatMessage> toChatMessage(const nlohmann::json& m) {
   if (!m.is_object()) return std::nullopt;
   ChatMessage c;
-  c.id = textField(m, "id");
-  c.userId = textField(m, "userId");
-  c.discordName = textField(m, "discordName");
+  c.id = json::text(m, "id").value_or("");
+  c.userId = json::text(m, "userId").value_or("");
+  c.discordName = json::text(m, "discordName").value_or("");
   c.inGameName = json::text(m, "inGameName");
   c.avatarUrl = json::text(m, "avatarUrl");
   const auto& gm = json::field(m, "isGameMaster");
   c.isGameMaster = gm.is_boolean() && gm.get<bool>();
-  c.ts = textField(m, "ts");
-  c.text = textField(m, "text");
+  c.ts = json::text(m, "ts").value_or("");
+  c.text = json::text(m, "text").value_or("");
   return c;
 }
 
@@ -49,11 +49,11 @@ void ChatFeed::follow(const std::optional<std::string>& channel) {
         messages_ = std::move(list);
         changed_();
       },
-      [](ApiError) {});
+      [](ApiError) {});  // a failed history leaves an empty feed that fills with live messages
 }
 
 void ChatFeed::onEvent(const nlohmann::json& event) {
-  if (textField(event, "type") != "chat.message" || !channel_ || textField(event, "channel") != *channel_) return;
+  if (json::text(event, "type") != "chat.message" || !channel_ || json::text(event, "channel") != *channel_) return;
   auto message = toChatMessage(json::field(event, "message"));
   if (!message) return;
   messages_.push_back(std::move(*message));

@@ -65,7 +65,7 @@ void InviteDialog::load() {
 
 void InviteDialog::send(const nlohmann::json& player) {
   std::string id = playerId(player);
-  std::string name = displayName(player).value_or(textField(player, "discordName"));
+  std::string name = displayName(player).value_or(json::text(player, "discordName").value_or(""));
   sending_ = id;
   update();
   auto* ctx = find<session::RootContext>();
@@ -96,7 +96,7 @@ Node InviteDialog::render() {
 
   Node list;
   if (!players_) {
-    list = div(localize("Loading…")).cls("mv-invite-note").role("status");
+    list = widgets::LoadingLine("mv-invite-note");
   } else if (error_) {
     list = div(*error_).cls("mv-invite-note").style("color", palette::danger).role("alert");
   } else {
@@ -105,8 +105,8 @@ Node InviteDialog::render() {
       std::string id = playerId(p);
       bool member = std::any_of(props().party.begin(), props().party.end(), [&](const PartyMember& m) { return m.id == id; });
       if (member) continue;
-      if (!query.empty() && lower(textField(p, "discordName")).find(query) == std::string::npos &&
-          lower(textField(p, "inGameName")).find(query) == std::string::npos)
+      if (!query.empty() && lower(json::text(p, "discordName").value_or("")).find(query) == std::string::npos &&
+          lower(json::text(p, "inGameName").value_or("")).find(query) == std::string::npos)
         continue;
       shown.push_back(&p);
     }
@@ -118,7 +118,7 @@ Node InviteDialog::render() {
       list = div().cls("mv-invite-rows")(each(shown, [&](const nlohmann::json* pp) {
         const nlohmann::json& p = *pp;
         std::string id = playerId(p);
-        std::string unavailable = textField(p, "unavailable");
+        std::string unavailable = json::text(p, "unavailable").value_or("");
         bool hasUnavailable = json::field(p, "unavailable").is_string();
         auto until = cooldowns_.find(id);
         int64_t left = until == cooldowns_.end() ? 0 : secondsUntil(until->second, now);

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "play/chat_view.h"
 #include "session/root_state.h"
+#include "widgets/tabs.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -20,22 +21,18 @@ void MatchChat::onMount() {
 }
 
 Node MatchChat::render() {
-  auto tab = [this](bool team, std::string label) {
-    bool on = teamTab_ == team;
-    return button(std::move(label))
-        .type("button")
-        .role("tab")
-        .attr("aria-selected", std::string(on ? "true" : "false"))
-        .cls(on ? "mv-chat-tab mv-on" : "mv-chat-tab")
-        .onClick([this, team] {
-          teamTab_ = team;
-          if (feed_) feed_->follow(channel());
-          update();
-        });
-  };
   static const std::vector<ChatMessage> none;
   return div().cls("mv-panel mv-match-chat").attr("data-testid", std::string("match-chat"))(
-      div().cls("mv-chat-tabs").role("tablist")(tab(true, localize("Team")), tab(false, localize("Match"))),
+      comp<widgets::Tabs>({.tabs = {{"team", localize("Team")}, {"match", localize("Match")}},
+                           .selected = teamTab_ ? "team" : "match",
+                           .listClass = "mv-chat-tabs",
+                           .tabClass = "mv-chat-tab",
+                           .onSelect =
+                               [this](const std::string& key) {
+                                 teamTab_ = key == "team";
+                                 if (feed_) feed_->follow(channel());
+                                 update();
+                               }}),
       comp<MessageList>({feed_ ? feed_->messages() : none, props().userId,
                          teamTab_ ? localize("Nothing said yet. Only your five can read this.")
                                   : localize("Nothing said yet. All ten can read this.")}),

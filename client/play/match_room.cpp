@@ -21,10 +21,10 @@ using namespace widgets;
 namespace {
 constexpr int64_t kLobbyWindowMs = 120000;
 
-const char* phaseColor(const std::string& phase) {
-  if (phase == "veto" || phase == "live") return palette::accent;
-  if (phase == "reported") return palette::muted;
-  if (phase == "completed") return palette::ok;
+const char* phaseColor(RoomPhase phase) {
+  if (phase == RoomPhase::Veto || phase == RoomPhase::Live) return palette::accent;
+  if (phase == RoomPhase::Reported) return palette::muted;
+  if (phase == RoomPhase::Completed) return palette::ok;
   return palette::captain;  // lobby, party, dispute
 }
 }  // namespace
@@ -61,131 +61,113 @@ void MatchRoom::release() {
   find<session::RootContext>()->actions->onReleased();
 }
 
-void MatchRoom::start() {
-  if (startDeadline_) return;
+int64_t MatchRoom::startDeadline() const {
+  if (startDeadline_) return *startDeadline_;
   const MatchRecord& m = props().match;
-  room_ = Json{{"id", m.id}, {"type", m.type}, {"region", m.region}, {"state", m.state},
-               {"team1", m.team1}, {"team2", m.team2}};
   std::optional<int64_t> given;
   if (m.partyUpDeadline) given = parseDateTime(*m.partyUpDeadline);
-  startDeadline_ = given.value_or(platform().clock.nowMs() + kLobbyWindowMs);
+  return given.value_or(platform().clock.nowMs() + kLobbyWindowMs);
+}
+
+std::string MatchRoom::outcomeOf(Winner winner) const {
+  return (winner == Winner::Team1 && side() == 1) || (winner == Winner::Team2 && side() == 2) ? "win" : "loss";
 }
 
 void MatchRoom::onMount() {
   auto& services = *find<session::RootContext>()->services;
   const MatchRecord& m = props().match;
-  start();
+  // The room's first values, fixed as it opens.
+  room_.state = m.state;
+  room_.team1 = m.team1;
+  room_.team2 = m.team2;
+  startDeadline_ = startDeadline();
   life().own(services.bus.on([this](const Json& e) { onEvent(e); }));
   // The countdowns of the lobby and of a veto step.
   life().every(250, [this] {
-    if (phase_ == "party" || (phase_ == "veto" && veto_)) update();
+    if (phase_ == RoomPhase::Party || (phase_ == RoomPhase::Veto && veto_)) update();
   });
-  life().await(services.api.getMatch(m.id), [this](Json answer) { opened(answer); }, [](ApiError) {});
+  // A failed load leaves the room as it is; the next pushed event moves it on.
+  life().await(
+      services.api.getMatch(m.id),
+      [this](Json answer) {
+        if (auto match = toRoomMatch(answer)) opened(*match);
+      },
+      [](ApiError) {});
 }
 
-void MatchRoom::opened(const Json& match) {
-  if (!match.is_object()) return;
+void MatchRoom::takeDeadline(const RoomMatch& answer) {
+  if (answer.partyUpDeadline)
+    if (auto at = parseDateTime(*answer.partyUpDeadline)) startDeadline_ = *at;
+}
+
+void MatchRoom::opened(const RoomMatch& match) {
   room_ = match;
-  if (auto d = json::text(match, "partyUpDeadline"))
-    if (auto at = parseDateTime(*d)) startDeadline_ = *at;
-  std::string state = textField(match, "state");
-  auto& services = *find<session::RootContext>()->services;
-  if (state == "VETO") {
-    phase_ = "veto";
+  takeDeadline(match);
+  if (match.state == "VETO") {
+    // A failed veto load leaves the panel out until the next "match.veto".
     life().await(
-        services.api.getVeto(props().match.id),
-        [this](Json v) {
-          if (v.is_object() && json::field(v, "stepNo").is_number()) {
-            veto_ = v;
+        find<session::RootContext>()->services->api.getVeto(props().match.id),
+        [this](Json answer) {
+          auto v = toVetoState(answer);
+          if (v && v->running()) {
+            veto_ = std::move(v);
             update();
           }
         },
         [](ApiError) {});
-  } else if (state == "PARTY_UP") {
-    phase_ = textField(match, "lobbyCode").empty() ? "lobby" : "party";
-  } else if (state == "LIVE") {
-    phase_ = "live";
   }
-  if (auto mine = json::text(match, "myReport")) {
-    myReport_ = ((*mine == "TEAM1") == (side() == 1)) ? "win" : "loss";
+  if (match.myReport != Winner::None) {
+    myReport_ = (match.myReport == Winner::Team1) == (side() == 1) ? "win" : "loss";
     release();
-    if (state == "REPORTED") phase_ = "reported";
-  } else if (state == "REPORTED") {
-    // Only the other side has reported: the user still has to, so show the report buttons.
-    phase_ = "live";
   }
-  if (state == "DISPUTED") phase_ = "dispute";
-  if (state == "COMPLETED") {
-    std::string result = textField(match, "result");
-    outcome_ = ((result == "TEAM1" && side() == 1) || (result == "TEAM2" && side() == 2)) ? "win" : "loss";
-    phase_ = "completed";
-  }
+  if (match.state == "COMPLETED") outcome_ = outcomeOf(match.result);
+  if (auto phase = phaseOf(match.state, &match)) phase_ = *phase;
   update();
 }
 
-// The veto's outcome as far as an event names it: the map left, and the side picked (the
-// record's own field, else the decided side step of its history).
-Json MatchRoom::vetoOutcome(const Json& veto) {
-  Json out = Json::object();
-  if (auto map = json::text(veto, "mapId")) out["mapId"] = *map;
-  if (auto side = json::text(veto, "startingSide")) {
-    out["startingSide"] = *side;
-  } else if (json::field(veto, "history").is_array()) {
-    for (const auto& h : veto["history"])
-      if (textField(h, "action") == "SIDE" && !textField(h, "value").empty()) out["startingSide"] = textField(h, "value");
-  }
-  return out;
-}
-
-void MatchRoom::takeMapAndSide(const Json& from) {
-  for (const char* key : {"mapId", "startingSide"})
-    if (auto v = json::text(from, key); v && !v->empty()) room_[key] = *v;
+void MatchRoom::takeMapAndSide(const std::optional<std::string>& mapId, const std::optional<std::string>& side) {
+  if (mapId && !mapId->empty()) room_.mapId = mapId;
+  if (side && !side->empty()) room_.startingSide = side;
 }
 
 void MatchRoom::onEvent(const Json& e) {
-  if (textField(e, "matchId") != props().match.id) return;
-  std::string type = textField(e, "type");
+  if (json::text(e, "matchId") != props().match.id) return;
+  std::string type = json::text(e, "type").value_or("");
   if (type == "match.veto") {
-    const Json& v = json::field(e, "veto");
-    veto_ = v.is_object() ? std::optional<Json>(v) : std::nullopt;
-    if (veto_) takeMapAndSide(vetoOutcome(*veto_));
-    phase_ = "veto";
+    veto_ = toVetoState(json::field(e, "veto"));
+    if (veto_) takeMapAndSide(veto_->mapId, veto_->chosenSide());
+    phase_ = RoomPhase::Veto;
   } else if (type == "match.lobby") {
-    std::string code = textField(e, "code");
-    room_["lobbyHostId"] = json::field(e, "hostId");
-    room_["lobbyCode"] = code;
-    phase_ = code.empty() ? "lobby" : "party";
+    std::string code = json::text(e, "code").value_or("");
+    room_.lobbyHostId = json::text(e, "hostId");
+    room_.lobbyCode = code;
+    phase_ = code.empty() ? RoomPhase::Lobby : RoomPhase::Party;
     if (!code.empty())
       life().await(
           find<session::RootContext>()->services->api.getMatch(props().match.id),
-          [this](Json m) {
-            if (auto d = json::text(m, "partyUpDeadline"))
-              if (auto at = parseDateTime(*d)) startDeadline_ = *at;
+          [this](Json answer) {
+            auto m = toRoomMatch(answer);
+            if (!m) return;
+            takeDeadline(*m);
             // The opening answer may predate the veto's end: the lobby names the map and side.
-            takeMapAndSide(m);
+            takeMapAndSide(m->mapId, m->startingSide);
             update();
           },
-          [](ApiError) {});
+          [](ApiError) {});  // the start deadline stays as it was
   } else if (type == "match.state") {
-    std::string state = textField(e, "state");
-    if (state == "VETO") phase_ = "veto";
-    else if (state == "PARTY_UP") phase_ = "lobby";
-    else if (state == "LIVE") phase_ = "live";
-    else if (state == "DISPUTED") {
-      phase_ = "dispute";
-      release();
-    } else return;
+    auto phase = phaseOf(json::text(e, "state").value_or(""), nullptr);
+    if (!phase) return;
+    phase_ = *phase;
+    if (phase_ == RoomPhase::Dispute) release();
   } else if (type == "match.resolved") {
-    std::string result = textField(e, "result");
-    outcome_ = ((result == "TEAM1" && side() == 1) || (result == "TEAM2" && side() == 2)) ? "win" : "loss";
+    outcome_ = outcomeOf(toWinner(json::text(e, "result")));
     theirReport_ = *outcome_ == "win" ? "loss" : "win";
     Resolution r;
     r.tierBefore = json::text(e, "tierBefore");
     r.tierAfter = json::text(e, "tierAfter");
-    const Json& left = json::field(e, "placementsRemaining");
-    r.placementsRemaining = left.is_number() ? left.get<int64_t>() : 0;
+    r.placementsRemaining = json::integer(e, "placementsRemaining").value_or(0);
     resolution_ = r;
-    phase_ = "completed";
+    phase_ = RoomPhase::Completed;
     release();
   } else {
     return;
@@ -196,54 +178,43 @@ void MatchRoom::onEvent(const Json& e) {
 void MatchRoom::report(bool won) {
   std::string winner = (won == (side() == 1)) ? "TEAM1" : "TEAM2";
   myReport_ = won ? "win" : "loss";
-  phase_ = "reported";
-  update();
-  life().await(
-      find<session::RootContext>()->services->api.reportResult(props().match.id, winner), [this](Json) { release(); },
-      [this](ApiError e) {
-        myReport_.reset();
-        if (phase_ == "reported") phase_ = "live";
-        notify(errorText(e, localize("Could not send that report")));
-        update();
-      });
+  phase_ = RoomPhase::Reported;
+  auto* api = &find<session::RootContext>()->services->api;
+  action_.run(life(), [this, api, winner] { return api->reportResult(props().match.id, winner); },
+              {.failure = "Could not send that report",
+               .done = [this](Json) { release(); },
+               .failed = [this] {
+                 myReport_.reset();
+                 if (phase_ == RoomPhase::Reported) phase_ = RoomPhase::Live;
+               }});
 }
 
 void MatchRoom::cancelReport() {
-  life().await(
-      find<session::RootContext>()->services->api.withdrawReport(props().match.id),
-      [this](Json) {
-        myReport_.reset();
-        if (phase_ == "reported") phase_ = "live";
-        update();
-      },
-      [this](ApiError e) { notify(errorText(e, localize("Could not cancel that report"))); });
+  auto* api = &find<session::RootContext>()->services->api;
+  action_.run(life(), [this, api] { return api->withdrawReport(props().match.id); },
+              {.failure = "Could not cancel that report", .done = [this](Json) {
+                 myReport_.reset();
+                 if (phase_ == RoomPhase::Reported) phase_ = RoomPhase::Live;
+               }});
 }
 
 void MatchRoom::vote(const std::string& value) {
-  life().await(find<session::RootContext>()->services->api.voteVeto(props().match.id, value), [](Json) {},
-               [this](ApiError e) { notify(errorText(e, localize("Could not register that vote"))); });
+  auto* api = &find<session::RootContext>()->services->api;
+  action_.run(life(), [this, api, value] { return api->voteVeto(props().match.id, value); },
+              {.failure = "Could not register that vote"});
 }
 
 void MatchRoom::postCode() {
   std::string code = trim(code_);
-  if (code.empty() || posting_) return;
-  posting_ = true;
-  update();
-  auto done = [this] {
-    posting_ = false;
-    update();
-  };
-  life().await(
-      find<session::RootContext>()->services->api.setLobbyCode(props().match.id, code), [done](Json) { done(); },
-      [this, done](ApiError e) {
-        notify(errorText(e, localize("Could not post the invite code")));
-        done();
-      });
+  if (code.empty()) return;
+  auto* api = &find<session::RootContext>()->services->api;
+  posting_.runIfIdle(life(), [this, api, code] { return api->setLobbyCode(props().match.id, code); },
+                     {.failure = "Could not post the invite code"});
 }
 
 void MatchRoom::copyCode() {
   life().await(
-      platform().page.copyText(textField(room_, "lobbyCode")), [this](Unit) { notify(localize("Invite code copied")); },
+      platform().page.copyText(room_.lobbyCode.value_or("")), [this](Unit) { notify(localize("Invite code copied")); },
       [this](std::string) { notify(localize("Could not copy it — select the code and copy it by hand")); });
 }
 
@@ -254,7 +225,7 @@ Node MatchRoom::header() {
   const GameConfig& config = find<session::RootContext>()->services->config.get();
   const char* color = phaseColor(phase_);
   int64_t now = platform().clock.nowMs();
-  std::string clock = formatClock(std::max<int64_t>(0, secondsUntil(*startDeadline_, now)));
+  std::string clock = formatClock(std::max<int64_t>(0, secondsUntil(startDeadline(), now)));
   bool allowed = mayReport();
 
   std::string title, line;
@@ -263,22 +234,22 @@ Node MatchRoom::header() {
     return Button({.label = localize("Back to lobby"), .icon = Symbol::ChevronRight, .kind = ButtonKind::Primary,
                    .onClick = [this] { finish(); }});
   };
-  if (phase_ == "veto") {
+  if (phase_ == RoomPhase::Veto) {
     title = localize("Choosing the map");
     line = localize("Both teams strike maps until one is left. Everyone on the acting team votes.");
-  } else if (phase_ == "lobby") {
+  } else if (phase_ == RoomPhase::Lobby) {
     title = localize("Setting up the lobby");
     line = localize("One player is creating the custom lobby. Its code appears here for everyone.");
-  } else if (phase_ == "party") {
+  } else if (phase_ == RoomPhase::Party) {
     title = localize("Join the lobby");
     line = localize("Use the invite code above to get into the custom lobby. Match starts in {clock}", {{"clock", clock}});
     right = div(clock).cls("mv-room-clock").style("color", palette::captain);
-  } else if (phase_ == "live") {
+  } else if (phase_ == RoomPhase::Live) {
     title = localize("Match in progress");
     line = allowed ? localize("When it ends, report the result below.")
                    : localize("Your captain reports the result when the match ends.");
     if (!allowed) right = Tag(localize("Captain reports"));
-  } else if (phase_ == "reported") {
+  } else if (phase_ == RoomPhase::Reported) {
     title = localize("Waiting for the other side");
     line = localize("You reported a {report}. Awaiting the other side's report.", {{"report", myReport_.value_or("")}});
     right = div().cls("mv-room-right")(
@@ -286,7 +257,7 @@ Node MatchRoom::header() {
         when(allowed && myReport_.has_value(), [this] {
           return Button({.label = localize("Cancel report"), .size = ButtonSize::Sm, .onClick = [this] { cancelReport(); }});
         }));
-  } else if (phase_ == "completed") {
+  } else if (phase_ == RoomPhase::Completed) {
     title = outcome_ == "win" ? localize("Victory") : localize("Defeat");
     line = m.type == "SCRIM" ? localize("Both captains agree. Scrims are unrated — no rank change.")
                              : resultLine(config, resolution_);
@@ -299,13 +270,14 @@ Node MatchRoom::header() {
   }
 
   std::optional<Node> below;
-  if (phase_ == "veto" && veto_ && json::field(*veto_, "stepNo").is_number()) below = vetoPanel();
-  if ((phase_ == "lobby" || phase_ == "party") && !textField(room_, "lobbyHostId").empty()) below = lobbyPanel();
-  if (phase_ == "live" && allowed) below = reportButtons();
+  if (phase_ == RoomPhase::Veto && veto_ && veto_->running()) below = vetoPanel();
+  if ((phase_ == RoomPhase::Lobby || phase_ == RoomPhase::Party) && !room_.lobbyHostId.value_or("").empty())
+    below = lobbyPanel();
+  if (phase_ == RoomPhase::Live && allowed) below = reportButtons();
 
   return div()
       .cls("mv-panel mv-room-head")
-      .attr("data-phase", phase_)
+      .attr("data-phase", std::string(phaseName(phase_)))
       .style("border-color", color)
       .style("border-left", std::string("4px solid ") + color)(
           div().cls("mv-room-top")(
@@ -318,33 +290,24 @@ Node MatchRoom::header() {
 }
 
 Node MatchRoom::vetoPanel() {
-  const Json& v = *veto_;
+  const VetoState& v = *veto_;
   const GameConfig& config = find<session::RootContext>()->services->config.get();
-  const Json& teamField = json::field(v, "team");
-  int team = teamField.is_number() ? teamField.get<int>() : 0;
-  bool acting = team == side();
-  bool sideStep = textField(v, "action") == "SIDE";
-  int64_t step = json::field(v, "stepNo").get<int64_t>() + 1;
-  int64_t left = 0;
-  if (auto d = json::text(v, "deadline"))
-    if (auto at = parseDateTime(*d)) left = std::max<int64_t>(0, secondsUntil(*at, platform().clock.nowMs()));
+  bool acting = v.team == side();
+  bool sideStep = v.sideStep();
+  int64_t step = *v.stepNo + 1;
+  int64_t left = v.deadline ? std::max<int64_t>(0, secondsUntil(*v.deadline, platform().clock.nowMs())) : 0;
 
-  std::vector<std::string> choices;
-  if (json::field(v, "choices").is_array())
-    for (const auto& c : v["choices"])
-      if (c.is_string()) choices.push_back(c.get<std::string>());
+  const std::vector<std::string>& choices = v.choices;
   std::map<std::string, int> counts;
   std::optional<std::string> mine;
-  if (json::field(v, "votes").is_array())
-    for (const auto& entry : v["votes"]) {
-      std::string value = textField(entry, "value");
-      ++counts[value];
-      if (textField(entry, "userId") == props().player.id) mine = value;
-    }
+  for (const VetoVote& entry : v.votes) {
+    ++counts[entry.value];
+    if (entry.userId == props().player.id) mine = entry.value;
+  }
   std::set<std::string> struck;
-  if (!sideStep && json::field(v, "history").is_array())
-    for (const auto& h : v["history"])
-      if (textField(h, "action") == "BAN") struck.insert(textField(h, "value"));
+  if (!sideStep)
+    for (const VetoDecision& h : v.history)
+      if (h.action == "BAN") struck.insert(h.value);
 
   struct Option {
     std::string value, name;
@@ -401,16 +364,16 @@ Node MatchRoom::vetoPanel() {
 
 Node MatchRoom::lobbyPanel() {
   const GameConfig& config = find<session::RootContext>()->services->config.get();
-  std::string code = textField(room_, "lobbyCode");
-  std::string host = textField(room_, "lobbyHostId");
+  std::string code = room_.lobbyCode.value_or("");
+  std::string host = room_.lobbyHostId.value_or("");
   std::vector<std::string> parts{localize("Custom lobby")};
-  if (auto mapId = json::text(room_, "mapId")) {
+  if (const auto& mapId = room_.mapId) {
     std::string name = *mapId;
     for (const auto& m : config.maps)
       if (m.id == *mapId && !m.name.empty()) name = m.name;
     parts.push_back(name);
   }
-  if (auto s = json::text(room_, "startingSide")) parts.push_back(*s);
+  if (room_.startingSide) parts.push_back(*room_.startingSide);
   std::string eyebrow;
   for (size_t i = 0; i < parts.size(); ++i) eyebrow += (i ? " · " : "") + parts[i];
 
@@ -444,14 +407,13 @@ Node MatchRoom::lobbyPanel() {
                     postCode();
                   }
                 }),
-            Button({.label = localize("Post code"), .kind = ButtonKind::Primary, .disabled = posting_,
+            Button({.label = localize("Post code"), .kind = ButtonKind::Primary, .disabled = posting_.busy(),
                     .onClick = [this] { postCode(); }})));
   } else {
     std::optional<std::string> name;
-    for (const auto* team : {&json::field(room_, "team1"), &json::field(room_, "team2")})
-      if (team->is_array())
-        for (const auto& p : *team)
-          if (playerId(p) == host) name = displayName(p);
+    for (const auto* team : {&room_.team1, &room_.team2})
+      for (const Json& p : *team)
+        if (playerId(p) == host) name = displayName(p);
     body = div().cls("mv-lobby-body")(
         div(localize("Waiting for the lobby")).cls("mv-lobby-title").style("color", palette::captain),
         p(name ? localize("{host} is creating it. If they do not, somebody else is asked.", {{"host", *name}})
@@ -489,12 +451,13 @@ Node MatchRoom::rosters() {
     const char* color = !report ? palette::dim : *report == "win" ? palette::ok : palette::danger;
     return div().cls("mv-tile")(Eyebrow(std::move(label)), div(shown).cls("mv-tile-value").style("color", color));
   };
-  bool tiles = phase_ == "reported" || phase_ == "completed" || phase_ == "dispute";
+  bool tiles = phase_ == RoomPhase::Reported || phase_ == RoomPhase::Completed || phase_ == RoomPhase::Dispute;
+  const std::string phase = phaseName(phase_);
   return div().cls("mv-panel mv-room-rosters")(
-      roster({m.team1, m.captain1, me, 1, mySide == 1 ? localize("Your team") : localize("Team 1"), phase_, m.team1Tier,
+      roster({m.team1, m.captain1, me, 1, mySide == 1 ? localize("Your team") : localize("Team 1"), phase, m.team1Tier,
               open, copy}),
       versusDivider(),
-      roster({m.team2, m.captain2, me, 2, mySide == 1 ? localize("Opponents") : localize("Your team"), phase_, m.team2Tier,
+      roster({m.team2, m.captain2, me, 2, mySide == 1 ? localize("Opponents") : localize("Your team"), phase, m.team2Tier,
               open, copy}),
       when(tiles, [&] {
         return div().cls("mv-tiles mv-report-tiles")(tile(localize("Your captain reported"), myReport_),
@@ -503,7 +466,6 @@ Node MatchRoom::rosters() {
 }
 
 Node MatchRoom::render() {
-  start();
   const MatchRecord& m = props().match;
   return div().cls("mv-match-room").attr("data-testid", std::string("match-room"))(
       header(), rosters(), comp<MatchChat>({m.id, side(), props().player.id}).key(m.id));

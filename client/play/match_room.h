@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_config.h"
+#include "core/match_records.h"
 #include "core/records.h"
+#include "session/action.h"
 #include "ui/component.h"
 
 namespace mv::play {
@@ -37,15 +39,16 @@ class MatchRoom : public ui::Widget<MatchRoomProps> {
   void onMount() override;
 
  private:
-  // The room's first values, fixed when it opens.
-  void start();
   int side() const;
   bool mayReport() const;
+  // The start deadline: the fixed one once the room is open, else the given match's.
+  int64_t startDeadline() const;
+  std::string outcomeOf(Winner winner) const;
   void onEvent(const nlohmann::json& event);
-  static nlohmann::json vetoOutcome(const nlohmann::json& veto);
   // The map and starting side named by an answer or event, kept in the room match.
-  void takeMapAndSide(const nlohmann::json& from);
-  void opened(const nlohmann::json& match);
+  void takeMapAndSide(const std::optional<std::string>& mapId, const std::optional<std::string>& side);
+  void takeDeadline(const RoomMatch& answer);
+  void opened(const RoomMatch& match);
   void release();
   void report(bool won);
   void cancelReport();
@@ -61,14 +64,15 @@ class MatchRoom : public ui::Widget<MatchRoomProps> {
   ui::Node reportButtons();
   ui::Node rosters();
 
-  std::string phase_ = "lobby";
-  std::optional<nlohmann::json> veto_;
-  nlohmann::json room_;  // the latest match object
+  RoomPhase phase_ = RoomPhase::Lobby;
+  std::optional<VetoState> veto_;
+  RoomMatch room_;  // the latest match object
   std::optional<int64_t> startDeadline_;
   std::optional<std::string> myReport_, theirReport_, outcome_;  // "win" or "loss"
   std::optional<Resolution> resolution_;
   std::string code_;
-  bool posting_ = false;
+  session::Action action_{[this] { update(); }, [this](std::string text) { notify(std::move(text)); }};
+  session::Action posting_{[this] { update(); }, [this](std::string text) { notify(std::move(text)); }};
   bool released_ = false;
 };
 

@@ -10,7 +10,6 @@ namespace mv::play {
 
 using namespace ui;
 
-std::string textField(const nlohmann::json& j, const char* key) { return json::text(j, key).value_or(""); }
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

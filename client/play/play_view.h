@@ -17,9 +17,6 @@ namespace mv::play {
 
 inline constexpr int64_t kDangerSeconds = 5;
 
-// A text field of the service's JSON, "" when absent or not text.
-std::string textField(const nlohmann::json& j, const char* key);
-
 std::string upper(std::string text);
 // The last five characters of a match id.
 std::string shortId(const std::string& matchId);

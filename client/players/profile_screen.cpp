@@ -175,7 +175,7 @@ Node ProfileScreen::historyPanel() {
 Node ProfileScreen::rightColumn() {
   std::optional<Node> reliability, team, back;
   if (!profile_) {
-    reliability = Panel({}, Eyebrow(localize("Reliability")), div(localize("Loading…")).cls("mv-reliability-wait"));
+    reliability = Panel({}, Eyebrow(localize("Reliability")), LoadingLine("mv-reliability-wait"));
   } else {
     auto lineOf = [](std::string label, std::optional<int64_t> n, const char* colour) {
       return div().cls("mv-reliability-line")(span(std::move(label)),
@@ -224,8 +224,7 @@ void ProfileScreen::showTeam(const std::string& teamId) {
   subject_.await(
       ctx->services->api.myTeam(),
       [this](Json mine) {
-        const Json& pending = json::field(mine, "myApplication");
-        if (pending.is_object()) myApplication_ = pending;
+        myApplication_ = toMyTeamState(mine).myApplicationTeamId;
         applyWait_ = false;
         update();
       },
@@ -252,12 +251,12 @@ std::optional<Node> ProfileScreen::teamDialog() {
               },
               .onClose = close,
               .onApply =
-                  [this, ctx, close](const Json& team) {
+                  [this, ctx, close](const Team& team) {
                     close();
                     if (!ctx || !ctx->services || !ctx->actions) return;
-                    const std::string name = json::text(team, "name").value_or("");
+                    const std::string name = team.name;
                     life().await(
-                        ctx->services->api.applyToTeam(json::text(team, "id").value_or(""), std::nullopt),
+                        ctx->services->api.applyToTeam(team.id, std::nullopt),
                         [ctx, name](Json) { ctx->actions->notify(localize("Applied to {team}", {{"team", name}})); },
                         [ctx](ApiError e) { ctx->actions->notify(errorText(e)); });
                   }})

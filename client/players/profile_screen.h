@@ -50,7 +50,7 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   std::optional<std::string> teamShown_;  // the team dialog's team
   // The user's own pending application, asked for when the dialog opens; applying waits for it,
   // so the dialog keeps the teams tab's rule of one application at a time.
-  std::optional<nlohmann::json> myApplication_;
+  std::optional<std::string> myApplication_;  // the team of the user's pending application
   bool applyWait_ = false;
   ui::Scope subject_{*this};  // calls about the current player
 };

@@ -74,20 +74,18 @@ Node LineupDialog::render() {
   const bool full = picked >= teamSize;
   std::vector<Node> rows;
   for (const Json& m : members) {
-    const std::string uid = json::text(m, "userId").value_or("");
+    const RosterPlayer player = toRosterPlayer(m);
+    const std::string uid = player.userId;
     const bool on = std::find(picks_.begin(), picks_.end(), uid) != picks_.end();
     const bool disabled = confirming_ || (!on && full);
-    rows.push_back(button()
+    rows.push_back(Toggle("mv-pick", on)
                        .key(uid)
-                       .type("button")
-                       .cls(on ? "mv-pick mv-on" : "mv-pick")
-                       .attr("aria-pressed", std::string(on ? "true" : "false"))
                        .disabled(disabled)
                        .style("opacity", !on && full ? 0.45 : 1)
                        .onClick([this, uid, teamSize] { toggle(uid, teamSize); })(
                            span().cls(on ? "mv-check mv-on" : "mv-check")(
                                when(on, [] { return symbol(Symbol::Check, 12); })),
-                           avatar(memberLook(m), 26), nameBlock(m), div().style("flex", "1"),
+                           avatar(memberLook(player), 26), nameBlock(player), div().style("flex", "1"),
                            when(json::boolean(m, "isStarter").value_or(false),
                                 [] { return Tag(localize("Starter"), palette::ok); }),
                            RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11)));

@@ -20,9 +20,6 @@ namespace {
 constexpr size_t kListingNoteMax = 200;
 const std::vector<std::string> kAllRegions = {"na", "sa", "eu", "asia"};
 
-Json emptyBoard() {
-  return {{"listings", Json::array()}, {"myListing", nullptr}, {"incoming", Json::array()}, {"pendingLineup", nullptr}};
-}
 }  // namespace
 
 std::string mapName(const GameConfig& config, const std::string& mapId) {
@@ -56,16 +53,16 @@ Future<Unit, ApiError> ScrimBoard::reload() {
   life().await(
       both(api.scrims(), api.myTeam()),
       [this, done](std::pair<Json, Json> answers) {
-        board_ = answers.first.is_object() ? std::move(answers.first) : emptyBoard();
-        myTeam_ = answers.second.is_object() ? std::move(answers.second) : emptyTeamState();
+        board_ = toScrimBoardState(answers.first);
+        myTeam_ = toMyTeamState(answers.second);
         loaded_ = true;
         update();
         done.resolve({});
       },
       [this, done](ApiError e) {
         context().actions->notify(errorText(e, localize("Could not load scrims")));
-        board_ = emptyBoard();
-        myTeam_ = emptyTeamState();
+        board_ = {};
+        myTeam_ = {};
         loaded_ = true;
         update();
         done.resolve({});
@@ -74,36 +71,30 @@ Future<Unit, ApiError> ScrimBoard::reload() {
 }
 
 void ScrimBoard::run(Call call, std::string successText, std::function<void()> onSuccess) {
-  ActionRunner::Hooks hooks{
-      .reload = [this] { return reload(); },
-      .notify = [this](const std::string& t) { context().actions->notify(t); },
-      .onFailure =
-          [this](const ApiError& e) {
-            std::string title = scrimNoticeTitle(e.code);
-            if (title.empty()) {
-              context().actions->notify(errorText(e));
-              return;
-            }
-            notice_ = Notice{title, e.message};
-            update();
-          },
-      .redraw = [this] { update(); },
+  auto steps = teamActionSteps([this] { return reload(); }, [this](std::string t) { context().actions->notify(t); },
+                               std::move(successText), std::move(onSuccess));
+  // The refusals that explain the scrim flow show as a notice instead of a toast.
+  steps.ownFailure = [this](const ApiError& e) {
+    std::string title = scrimNoticeTitle(e.code);
+    if (title.empty()) return false;
+    notice_ = Notice{title, e.message};
+    return true;
   };
-  runner_.run(life(), hooks, call, std::move(successText), std::move(onSuccess));
+  action_.runIfIdle(life(), call, std::move(steps));
 }
 
-Node ScrimBoard::listingLine(const Json& l, bool captain, bool shortHanded, int teamSize) {
+Node ScrimBoard::listingLine(const ScrimListing& l, bool captain, bool shortHanded, int teamSize) {
   const GameConfig& config = context().services->config.get();
-  const std::string id = json::text(l, "id").value_or("");
-  const std::string name = json::text(l, "name").value_or("");
-  std::string sub = regionLabel(json::text(l, "region").value_or(""));
-  if (auto map = json::text(l, "mapId")) sub += " · " + mapName(config, *map);
-  if (auto posted = json::text(l, "postedAt"))
-    if (auto ms = parseDateTime(*posted)) sub += " · " + formatAgo(*ms, platform().clock);
-  if (auto note = json::text(l, "note"); note && !note->empty()) sub += " · " + *note;
+  const std::string id = l.id;
+  const std::string name = l.name;
+  std::string sub = regionLabel(l.region);
+  if (l.mapId) sub += " · " + mapName(config, *l.mapId);
+  if (l.postedAt)
+    if (auto ms = parseDateTime(*l.postedAt)) sub += " · " + formatAgo(*ms, platform().clock);
+  if (l.note && !l.note->empty()) sub += " · " + *l.note;
 
   Node action;
-  if (json::boolean(l, "requested").value_or(false)) {
+  if (l.requested) {
     action = button()
                  .type("button")
                  .cls("mv-btn mv-ghost mv-sm mv-listing-btn")
@@ -115,7 +106,7 @@ Node ScrimBoard::listingLine(const Json& l, bool captain, bool shortHanded, int 
     action = Button({.label = localize("Request"),
                      .kind = ButtonKind::Primary,
                      .size = ButtonSize::Sm,
-                     .disabled = runner_.busy() || !captain || shortHanded,
+                     .disabled = action_.busy() || !captain || shortHanded,
                      .tooltip = tip,
                      .onClick =
                          [this, id, name] {
@@ -126,19 +117,17 @@ Node ScrimBoard::listingLine(const Json& l, bool captain, bool shortHanded, int 
                  .cls("mv-listing-btn");
   }
   return div().key(id).cls("mv-listing")(
-      tagBox(json::text(l, "tag").value_or(""), 32),
+      tagBox(l.tag, 32),
       div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(div(name).cls("mv-entry-name"),
                                                                                   div(sub).cls("mv-entry-sub")),
-      TierBadge(json::text(l, "tier")), std::move(action));
+      TierBadge(l.tier), std::move(action));
 }
 
 Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
   const GameConfig& config = context().services->config.get();
-  const Json& team = json::field(myTeam_, "team");
-  const std::string teamName = json::text(team, "name").value_or("");
-  const Json& mine = json::field(board_, "myListing");
-  const Json& members = json::field(team, "members");
-  const size_t count = members.is_array() ? members.size() : 0;
+  const std::string teamName = myTeam_.team ? myTeam_.team->name : std::string();
+  const auto& mine = board_.myListing;
+  const size_t count = myTeam_.team ? myTeam_.team->members.size() : 0;
   std::vector<Node> body;
 
   if (captain && shortHanded) {
@@ -148,11 +137,11 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
                        .cls("mv-side-text"));
   }
   // A short-handed captain can still take an old listing down.
-  if (captain && mine.is_object()) {
-    const auto map = json::text(mine, "mapId");
-    auto note = json::text(mine, "note");
+  if (captain && mine) {
+    const auto& map = mine->mapId;
+    auto note = mine->note;
     if (note && note->empty()) note.reset();
-    const TextParams params{{"region", regionLabel(json::text(mine, "region").value_or(""))},
+    const TextParams params{{"region", regionLabel(mine->region)},
                             {"map", map ? mapName(config, *map) : std::string()},
                             {"note", note.value_or("")}};
     const std::string line = map && note ? localize("Listed in {region} · {map} — {note}.", params)
@@ -162,7 +151,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
     if (!shortHanded) body.push_back(p(line).key("listed").cls("mv-side-text"));
     body.push_back(Button({.label = localize("Remove listing"),
                            .kind = ButtonKind::Danger,
-                           .disabled = runner_.busy(),
+                           .disabled = action_.busy(),
                            .fullWidth = true,
                            .onClick =
                                [this] {
@@ -202,7 +191,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
             }),
         Button({.label = localize("Post to scrim list"),
                 .kind = ButtonKind::Primary,
-                .disabled = runner_.busy() || region_.empty(),
+                .disabled = action_.busy() || region_.empty(),
                 .fullWidth = true,
                 .onClick =
                     [this] {
@@ -225,8 +214,8 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
 }
 
 Node ScrimBoard::requests(bool captain, int teamSize) {
-  const Json& incoming = json::field(board_, "incoming");
-  const size_t n = incoming.is_array() ? incoming.size() : 0;
+  const auto& incoming = board_.incoming;
+  const size_t n = incoming.size();
   const std::string title = n > 0 ? localize("Requests ({count})", {{"count", n}}) : localize("Requests");
   std::vector<Node> body;
   if (!captain) {
@@ -236,24 +225,23 @@ Node ScrimBoard::requests(bool captain, int teamSize) {
                        .key("none")
                        .cls("mv-side-text"));
   } else {
-    for (const Json& r : incoming) {
-      const std::string id = json::text(r, "id").value_or("");
+    for (const ScrimRequest& r : incoming) {
+      const std::string id = r.id;
       auto* c = &context();
       body.push_back(div().key(id).cls("mv-request")(
-          div().cls("mv-request-head")(tagBox(json::text(r, "tag").value_or(""), 26),
-                                       div(json::text(r, "name").value_or("")).cls("mv-entry-name").style("flex", "1"),
-                                       TierBadge(json::text(r, "tier"))),
+          div().cls("mv-request-head")(tagBox(r.tag, 26), div(r.name).cls("mv-entry-name").style("flex", "1"),
+                                       TierBadge(r.tier)),
           div().cls("mv-request-buttons")(
               Button({.label = localize("Accept"),
                       .kind = ButtonKind::Primary,
                       .size = ButtonSize::Sm,
-                      .disabled = runner_.busy(),
+                      .disabled = action_.busy(),
                       .onClick = [this, c, id] {
                         run([c, id] { return c->services->api.decideScrimRequest(id, true); }, "");
                       }}),
               Button({.label = localize("Decline"),
                       .size = ButtonSize::Sm,
-                      .disabled = runner_.busy(),
+                      .disabled = action_.busy(),
                       .onClick = [this, c, id] {
                         run([c, id] { return c->services->api.decideScrimRequest(id, false); },
                             localize("Request declined"));
@@ -276,8 +264,7 @@ Node ScrimBoard::render() {
                                   update();
                                 }});
   }
-  const Json& team = json::field(myTeam_, "team");
-  if (!team.is_object()) {
+  if (!myTeam_.team) {
     return div().cls("mv-teams")(
         EmptyState(localize("Scrims"), localize("Scrims are for teams"),
                    localize("Register a team or join one, and its captain can list it here for practice matches — "
@@ -286,19 +273,14 @@ Node ScrimBoard::render() {
   }
   const GameConfig& config = context().services->config.get();
   const int teamSize = config.teamSize;
-  const bool captain = json::text(myTeam_, "role") == "captain";
-  const Json& members = json::field(team, "members");
-  const bool shortHanded = (members.is_array() ? int(members.size()) : 0) < teamSize;
+  const bool captain = myTeam_.captain();
+  const bool shortHanded = int(myTeam_.team->members.size()) < teamSize;
 
   const auto& chosen = filter().value();
   std::vector<Node> lines;
-  const Json& listings = json::field(board_, "listings");
-  if (listings.is_array())
-    for (const Json& l : listings) {
-      auto region = json::text(l, "region").value_or("");
-      if (std::find(chosen.begin(), chosen.end(), region) != chosen.end())
-        lines.push_back(listingLine(l, captain, shortHanded, teamSize));
-    }
+  for (const ScrimListing& l : board_.listings)
+    if (std::find(chosen.begin(), chosen.end(), l.region) != chosen.end())
+      lines.push_back(listingLine(l, captain, shortHanded, teamSize));
   Node list = lines.empty() ? EmptyLine(localize("Nobody is listed in these regions. Put your own team up and wait for an ask."))
                             : div().cls("mv-entries")(std::move(lines));
 

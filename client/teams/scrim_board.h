@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/persisted_state.h"
+#include "core/team_records.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 
@@ -33,14 +32,14 @@ class ScrimBoard : public ui::Widget<ScrimBoardProps> {
   void run(Call call, std::string successText, std::function<void()> onSuccess = nullptr);
   session::RootContext& context() const;
   PersistedState<std::vector<std::string>>& filter();
-  ui::Node listingLine(const nlohmann::json& listing, bool captain, bool shortHanded, int teamSize);
+  ui::Node listingLine(const ScrimListing& listing, bool captain, bool shortHanded, int teamSize);
   ui::Node yourListing(bool captain, bool shortHanded, int teamSize);
   ui::Node requests(bool captain, int teamSize);
 
   bool loaded_ = false;
-  nlohmann::json board_ = nlohmann::json::object();  // ScrimBoardState
-  nlohmann::json myTeam_ = nlohmann::json::object();  // MyTeamState
-  ActionRunner runner_;
+  ScrimBoardState board_;
+  MyTeamState myTeam_;
+  session::Action action_{[this] { update(); }, [this](std::string t) { context().actions->notify(std::move(t)); }};
   std::optional<PersistedState<std::vector<std::string>>> filter_;
   std::string region_ = "na";
   std::string mapId_;  // empty: any map

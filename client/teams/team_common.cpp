@@ -19,30 +19,16 @@ Future<std::pair<Json, Json>, ApiError> both(ApiClient::Answer a, ApiClient::Ans
   return done.future();
 }
 
-void ActionRunner::run(ui::Scope& scope, const Hooks& hooks, const Call& call, std::string successText,
-                       std::function<void()> onSuccess) {
-  if (busy_) return;
-  busy_ = true;
-  hooks.redraw();
-  auto finish = [this, hooks] {
-    busy_ = false;
-    hooks.redraw();
-  };
-  scope.await(
-      call(),
-      [this, &scope, hooks, finish, text = std::move(successText), onSuccess = std::move(onSuccess)](Json) {
-        if (onSuccess) onSuccess();
-        // The reload's own failure is shown by the reload; the toast and the end follow either way.
-        auto after = [hooks, finish, text](auto&&...) {
-          finish();
-          if (!text.empty()) hooks.notify(text);
-        };
-        scope.await(hooks.reload(), after, after);
-      },
-      [hooks, finish](ApiError e) {
-        finish();
-        hooks.onFailure(e);
-      });
+session::Action::Steps teamActionSteps(std::function<Future<Unit, ApiError>()> reload,
+                                       std::function<void(std::string)> notify, std::string successText,
+                                       std::function<void()> onSuccess) {
+  return {.done = [onSuccess = std::move(onSuccess)](Json) {
+            if (onSuccess) onSuccess();
+          },
+          .reload = std::move(reload),
+          .after = [notify = std::move(notify), text = std::move(successText)] {
+            if (!text.empty()) notify(text);
+          }};
 }
 
 }  // namespace mv::teams

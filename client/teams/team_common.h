@@ -1,7 +1,6 @@
 #pragma once
-// What the teams tab and the scrim board share: loading two answers together and the one way
-// every button that changes something runs (busy flag, call, reload, toast). The small pieces
-// of a team's look are in widgets/team_look.h.
+// What the teams tab and the scrim board share: loading two answers together and how their
+// parts run an action. The small pieces of a team's look are in widgets/team_look.h.
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/api_client.h"
+#include "session/action.h"
 #include "session/root_state.h"
 #include "ui/node.h"
 #include "ui/scope.h"
@@ -24,23 +24,11 @@ using Call = std::function<ApiClient::Answer()>;
 // Both answers once both have come, or the first failure.
 Future<std::pair<Json, Json>, ApiError> both(ApiClient::Answer a, ApiClient::Answer b);
 
-// One action at a time: while busy every action button is disabled. On success the screen
-// reloads, then the success text (if any) shows as a toast; a failure goes to onFailure.
-class ActionRunner {
- public:
-  struct Hooks {
-    std::function<Future<Unit, ApiError>()> reload;
-    std::function<void(const std::string&)> notify;
-    std::function<void(const ApiError&)> onFailure;
-    std::function<void()> redraw;
-  };
-  bool busy() const { return busy_; }
-  void run(ui::Scope& scope, const Hooks& hooks, const Call& call, std::string successText,
-           std::function<void()> onSuccess = nullptr);
-
- private:
-  bool busy_ = false;
-};
+// One action at a time, while every action button is disabled: on success onSuccess, then the
+// screen reloads, then the success text (if any) shows as a toast.
+session::Action::Steps teamActionSteps(std::function<Future<Unit, ApiError>()> reload,
+                                       std::function<void(std::string)> notify, std::string successText,
+                                       std::function<void()> onSuccess);
 
 // What a screen hands its parts so they can run an action: the call, the success text (empty:
 // none) and what to do after a success.

@@ -25,20 +25,19 @@ PersistedState<std::vector<std::string>>& TeamDirectory::filter() {
   return *filter_;
 }
 
-Node TeamDirectory::entry(const Json& team) {
+Node TeamDirectory::entry(const TeamListing& team) {
   const auto& pr = props();
-  const std::string id = json::text(team, "id").value_or("");
-  const std::string name = json::text(team, "name").value_or("");
-  const int64_t count = json::integer(team, "memberCount").value_or(0);
-  const bool open = json::boolean(team, "applicationsOpen").value_or(false);
-  const bool hasTeam = json::field(pr.state, "team").is_object();
-  const Json& mine = json::field(pr.state, "myApplication");
-  const bool pending = mine.is_object();
+  const std::string id = team.id;
+  const std::string name = team.name;
+  const int64_t count = team.memberCount;
+  const bool open = team.applicationsOpen;
+  const bool hasTeam = pr.state.team.has_value();
+  const bool pending = pr.state.myApplicationTeamId.has_value();
   const auto* ctx = find<session::RootContext>();
   const int maxTeam = ctx && ctx->services ? ctx->services->config.get().maxTeamSize : 10;
 
   Node action;
-  if (pending && json::text(mine, "teamId") == id) {
+  if (pending && *pr.state.myApplicationTeamId == id) {
     // The pulsing dot goes before the text.
     action = button()
                  .type("button")
@@ -72,11 +71,11 @@ Node TeamDirectory::entry(const Json& team) {
   return div().key(id).cls("mv-team-entry").onClick([this, id] { props().onOpen(id); })(
       button()
           .type("button")
-          .cls("mv-entry-main")(tagBox(json::text(team, "tag").value_or(""), 32),
+          .cls("mv-entry-main")(tagBox(team.tag, 32),
                        div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
                            div(name).cls("mv-entry-name"),
-                           div(regionAndPlayers(team, count)).cls("mv-entry-sub"))),
-      TierBadge(json::text(team, "tier")),
+                           div(regionAndPlayers(team.region, count)).cls("mv-entry-sub"))),
+      TierBadge(team.tier),
       open ? Tag(localize("Open"), palette::ok) : Tag(localize("Closed"), palette::dim),
       div().on("click", [](Event& e) { e.stopPropagation(); })(std::move(action)));
 }
@@ -153,16 +152,13 @@ Node TeamDirectory::render() {
   const auto* ctx = find<session::RootContext>();
   const auto& chosen = filter().value();
   std::vector<Node> entries;
-  if (pr.teams.is_array())
-    for (const Json& t : pr.teams) {
-      auto region = json::text(t, "region").value_or("");
-      if (std::find(chosen.begin(), chosen.end(), region) != chosen.end()) entries.push_back(entry(t));
-    }
+  for (const TeamListing& t : pr.teams)
+    if (std::find(chosen.begin(), chosen.end(), t.region) != chosen.end()) entries.push_back(entry(t));
   std::optional<Node> list;
   if (entries.empty()) list = EmptyLine(localize("No teams in these regions yet. Register the first one."));
   else list = div().cls("mv-entries")(std::move(entries));
 
-  const bool hasTeam = json::field(pr.state, "team").is_object();
+  const bool hasTeam = pr.state.team.has_value();
   return div().cls("mv-two-col")(
       Panel({.list = true, .fill = true},
             PanelHeader(Eyebrow(localize("Teams")), div().style("flex", "1"),

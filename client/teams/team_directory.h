@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/persisted_state.h"
+#include "core/team_records.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 
 namespace mv::teams {
 
 struct TeamDirectoryProps {
-  nlohmann::json state;  // MyTeamState
-  nlohmann::json teams;  // TeamListing entries
+  MyTeamState state;
+  std::vector<TeamListing> teams;
   bool busy = false;
   RunAction run;
   std::function<void()> onRefresh;
@@ -29,7 +28,7 @@ class TeamDirectory : public ui::Widget<TeamDirectoryProps> {
   ui::Node render() override;
 
  private:
-  ui::Node entry(const nlohmann::json& team);
+  ui::Node entry(const TeamListing& team);
   ui::Node startPanel();
   PersistedState<std::vector<std::string>>& filter();
 

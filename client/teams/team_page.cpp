@@ -1,11 +1,11 @@
 #include "teams/team_page.h"
 
-#include "core/json_read.h"
 #include "core/records.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "session/root_state.h"
 #include "widgets/avatar.h"
+#include "widgets/tabs.h"
 #include "widgets/widgets.h"
 
 namespace mv::teams {
@@ -16,8 +16,6 @@ using namespace widgets;
 namespace {
 
 constexpr size_t kNoteMax = 240;
-
-std::string roleOf(const Json& state) { return json::text(state, "role").value_or(""); }
 
 // A 26 px square button of a roster line.
 Node rowButton(Symbol icon, const char* color, std::string tip, bool disabled, std::function<void()> onClick,
@@ -30,15 +28,17 @@ Node rowButton(Symbol icon, const char* color, std::string tip, bool disabled, s
 
 }  // namespace
 
+const Team& TeamPage::team() const {
+  static const Team kNone;
+  return props().state.team ? *props().state.team : kNone;
+}
+
 void TeamPage::act(Call call, std::string successText) { props().run(std::move(call), std::move(successText), nullptr); }
 
 Node TeamPage::noteLine() {
   const auto& pr = props();
-  const Json& team = json::field(pr.state, "team");
-  const std::string role = roleOf(pr.state);
-  const bool manager = role == "captain" || role == "officer";
-  auto note = json::text(team, "note");
-  if (note && note->empty()) note.reset();
+  const bool manager = pr.state.manager();
+  const auto& note = team().note;
   if (editingNote_) {
     return div().cls("mv-note-line")(
         TextInput()
@@ -101,17 +101,13 @@ Node TeamPage::noteLine() {
 
 Node TeamPage::header() {
   const auto& pr = props();
-  const Json& team = json::field(pr.state, "team");
-  const std::string role = roleOf(pr.state);
-  const bool captain = role == "captain";
+  const Team& team = this->team();
+  const bool captain = pr.state.captain();
   const auto* ctx = find<session::RootContext>();
   GameConfig config = ctx && ctx->services ? ctx->services->config.get() : defaultGameConfig();
-  const Json& members = json::field(team, "members");
-  size_t count = members.is_array() ? members.size() : 0, starters = 0;
-  if (members.is_array())
-    for (const Json& m : members) starters += json::boolean(m, "isStarter").value_or(false);
-  const std::string name = json::text(team, "name").value_or("");
-  const bool open = json::boolean(team, "applicationsOpen").value_or(false);
+  const size_t count = team.members.size(), starters = team.starters();
+  const std::string name = team.name;
+  const bool open = team.applicationsOpen;
   auto* c = ctx;
 
   std::vector<Node> buttons;
@@ -174,11 +170,11 @@ Node TeamPage::header() {
   }
 
   return Panel({}, div().cls("mv-team-head")(
-                       tagBox(json::text(team, "tag").value_or(""), 44),
+                       tagBox(team.tag, 44),
                        div().css("flex:1;display:flex;flex-direction:column;gap:4px")(
                            DisplayTitle(name, 22),
                            Eyebrow(localize("{region} · {count}/{max} players · {starters}/{size} starting",
-                                            {{"region", regionLabel(json::text(team, "region").value_or(""))},
+                                            {{"region", regionLabel(team.region)},
                                              {"count", count},
                                              {"max", config.maxTeamSize},
                                              {"starters", starters},
@@ -192,25 +188,18 @@ Node TeamPage::header() {
                }));
 }
 
-Node TeamPage::rosterLine(const Json& m) {
+Node TeamPage::rosterLine(const TeamMember& m) {
   const auto& pr = props();
-  const std::string role = roleOf(pr.state);
-  const bool captain = role == "captain", manager = captain || role == "officer";
-  const std::string uid = json::text(m, "userId").value_or("");
-  const std::string memberRole = json::text(m, "role").value_or("member");
+  const bool captain = pr.state.captain(), manager = pr.state.manager();
+  const std::string uid = m.userId;
+  const std::string memberRole = m.role;
   const bool self = uid == pr.playerId;
-  const bool starter = json::boolean(m, "isStarter").value_or(false);
+  const bool starter = m.isStarter;
   const std::string shown = displayName(m).value_or(localize("Player"));
-  const std::string teamName = json::text(json::field(pr.state, "team"), "name").value_or("");
+  const std::string teamName = team().name;
   const auto* c = find<session::RootContext>();
 
-  Json record{{"id", uid},
-              {"discordName", json::field(m, "discordName")},
-              {"avatarUrl", json::field(m, "avatarUrl")},
-              {"inGameName", json::field(m, "inGameName")},
-              {"tier", json::field(m, "tier")},
-              {"placementsRemaining", json::field(m, "placementsRemaining")},
-              {"avatarColor", avatarColorOf(uid)}};
+  Json record = profileJson(m);
   const char* roleColor = memberRole == "captain" ? palette::captain : memberRole == "officer" ? palette::accent : palette::muted;
 
   std::vector<Node> buttons;
@@ -259,21 +248,21 @@ Node TeamPage::rosterLine(const Json& m) {
           })(avatar(memberLook(m), 30), nameBlock(m, self ? localize("(you)") : std::string())),
       div().style("flex", "1"),
       starter ? Tag(localize("Starter"), palette::ok) : Tag(localize("Sub"), palette::dim), Tag(memberRole, roleColor),
-      RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11),
+      RankOrPlacements(m.tier, m.placementsRemaining, 11),
       div().cls("mv-row-buttons")(std::move(buttons)));
 }
 
-Node TeamPage::applicationBlock(const Json& a) {
+Node TeamPage::applicationBlock(const TeamApplication& a) {
   const auto& pr = props();
-  const std::string id = json::text(a, "id").value_or("");
+  const std::string id = a.id;
   const std::string shown = displayName(a).value_or(localize("Player"));
-  const std::string teamName = json::text(json::field(pr.state, "team"), "name").value_or("");
-  auto note = json::text(a, "note");
+  const std::string teamName = team().name;
+  const auto& note = a.note;
   const auto* c = find<session::RootContext>();
   return div().key(id).cls("mv-application")(
       div().cls("mv-application-line")(
           avatar(memberLook(a), 28), nameBlock(a), div().style("flex", "1"),
-          RankOrPlacements(json::text(a, "tier"), json::integer(a, "placementsRemaining"), 11),
+          RankOrPlacements(a.tier, a.placementsRemaining, 11),
           Button({.label = localize("Accept"),
                   .kind = ButtonKind::Primary,
                   .size = ButtonSize::Sm,
@@ -287,54 +276,46 @@ Node TeamPage::applicationBlock(const Json& a) {
                     act([c, id] { return c->services->api.decideApplication(id, false); },
                         localize("Application denied"));
                   }})),
-      when(note && !note->empty(), [&] { return div(*note).cls("mv-application-note"); }));
+      when(note.has_value(), [&] { return div(*note).cls("mv-application-note"); }));
 }
 
 Node TeamPage::render() {
   const auto& pr = props();
-  const Json& team = json::field(pr.state, "team");
-  const std::string role = roleOf(pr.state);
-  const bool manager = role == "captain" || role == "officer";
-  const Json& apps = json::field(pr.state, "applications");
-  const size_t appCount = apps.is_array() ? apps.size() : 0;
+  const bool manager = pr.state.manager();
+  const auto& apps = pr.state.applications;
+  const size_t appCount = apps.size();
 
-  auto tabButton = [this](std::string label, bool on, bool applications) {
-    return button(std::move(label))
-        .type("button")
-        .role("tab")
-        .attr("aria-selected", std::string(on ? "true" : "false"))
-        .cls(on ? "mv-page-tab mv-on" : "mv-page-tab")
-        .onClick([this, applications] {
-          showApplications_ = applications;
-          update();
-        });
-  };
   std::string appsLabel =
       appCount > 0 ? localize("Applications ({count})", {{"count", appCount}}) : localize("Applications");
 
   Node content;
   if (!showApplications_) {
     std::vector<Node> lines;
-    const Json& members = json::field(team, "members");
-    if (members.is_array())
-      for (const Json& m : members) lines.push_back(rosterLine(m));
+    for (const TeamMember& m : team().members) lines.push_back(rosterLine(m));
     content = div().key("roster").cls("mv-roster")(std::move(lines));
   } else if (!manager) {
     content = EmptyLine(localize("Only the captain and officers review applications.")).key("apps-closed");
   } else if (appCount == 0) {
-    content = EmptyLine(json::boolean(team, "applicationsOpen").value_or(false) ? localize("Nobody has applied yet.")
+    content = EmptyLine(team().applicationsOpen ? localize("Nobody has applied yet.")
                                                                                 : localize("Applications are closed."))
                   .key("apps-none");
   } else {
     std::vector<Node> blocks;
-    for (const Json& a : apps) blocks.push_back(applicationBlock(a));
+    for (const TeamApplication& a : apps) blocks.push_back(applicationBlock(a));
     content = div().key("apps").cls("mv-applications")(std::move(blocks));
   }
 
   return div().cls("mv-team-page")(
       header(), Panel({.list = true, .fill = true},
-                      div().cls("mv-page-tabs").role("tablist")(tabButton(localize("Roster"), !showApplications_, false),
-                                                                tabButton(std::move(appsLabel), showApplications_, true)),
+                      comp<Tabs>({.tabs = {{"roster", localize("Roster")}, {"applications", std::move(appsLabel)}},
+                                  .selected = showApplications_ ? "applications" : "roster",
+                                  .listClass = "mv-page-tabs",
+                                  .tabClass = "mv-page-tab",
+                                  .onSelect =
+                                      [this](const std::string& key) {
+                                        showApplications_ = key == "applications";
+                                        update();
+                                      }}),
                       div().cls("mv-scroll")(std::move(content))));
 }
 

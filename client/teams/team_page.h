@@ -6,13 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/team_records.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 
 namespace mv::teams {
 
 struct TeamPageProps {
-  nlohmann::json state;  // MyTeamState with a team
+  MyTeamState state;  // with a team
   std::string playerId;
   bool busy = false;
   RunAction run;
@@ -30,8 +31,9 @@ class TeamPage : public ui::Widget<TeamPageProps> {
  private:
   ui::Node header();
   ui::Node noteLine();
-  ui::Node rosterLine(const nlohmann::json& member);
-  ui::Node applicationBlock(const nlohmann::json& application);
+  ui::Node rosterLine(const TeamMember& member);
+  ui::Node applicationBlock(const TeamApplication& application);
+  const Team& team() const;
   void act(Call call, std::string successText);
 
   bool editingNote_ = false;

@@ -12,10 +12,6 @@ namespace mv::teams {
 using namespace ui;
 using namespace widgets;
 
-Json emptyTeamState() {
-  return {{"team", nullptr}, {"role", nullptr}, {"applications", Json::array()}, {"myApplication", nullptr}};
-}
-
 session::RootContext& TeamsScreen::context() const {
   auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services || !ctx->actions) throw std::logic_error("TeamsScreen needs the root's context");
@@ -36,17 +32,16 @@ Future<Unit, ApiError> TeamsScreen::reload() {
   life().await(
       both(api.myTeam(), api.listTeams()),
       [this, done](std::pair<Json, Json> answers) {
-        myTeam_ = answers.first.is_object() ? std::move(answers.first) : emptyTeamState();
-        const Json& list = json::field(answers.second, "teams");
-        teams_ = list.is_array() ? list : Json::array();
+        myTeam_ = toMyTeamState(answers.first);
+        teams_ = toTeamListings(answers.second);
         loaded_ = true;
         update();
         done.resolve({});
       },
       [this, done](ApiError e) {
         context().actions->notify(errorText(e, localize("Could not load teams")));
-        myTeam_ = emptyTeamState();
-        teams_ = Json::array();
+        myTeam_ = {};
+        teams_.clear();
         loaded_ = true;
         update();
         done.resolve({});
@@ -55,13 +50,9 @@ Future<Unit, ApiError> TeamsScreen::reload() {
 }
 
 void TeamsScreen::run(Call call, std::string successText, std::function<void()> onSuccess) {
-  ActionRunner::Hooks hooks{
-      .reload = [this] { return reload(); },
-      .notify = [this](const std::string& t) { context().actions->notify(t); },
-      .onFailure = [this](const ApiError& e) { context().actions->notify(errorText(e)); },
-      .redraw = [this] { update(); },
-  };
-  runner_.run(life(), hooks, call, std::move(successText), std::move(onSuccess));
+  action_.runIfIdle(life(), call,
+                    teamActionSteps([this] { return reload(); }, [this](std::string t) { context().actions->notify(t); },
+                                    std::move(successText), std::move(onSuccess)));
 }
 
 Node TeamsScreen::render() {
@@ -71,20 +62,16 @@ Node TeamsScreen::render() {
     run(std::move(call), std::move(text), std::move(onSuccess));
   };
   auto refresh = [this] { reload(); };
-  const bool hasTeam = json::field(myTeam_, "team").is_object();
-  const bool busy = runner_.busy();
+  const bool hasTeam = myTeam_.team.has_value();
+  const bool busy = action_.busy();
 
   std::optional<Node> switcher;
   if (hasTeam) {
     auto choice = [this](std::string label, bool on, bool directory) {
-      return button(std::move(label))
-          .type("button")
-          .cls(on ? "mv-switch mv-on" : "mv-switch")
-          .attr("aria-pressed", std::string(on ? "true" : "false"))
-          .onClick([this, directory] {
-            showDirectory_ = directory;
-            update();
-          });
+      return Toggle("mv-switch", on).onClick([this, directory] {
+        showDirectory_ = directory;
+        update();
+      })(std::move(label));
     };
     switcher = div().cls("mv-switches")(choice(localize("My team"), !showDirectory_, false),
                                          choice(localize("All teams"), showDirectory_, true));
@@ -115,7 +102,6 @@ Node TeamsScreen::render() {
 
   std::optional<Node> dialog;
   if (dialogTeam_) {
-    const Json& pending = json::field(myTeam_, "myApplication");
     auto close = [this] {
       dialogTeam_.reset();
       update();
@@ -123,16 +109,15 @@ Node TeamsScreen::render() {
     dialog = comp<TeamDetailsDialog>(
                  {.teamId = *dialogTeam_,
                   .playerId = props().playerId,
-                  .pendingApplication = pending.is_object() ? std::optional<Json>(pending) : std::nullopt,
+                  .pendingApplication = myTeam_.myApplicationTeamId,
                   .busy = busy,
                   .onView = [this](const Json& player) { context().actions->onView(player); },
                   .onClose = close,
                   .onApply =
-                      [this, close](const Json& team) {
+                      [this, close](const Team& team) {
                         close();
-                        std::string id = json::text(team, "id").value_or("");
-                        run([this, id] { return context().services->api.applyToTeam(id, std::nullopt); },
-                            localize("Applied to {team}", {{"team", json::text(team, "name").value_or("")}}));
+                        run([this, id = team.id] { return context().services->api.applyToTeam(id, std::nullopt); },
+                            localize("Applied to {team}", {{"team", team.name}}));
                       }})
                  .key(*dialogTeam_);
   }

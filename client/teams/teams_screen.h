@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <vector>
 
+#include "core/team_records.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 
@@ -30,14 +31,11 @@ class TeamsScreen : public ui::Widget<TeamsScreenProps> {
   session::RootContext& context() const;
 
   bool loaded_ = false;
-  Json myTeam_ = Json::object();  // MyTeamState
-  Json teams_ = Json::array();    // TeamListing entries
-  ActionRunner runner_;
+  MyTeamState myTeam_;
+  std::vector<TeamListing> teams_;
+  session::Action action_{[this] { update(); }, [this](std::string t) { context().actions->notify(std::move(t)); }};
   bool showDirectory_ = false;  // a member chose "All teams"
   std::optional<std::string> dialogTeam_;
 };
-
-// The MyTeamState of a user with no team and no application.
-Json emptyTeamState();
 
 }  // namespace mv::teams

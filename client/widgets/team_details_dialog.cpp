@@ -1,6 +1,5 @@
 #include "widgets/team_details_dialog.h"
 
-#include "core/json_read.h"
 #include "core/text.h"
 #include "session/root_state.h"
 #include "widgets/avatar.h"
@@ -16,8 +15,9 @@ void TeamDetailsDialog::onMount() {
   if (!ctx || !ctx->services) return;
   life().await(
       ctx->services->api.team(props().teamId),
-      [this](Json team) {
-        team_ = std::move(team);
+      [this](Json answer) {
+        team_ = toTeam(answer);
+        if (!team_) team_ = Team{};  // an answer that is no team shows as an empty one
         update();
       },
       [this](ApiError e) {
@@ -28,17 +28,17 @@ void TeamDetailsDialog::onMount() {
 
 namespace {
 
-Node memberLine(const Json& m, const std::string& playerId, const std::function<void(const Json&)>& onView) {
-  const std::string uid = json::text(m, "userId").value_or("");
-  const std::string role = json::text(m, "role").value_or("member");
+Node memberLine(const TeamMember& m, const std::string& playerId, const std::function<void(const Json&)>& onView) {
+  const std::string& uid = m.userId;
+  const std::string& role = m.role;
   std::optional<Node> roleTag;
   if (role == "captain") roleTag = Tag(localize("Captain"), palette::captain);
   else if (role != "member") roleTag = Tag(localize("Officer"), palette::muted);
   auto line = div().cls("mv-member-line")(
       avatar(memberLook(m), 28), nameBlock(m, uid == playerId ? localize("(you)") : std::string()),
       div().style("flex", "1"),
-      when(json::boolean(m, "isStarter").value_or(false), [] { return Tag(localize("Starter"), palette::accent); }),
-      std::move(roleTag), RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11));
+      when(m.isStarter, [] { return Tag(localize("Starter"), palette::accent); }),
+      std::move(roleTag), RankOrPlacements(m.tier, m.placementsRemaining, 11));
   if (!onView) return std::move(line).key(uid);
   return button()
       .key(uid)
@@ -51,17 +51,17 @@ Node memberLine(const Json& m, const std::string& playerId, const std::function<
 
 Node TeamDetailsDialog::render() {
   const auto& pr = props();
-  const Json* team = team_ ? &*team_ : nullptr;
-  const Json empty = Json::array();
-  const Json& members = team && json::field(*team, "members").is_array() ? json::field(*team, "members") : empty;
-  std::string name = team ? json::text(*team, "name").value_or("") : localize("Loading…");
+  const Team* team = team_ ? &*team_ : nullptr;
+  static const std::vector<TeamMember> kNone;
+  const std::vector<TeamMember>& members = team ? team->members : kNone;
+  std::string name = team ? team->name : localize("Loading…");
 
   std::optional<Node> eyebrow;
   if (team) {
-    eyebrow = Eyebrow(regionAndPlayers(*team, int64_t(members.size())));
+    eyebrow = Eyebrow(regionAndPlayers(team->region, int64_t(members.size())));
   }
   Node header = PanelHeader(
-      tagBox(team ? json::text(*team, "tag").value_or("") : "…", 36),
+      tagBox(team ? team->tag : "…", 36),
       div().css("flex:1;display:flex;flex-direction:column;gap:3px")(div(name).cls("mv-team-name"), std::move(eyebrow)),
       Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = [close = pr.onClose] {
                 if (close) close();
@@ -70,18 +70,17 @@ Node TeamDetailsDialog::render() {
   std::vector<Node> body;
   if (error_) body.push_back(div(*error_).key("error").cls("mv-team-error").style("color", palette::danger));
   if (team) {
-    if (auto note = json::text(*team, "note"); note && !note->empty())
-      body.push_back(div(*note).key("note").cls("mv-team-note-box"));
+    if (team->note) body.push_back(div(*team->note).key("note").cls("mv-team-note-box"));
     std::vector<Node> lines;
-    for (const Json& m : members) lines.push_back(memberLine(m, pr.playerId, pr.onView));
+    for (const TeamMember& m : members) lines.push_back(memberLine(m, pr.playerId, pr.onView));
     body.push_back(div().key("members").cls("mv-member-list")(std::move(lines)));
   }
 
   std::optional<Node> footer;
   bool inTeam = false;
-  for (const Json& m : members) inTeam = inTeam || json::text(m, "userId") == pr.playerId;
+  for (const TeamMember& m : members) inTeam = inTeam || m.userId == pr.playerId;
   if (team && !inTeam) {
-    bool open = json::boolean(*team, "applicationsOpen").value_or(false);
+    bool open = team->applicationsOpen;
     bool pending = pr.pendingApplication.has_value();
     footer = div().cls("mv-team-dialog-foot")(Button({
         .label = open ? localize("Apply to this team") : localize("Applications closed"),

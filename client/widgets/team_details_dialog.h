@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/team_records.h"
 #include "ui/component.h"
 
 namespace mv::widgets {
@@ -16,15 +17,15 @@ namespace mv::widgets {
 struct TeamDetailsDialogProps {
   std::string teamId;
   std::string playerId;  // the signed-in player
-  // The user's own pending application (to any team), or none.
-  std::optional<nlohmann::json> pendingApplication;
+  // The team of the user's own pending application (to any team), or none.
+  std::optional<std::string> pendingApplication;
   bool busy = false;
   // Opens a player's profile with a record holding only the member's id; none: members are
   // not clickable.
   std::function<void(const nlohmann::json& player)> onView;
   std::function<void()> onClose;
   // Receives the loaded team; none: the apply button only closes the dialog.
-  std::function<void(const nlohmann::json& team)> onApply;
+  std::function<void(const Team& team)> onApply;
 
   bool operator==(const TeamDetailsDialogProps& o) const {
     return teamId == o.teamId && playerId == o.playerId && pendingApplication == o.pendingApplication &&
@@ -40,7 +41,7 @@ class TeamDetailsDialog : public ui::Widget<TeamDetailsDialogProps> {
   void onMount() override;
 
  private:
-  std::optional<nlohmann::json> team_;
+  std::optional<Team> team_;
   std::optional<std::string> error_;
 };
 

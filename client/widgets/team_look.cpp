@@ -1,6 +1,5 @@
 #include "widgets/team_look.h"
 
-#include "core/json_read.h"
 #include "core/records.h"
 #include "core/strings.h"
 #include "core/text.h"
@@ -19,21 +18,14 @@ Node tagBox(const std::string& tag, double size) {
 
 std::string regionLabel(const std::string& regionId) { return toUpperAscii(regionId); }
 
-std::string regionAndPlayers(const nlohmann::json& team, int64_t players) {
+std::string regionAndPlayers(const std::string& regionId, int64_t players) {
   return pluralize("{region} · {count} player", "{region} · {count} players", double(players),
-                   {{"region", regionLabel(json::text(team, "region").value_or(""))}});
+                   {{"region", regionLabel(regionId)}});
 }
 
-PlayerLook memberLook(const nlohmann::json& member) {
-  PlayerLook look = lookOf(member);
-  if (auto uid = json::text(member, "userId")) {
-    look.id = *uid;
-    look.avatarColor = avatarColorOf(*uid);
-  }
-  return look;
-}
+PlayerLook memberLook(const RosterPlayer& member) { return lookOf(member); }
 
-Node nameBlock(const nlohmann::json& member, std::string suffix) {
+Node nameBlock(const RosterPlayer& member, std::string suffix) {
   auto second = secondaryName(member);
   std::optional<Node> suffixNode;
   // The marker is a word of its own; the space before it is kept by the span's pre spacing.

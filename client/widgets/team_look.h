@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "core/records.h"
 #include "ui/node.h"
 #include "widgets/widgets.h"
 
@@ -16,10 +15,10 @@ ui::Node tagBox(const std::string& tag, double size);
 // The region id in upper case.
 std::string regionLabel(const std::string& regionId);
 // A team's region and how many players it has: "EU · 4 players".
-std::string regionAndPlayers(const nlohmann::json& team, int64_t players);
-// The name and avatar look of a member, applicant or roster entry (its userId is its id).
-PlayerLook memberLook(const nlohmann::json& member);
+std::string regionAndPlayers(const std::string& regionId, int64_t players);
+// The name and avatar look of a member, applicant or roster entry.
+PlayerLook memberLook(const RosterPlayer& member);
 // The name with the Discord name under it, when there is a second name.
-ui::Node nameBlock(const nlohmann::json& member, std::string suffix = {});
+ui::Node nameBlock(const RosterPlayer& member, std::string suffix = {});
 
 }  // namespace mv::widgets

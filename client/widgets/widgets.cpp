@@ -96,6 +96,10 @@ PlayerLook lookOf(const PartyMember& p) {
   return {p.id, displayName(p), p.avatarUrl, p.avatarColor, p.isGameMaster};
 }
 
+PlayerLook lookOf(const RosterPlayer& p) {
+  return {p.userId, displayName(p), p.avatarUrl, avatarColorOf(p.userId), p.isGameMaster};
+}
+
 PlayerLook lookOf(const nlohmann::json& p) {
   PlayerLook look;
   look.id = text(p, "id").value_or(text(p, "userId").value_or(""));
@@ -124,13 +128,10 @@ Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {
 
 namespace {
 Node regionChip(const Region& r, bool on, std::function<void()> click) {
-  return button(r.label)
+  return Toggle("mv-chip", on)
       .key(r.id)
-      .type("button")
-      .cls(on ? "mv-chip mv-on" : "mv-chip")
       .title(r.name)
-      .attr("aria-pressed", std::string(on ? "true" : "false"))
-      .onClick(std::move(click));
+      .onClick(std::move(click))(r.label);
 }
 }  // namespace
 
@@ -164,7 +165,16 @@ Node EmptyState(std::string eyebrow, std::string title, std::string body) {
                div().cls("mv-empty-body")(p(std::move(body))));
 }
 
-Node LoadingPanel() { return Panel({}, div(localize("Loading…")).cls("mv-loading").role("status")); }
+Node Toggle(std::string cls, bool pressed) {
+  return button()
+      .type("button")
+      .cls(pressed ? cls + " mv-on" : cls)
+      .attr("aria-pressed", std::string(pressed ? "true" : "false"));
+}
+
+Node LoadingLine(std::string cls) { return div(localize("Loading…")).cls(std::move(cls)).role("status"); }
+
+Node LoadingPanel() { return Panel({}, LoadingLine()); }
 
 Node EmptyLine(std::string content) { return div(std::move(content)).cls("mv-empty-line"); }
 

@@ -76,6 +76,7 @@ struct PlayerLook {
 };
 PlayerLook lookOf(const SelfPlayer& p);
 PlayerLook lookOf(const PartyMember& p);
+PlayerLook lookOf(const RosterPlayer& p);
 // A player as the service sends it (id or userId, names, avatarUrl, avatarColor, isGameMaster).
 PlayerLook lookOf(const nlohmann::json& p);
 
@@ -97,6 +98,14 @@ ui::Node RegionPickerSingle(const std::vector<Region>& regions, const std::strin
 
 // A panel for a situation with nothing to show.
 ui::Node EmptyState(std::string eyebrow, std::string title, std::string body);
+// A button that stays pressed or not (aria-pressed), with the class given and " mv-on" while
+// pressed; its content and click are the caller's: Toggle("mv-chip", on).onClick(f)(label).
+ui::Node Toggle(std::string cls, bool pressed);
+
+// The small "Loading…" line for a part of a screen that is still loading, where LoadingPanel's
+// whole panel would be too much.
+ui::Node LoadingLine(std::string cls = "mv-loading");
+
 // "Loading…" in a panel, until a list's first load has ended.
 ui::Node LoadingPanel();
 // The one centred dim line of an empty list.

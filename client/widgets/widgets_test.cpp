@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "widgets/avatar.h"
+#include "widgets/tabs.h"
 #include "ui/testing/screen.h"
 
 namespace mv::widgets {
@@ -261,6 +262,87 @@ TEST(Overlay, FocusMovesInStaysInsideOnTabAndGoesBackOnClose) {
   screen.settle();
   EXPECT_FALSE(screen.queryByRole("dialog", "Summary"));
   EXPECT_TRUE(screen.getByRole("button", "Open summary").focused());
+}
+
+
+// Tabs kept by a parent, as a screen keeps them: the selection is the parent's state.
+struct TabsHost : ui::Widget<int> {
+  std::string selected = "b";
+  std::vector<std::string> chosen;
+  ui::Node render() override {
+    return ui::comp<Tabs>({.tabs = {{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}},
+                       .selected = selected,
+                       .listClass = "mv-x-tabs",
+                       .tabClass = "mv-x-tab",
+                       .label = "Sections",
+                       .onSelect = [this](const std::string& key) {
+                         chosen.push_back(key);
+                         selected = key;
+                         update();
+                       }});
+  }
+};
+
+TEST(Tabs, ArrowKeysHomeAndEndMoveTheSelectionAndTheFocus) {
+  Screen screen;
+  auto& host = screen.mount<TabsHost>(0);
+  auto list = screen.getByRole("tablist", "Sections");
+  EXPECT_EQ(list.className(), "mv-x-tabs");
+  auto state = [&] {
+    std::string out;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+      auto tab = screen.getByRole("tab", name);
+      out += tab.attr("aria-selected") == "true" ? "S" : "-";
+      out += tab.attr("tabindex").value_or("?");
+      out += tab.className() == (tab.attr("aria-selected") == "true" ? "mv-x-tab mv-on" : "mv-x-tab") ? "" : "!";
+      out += tab.focused() ? "F " : " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(state(), "--1 S0 --1 ") << "only the selected tab is reached with Tab";
+  struct Step {
+    const char* key;
+    const char* after;
+  } steps[] = {
+      {"ArrowRight", "--1 --1 S0F "}, {"ArrowRight", "S0F --1 --1 "}, {"ArrowLeft", "--1 --1 S0F "},
+      {"Home", "S0F --1 --1 "},       {"End", "--1 --1 S0F "},        {"ArrowLeft", "--1 S0F --1 "},
+  };
+  screen.getByRole("tab", "Beta").focus();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    EXPECT_TRUE(screen.press(s.key)) << "the key is taken, so the page does not scroll";
+    EXPECT_EQ(state(), s.after);
+  }
+  EXPECT_EQ(host.chosen, (std::vector<std::string>{"c", "a", "c", "a", "c", "b"}));
+  // Other keys are left alone, and a click on the selected tab chooses nothing again.
+  EXPECT_FALSE(screen.press("ArrowDown"));
+  screen.getByRole("tab", "Beta").click();
+  EXPECT_EQ(host.chosen.size(), 6u);
+  screen.getByRole("tab", "Alpha").click();
+  EXPECT_EQ(host.chosen.back(), "a");
+}
+
+struct ToggleHost : ui::Widget<int> {
+  bool on = false;
+  ui::Node render() override {
+    return Toggle("mv-chip", on).onClick([this] {
+      on = !on;
+      update();
+    })("Night");
+  }
+};
+
+TEST(Toggle, PressedStateAndClassFollowTheValue) {
+  Screen screen;
+  screen.mount<ToggleHost>(0);
+  auto chip = [&] { return screen.getByRole("button", "Night"); };
+  for (const char* pressed : {"false", "true", "false"}) {
+    SCOPED_TRACE(pressed);
+    EXPECT_EQ(chip().attr("aria-pressed"), pressed);
+    EXPECT_EQ(chip().className(), std::string(pressed) == "true" ? "mv-chip mv-on" : "mv-chip");
+    EXPECT_EQ(chip().attr("type"), "button");
+    chip().click();
+  }
 }
 
 }  // namespace
