@@ -162,7 +162,7 @@ void AppRoot::onMount() {
       [this](Json record) {
         if (services().config.applyServiceRecord(record)) update();
       },
-      [](ApiError) {});  // a failed configuration keeps the defaults, silently
+      [](ApiError) {});  // ignored: a failed configuration keeps the defaults, silently
   // 2. The update check, with its retries and re-checks.
   updates_->start();
   // 3. No reload from the keyboard, no context menu.
@@ -182,7 +182,7 @@ void AppRoot::onMount() {
       s.session.load(),
       [this](Unit) {
         life().await(services().api.me(), [this](Json) { life().await(loadSession(), [](Unit) {}, [](ApiError) {}); },
-                     [](ApiError) {});  // a failed silent sign-in, or its load, leaves the sign-in screen
+                     [](ApiError) {});  // ignored: a failed silent sign-in, or its load, leaves the sign-in screen
       },
       [](Unit) {});
 }
@@ -383,7 +383,7 @@ void AppRoot::reloadPendingLineup() {
         applyLineup(board);
         update();
       },
-      [](ApiError) {});  // the pending lineup stays as it was, silently
+      [](ApiError) {});  // ignored: the pending lineup stays as it was, silently
 }
 
 void AppRoot::reloadHistory() {
@@ -393,7 +393,7 @@ void AppRoot::reloadHistory() {
         state_.history = toHistoryRows(rows);
         update();
       },
-      [](ApiError) {});  // the history stays as it was, silently
+      [](ApiError) {});  // ignored: the history stays as it was, silently
 }
 
 void AppRoot::refreshPlayer() {
@@ -404,7 +404,7 @@ void AppRoot::refreshPlayer() {
         state_.player = toSelfPlayer(me, platform().clock.nowMs());
         update();
       },
-      [](ApiError) {});  // the player stays as they were, silently
+      [](ApiError) {});  // ignored: the player stays as they were, silently
 }
 
 void AppRoot::onEvent(const Json& e) {
@@ -499,9 +499,9 @@ void AppRoot::onConnection(const std::string& status) {
           setParty(party, PartySource::GetParty);
           update();
         },
-        [](ApiError) {});  // the party stays as it was, silently
+        [](ApiError) {});  // ignored: the party stays as it was, silently
     // After a drop, reload what a missed event could have changed.
-    if (everConnected_) signedIn_.await(loadSession(true), [](Unit) {}, [](ApiError) {});  // each step of the load ignores its own failure
+    if (everConnected_) signedIn_.await(loadSession(true), [](Unit) {}, [](ApiError) {});  // ignored: each step of the load ignores its own failure
     everConnected_ = true;
   } else if (!connectionTick_) {
     // The top bar counts down to the next attempt.
@@ -538,7 +538,7 @@ void AppRoot::signOut() {
   session::Services& s = services();
   // The service forgets the session and this machine forgets the token, so the next start
   // does not sign the user back in.
-  s.api.request("/auth/logout", {"POST", std::nullopt, true}).then([](Json) {}, [](ApiError) {});  // signing out goes on whether the service heard it or not
+  s.api.request("/auth/logout", {"POST", std::nullopt, true}).then([](Json) {}, [](ApiError) {});  // ignored: signing out goes on whether the service heard it or not
   s.session.write(std::nullopt);
   clearPlayer();
 }
@@ -565,7 +565,7 @@ void AppRoot::declineInvite(const session::PartyInvite& invite) {
   std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
   setInvites(std::move(next));
   // The invite is gone from the list already; a failed decline is silent.
-  services().api.declineInvite(id).then([](Json) {}, [](ApiError) {});
+  services().api.declineInvite(id).then([](Json) {}, [](ApiError) {});  // ignored: the invite is already gone from the list; the outcome does not matter
 }
 
 Node AppRoot::render() {

@@ -66,7 +66,7 @@ void AcceptDialog::decline() {
   settled_ = true;
   // A failed decline is silent: the dialog closes as failed either way and the service's own
   // accept deadline settles the match.
-  find<session::RootContext>()->services->api.decline(props().match.id).then([](Json) {}, [](ApiError) {});
+  find<session::RootContext>()->services->api.decline(props().match.id).then([](Json) {}, [](ApiError) {});  // ignored: the dialog has closed; the outcome does not matter
   find<session::RootContext>()->actions->onAcceptFailed();
 }
 

@@ -49,7 +49,7 @@ void ChatFeed::follow(const std::optional<std::string>& channel) {
         messages_ = std::move(list);
         changed_();
       },
-      [](ApiError) {});  // a failed history leaves an empty feed that fills with live messages
+      [](ApiError) {});  // ignored: a failed history leaves an empty feed that fills with live messages
 }
 
 void ChatFeed::onEvent(const nlohmann::json& event) {

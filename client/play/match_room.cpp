@@ -92,7 +92,7 @@ void MatchRoom::onMount() {
       [this](Json answer) {
         if (auto match = toRoomMatch(answer)) opened(*match);
       },
-      [](ApiError) {});
+      [](ApiError) {});  // ignored: the room stays in its phase until the next pushed event
 }
 
 void MatchRoom::takeDeadline(const RoomMatch& answer) {
@@ -114,7 +114,7 @@ void MatchRoom::opened(const RoomMatch& match) {
             update();
           }
         },
-        [](ApiError) {});
+        [](ApiError) {});  // ignored: the veto panel stays out until the next "match.veto"
   }
   if (match.myReport != Winner::None) {
     myReport_ = (match.myReport == Winner::Team1) == (side() == 1) ? "win" : "loss";
@@ -153,7 +153,7 @@ void MatchRoom::onEvent(const Json& e) {
             takeMapAndSide(m->mapId, m->startingSide);
             update();
           },
-          [](ApiError) {});  // the start deadline stays as it was
+          [](ApiError) {});  // ignored: the start deadline stays as it was
   } else if (type == "match.state") {
     auto phase = phaseOf(json::text(e, "state").value_or(""), nullptr);
     if (!phase) return;

@@ -69,7 +69,7 @@ void ProfileScreen::load() {
         history_ = toHistoryRows(list);
         update();
       },
-      [](ApiError) {});  // an empty history says enough
+      [](ApiError) {});  // ignored: an empty history says enough
 }
 
 void ProfileScreen::loadProfile() {
@@ -82,7 +82,7 @@ void ProfileScreen::loadProfile() {
         profile_ = std::move(record);
         update();
       },
-      [](ApiError) {});  // the header keeps the opening record
+      [](ApiError) {});  // ignored: the header keeps the opening record
 }
 
 namespace {
