@@ -178,6 +178,8 @@ Node LoadingPanel() { return Panel({}, LoadingLine()); }
 
 Node EmptyLine(std::string content) { return div(std::move(content)).cls("mv-empty-line"); }
 
+Node Spacer() { return div().cls("mv-spacer"); }
+
 Node TextInput() { return input().cls("mv-input").type("text"); }
 Node TextArea() { return textarea().cls("mv-input"); }
 

@@ -111,6 +111,11 @@ ui::Node LoadingPanel();
 // The one centred dim line of an empty list.
 ui::Node EmptyLine(std::string text);
 
+// Layout in place of inline flex strings: a spacer that takes a row's free room, and the classes
+// `mv-row` (a centred row, 8px apart) and `mv-col` (a column, 4px apart) with `mv-grow` for a
+// part that takes the free room and may shrink; an area adds its own class where a gap differs.
+ui::Node Spacer();
+
 // The text-input look; the caller adds value, handlers and its label.
 ui::Node TextInput();
 ui::Node TextArea();
