@@ -111,7 +111,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   WsSession(tcp::socket&& s, std::shared_ptr<Server::Impl> srv, std::unique_ptr<ConnectionSlot> slot)
       : ws_(std::move(s)), srv_(std::move(srv)), slot_(std::move(slot)), opened_(++srv_->socketsOpened) {}
 
-  void run(http::request<http::string_body> req) {
+  void run(http::request<http::string_body> req, Api::SocketAuth auth) {
     // Half the idle time without a frame brings a ping; a peer that answers nothing by the end
     // is gone and gives its connection back. Browsers answer pings even in a hidden tab.
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
@@ -119,10 +119,6 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
     ws_.read_message_max(16 * 1024);
-    HttpRequest upgrade;
-    upgrade.target = std::string(req.target());
-    for (auto& f : req) upgrade.headers[lower(std::string(f.name_string()))] = std::string(f.value());
-    auto auth = srv_->api.socketAuth(upgrade);
     ws_.async_accept(req, [self = shared_from_this(), auth](beast::error_code ec) {
       if (ec) return;
       if (auth.tooOld) {
@@ -132,7 +128,6 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         return self->read();
       }
       if (!auth.uid) return self->closeWith(4401, "session not valid");
-      if (self->srv_->isHeldOff(*auth.uid)) return self->closeWith(1013, "try again later");
       self->uid_ = *auth.uid;
       self->session_ = auth.session;
       self->makeRoom();
@@ -327,8 +322,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (ec) return replyError(400, "BAD_REQUEST", "The request could not be read", false);
     auto req = parser_->release();
     if (!web_ && websocket::is_upgrade(req) && std::string(req.target()).substr(0, std::string(req.target()).find('?')) == "/ws") {
+      HttpRequest upgrade;
+      upgrade.target = std::string(req.target());
+      for (auto& f : req) upgrade.headers[lower(std::string(f.name_string()))] = std::string(f.value());
+      auto auth = srv_->api.socketAuth(upgrade);
+      // A held account's socket is refused before it opens: one accepted and then closed would
+      // count as connected for a moment, and the client would reload as if it were back.
+      if (!auth.tooOld && auth.uid && srv_->isHeldOff(*auth.uid))
+        return replyError(503, "TRY_AGAIN_LATER", "The socket is held down; try again later", false);
       srv_->logLine("GET", "/ws", 101, t0_);
-      std::make_shared<WsSession>(stream_.release_socket(), srv_, std::move(slot_))->run(std::move(req));
+      std::make_shared<WsSession>(stream_.release_socket(), srv_, std::move(slot_))->run(std::move(req), std::move(auth));
       return;
     }
     if (web_) return serveFile(req);

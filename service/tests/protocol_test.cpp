@@ -277,6 +277,26 @@ TEST_F(Protocol, SocketsCloseWith4401ForBadOrRevokedSessions) {
   EXPECT_EQ(bans[0]["reason"], "Testing revocation");
 }
 
+TEST_F(Protocol, AHeldOffSocketIsRefusedBeforeItOpens) {
+  auto token = login("u1002");
+  const std::string query = "?token=" + token + "&v=0.1.14";
+  Socket live(port(), query);
+  live.next("queue.counts");
+  ASSERT_EQ(call("POST", "/test/drop", json{{"userId", "u1002"}, {"holdMs", 60000}}.dump()).status, 200);
+  EXPECT_EQ(live.closeCode(), 1012);
+  // Declined in the handshake, never opened and then closed: the client must not count it as
+  // connected.
+  try {
+    Socket again(port(), query);
+    ADD_FAILURE() << "the held account's socket opened";
+  } catch (const beast::system_error& e) {
+    EXPECT_EQ(e.code(), websocket::error::upgrade_declined) << e.what();
+  }
+  // Another account is not held.
+  Socket other(port(), "?token=" + login("u1003") + "&v=0.1.14");
+  other.next("queue.counts");
+}
+
 TEST_F(Protocol, PushedTestEventsAndChatReachTheSocket) {
   auto token = login("u1002");
   Socket sock(port(), "?token=" + token + "&v=0.1.14");

@@ -134,8 +134,11 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
   await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   const userId = await userIdOf(page);
-  // Held long enough that the steps below run while the socket is down, on a busy machine too.
-  await control('/test/drop', { userId, holdMs: 8000 });
+  // Every attempt during the hold is refused, so the client is back within about 4 s (its
+  // back-off: 0.5 + 1 + 2 s at most): long enough for the steps below to run while the socket
+  // is down, short enough to be back before the simulated players fill the queue (one a
+  // second), whose "match found" a client that is down would miss for good.
+  await control('/test/drop', { userId, holdMs: 3000 });
   await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
   // Queued from elsewhere while the socket is down: its event goes nowhere.
   const joined = await page.evaluate(async (api) => (await fetch(api + '/queue/join', {
