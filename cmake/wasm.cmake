@@ -14,5 +14,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_wasm)
 # unlike the JS-emulated form no call pays for an invoke trampoline through JavaScript.
 set(MV_WASM_EH -fwasm-exceptions)
 set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)  # -Oz below decides
-add_compile_options(${MV_WASM_EH} -Oz)
+# No run-time type information: nothing asks a type its name or casts across a hierarchy, and
+# every std::function's target would otherwise carry its mangled name in the data section.
+add_compile_options(${MV_WASM_EH} -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 add_link_options(${MV_WASM_EH} -Oz)

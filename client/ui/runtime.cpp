@@ -67,9 +67,13 @@ struct Vacant final : Component {
 
 // ---- components --------------------------------------------------------------------------
 
-std::string nameOf(const Component& component) {
+std::string nameOf([[maybe_unused]] const Component& component) {
+#ifndef __cpp_rtti
+  // The WebAssembly build carries no type names (they were a sixth of its data).
+  return "a component";
+#else
   // The last name at the outer level of the mangled type ("N2mv3app7AppRootE" → "AppRoot");
-  // small enough for the WebAssembly build, which has no demangler.
+  // small enough for a build without a demangler.
   const char* m = typeid(component).name();
   std::string last;
   int depth = 0;
@@ -87,6 +91,7 @@ std::string nameOf(const Component& component) {
     }
   }
   return last.empty() ? std::string(m) : last;
+#endif
 }
 
 
