@@ -54,11 +54,7 @@ Node ClientCatcher::render() {
   } else {
     body = client(*services_, generation_);
   }
-  return div().cls("mv").css("width:100%;height:100%;position:relative;overflow:hidden")
-      .style("background", palette::bg)
-      .style("color", palette::text)
-      .style("font-family", fonts::body)
-      .style("font-size", 13)(std::move(body));
+  return div().cls("mv mv-app-root")(std::move(body));
 }
 
 // ---- AppRoot ----
@@ -372,8 +368,7 @@ void AppRoot::watchInvites() {
 }
 
 void AppRoot::applyLineup(const Json& board) {
-  const Json& l = json::field(board, "pendingLineup");
-  state_.pendingLineup = l.is_object() ? std::optional<Json>(l) : std::nullopt;
+  state_.pendingLineup = toPendingLineup(board);
 }
 
 void AppRoot::reloadPendingLineup() {
@@ -545,18 +540,15 @@ void AppRoot::signOut() {
 
 void AppRoot::joinInvite(const session::PartyInvite& invite) {
   std::string id = invite.inviteId, from = invite.fromName;
-  life().await(
-      services().api.acceptInvite(id),
-      [this, from](Json) {
-        setInvites({});
-        notify(localize("Joined {fromName}'s party", {{"fromName", from}}));
-      },
-      [this, id](ApiError e) {
-        auto next = state_.invites;
-        std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
-        setInvites(std::move(next));
-        notify(errorText(e, localize("That invite is no longer valid")));
-      });
+  joining_.run(life(), [this, id] { return services().api.acceptInvite(id); },
+               {.failure = "That invite is no longer valid",
+                .done = [this](Json) { setInvites({}); },
+                .after = [this, from] { notify(localize("Joined {fromName}'s party", {{"fromName", from}})); },
+                .failed = [this, id] {
+                  auto next = state_.invites;
+                  std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
+                  setInvites(std::move(next));
+                }});
 }
 
 void AppRoot::declineInvite(const session::PartyInvite& invite) {
@@ -571,7 +563,7 @@ void AppRoot::declineInvite(const session::PartyInvite& invite) {
 Node AppRoot::render() {
   init();
   // Toasts float over whichever screen shows: "Session expired" lands on the sign-in screen.
-  return div().css("width:100%;height:100%")(screen(), toastStack(state_.toasts));
+  return div().cls("mv-app-frame")(screen(), toastStack(state_.toasts));
 }
 
 Node AppRoot::screen() {
