@@ -540,15 +540,18 @@ void AppRoot::signOut() {
 
 void AppRoot::joinInvite(const session::PartyInvite& invite) {
   std::string id = invite.inviteId, from = invite.fromName;
-  joining_.run(life(), [this, id] { return services().api.acceptInvite(id); },
-               {.failure = "That invite is no longer valid",
-                .done = [this](Json) { setInvites({}); },
-                .after = [this, from] { notify(localize("Joined {fromName}'s party", {{"fromName", from}})); },
-                .failed = [this, id] {
-                  auto next = state_.invites;
-                  std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
-                  setInvites(std::move(next));
-                }});
+  life().await(
+      services().api.acceptInvite(id),
+      [this, from](Json) {
+        setInvites({});
+        notify(localize("Joined {fromName}'s party", {{"fromName", from}}));
+      },
+      [this, id](ApiError e) {
+        auto next = state_.invites;
+        std::erase_if(next, [&](const session::PartyInvite& i) { return i.inviteId == id; });
+        setInvites(std::move(next));
+        notify(errorText(e, localize("That invite is no longer valid")));
+      });
 }
 
 void AppRoot::declineInvite(const session::PartyInvite& invite) {

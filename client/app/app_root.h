@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/update_check.h"
-#include "session/action.h"
 #include "session/attention.h"
 #include "session/root_state.h"
 #include "ui/component.h"
@@ -94,8 +93,6 @@ class AppRoot : public ui::Widget<AppRootProps> {
   std::optional<mv::TimerId> inviteWatch_;
   std::optional<mv::TimerId> connectionTick_;
   bool everConnected_ = false;
-  // Joining a party from an invite; invites never wait on each other.
-  session::Action joining_{[this] { update(); }, [this](std::string text) { notify(std::move(text)); }};
 };
 
 }  // namespace mv::app
