@@ -54,11 +54,7 @@ Node ClientCatcher::render() {
   } else {
     body = client(*services_, generation_);
   }
-  return div().cls("mv").css("width:100%;height:100%;position:relative;overflow:hidden")
-      .style("background", palette::bg)
-      .style("color", palette::text)
-      .style("font-family", fonts::body)
-      .style("font-size", 13)(std::move(body));
+  return div().cls("mv mv-app-root")(std::move(body));
 }
 
 // ---- AppRoot ----
@@ -372,8 +368,7 @@ void AppRoot::watchInvites() {
 }
 
 void AppRoot::applyLineup(const Json& board) {
-  const Json& l = json::field(board, "pendingLineup");
-  state_.pendingLineup = l.is_object() ? std::optional<Json>(l) : std::nullopt;
+  state_.pendingLineup = toPendingLineup(board);
 }
 
 void AppRoot::reloadPendingLineup() {
@@ -571,7 +566,7 @@ void AppRoot::declineInvite(const session::PartyInvite& invite) {
 Node AppRoot::render() {
   init();
   // Toasts float over whichever screen shows: "Session expired" lands on the sign-in screen.
-  return div().css("width:100%;height:100%")(screen(), toastStack(state_.toasts));
+  return div().cls("mv-app-frame")(screen(), toastStack(state_.toasts));
 }
 
 Node AppRoot::screen() {

@@ -2,6 +2,6 @@
 
 namespace mv::app {
 
-ui::Node gateScreen(ui::Node card) { return ui::div().cls("mv-gate")(std::move(card)); }
+ui::Node gateScreen(ui::Node card) { return ui::div().cls("mv-app-gate")(std::move(card)); }
 
 }  // namespace mv::app

@@ -13,10 +13,10 @@ ui::Node gateScreen(ui::Node card);
 template <class... C>
 ui::Node gateCard(const char* dotColor, bool pulse, std::string heading, C&&... body) {
   return gateScreen(ui::div()
-                        .cls("mv-gate-card")
+                        .cls("mv-app-gate-card")
                         .role("region")
-                        .label(heading)(ui::div().cls("mv-gate-head")(widgets::StatusDot(dotColor, pulse),
-                                                                        ui::h1(std::move(heading)).cls("mv-gate-title")),
+                        .label(heading)(ui::div().cls("mv-app-gate-head")(widgets::StatusDot(dotColor, pulse),
+                                                                        ui::h1(std::move(heading)).cls("mv-app-gate-title")),
                                         std::forward<C>(body)...));
 }
 

@@ -1,6 +1,5 @@
 #include "app/main_frame.h"
 
-#include "core/json_read.h"
 #include "core/text.h"
 #include "marvolt/identity.h"
 #include "moderation/moderation_console.h"
@@ -29,13 +28,14 @@ using namespace widgets;
 namespace {
 
 Node counter(const char* color, const std::optional<int64_t>& value, std::string label) {
-  return div().cls("mv-counter")(StatusDot(color), span(value ? std::to_string(*value) : "–").cls("mv-count"),
-                                 span(std::move(label)).cls("mv-count-label"));
+  return div().cls("mv-app-counter")(StatusDot(color), span(value ? std::to_string(*value) : "–").cls("mv-app-count"),
+                                 span(std::move(label)).cls("mv-app-count-label"));
 }
 
 Node connectionIndicator(const FrameView& v) {
   std::string text, tip;
   const char* color = palette::muted;
+  bool down = false;  // the line itself turns to the danger colour
   if (v.busStatus == "connected") {
     text = localize("Live");
     tip = localize("Connected to the service");
@@ -44,6 +44,7 @@ Node connectionIndicator(const FrameView& v) {
     text = localize("Reconnecting in {seconds}s", {{"seconds", *v.reconnectInSec}});
     tip = localize("The connection dropped; trying again");
     color = palette::danger;
+    down = true;
   } else if (v.busStatus == "connecting") {
     text = localize("Connecting…");
     tip = localize("Connecting to the service");
@@ -51,14 +52,13 @@ Node connectionIndicator(const FrameView& v) {
     text = localize("Offline");
     tip = localize("Not connected to the service");
     color = palette::danger;
+    down = true;
   }
   return div()
-      .cls("mv-conn")
+      .cls(down ? "mv-app-conn mv-app-down" : "mv-app-conn")
       .role("status")
       .title(tip)
-      .attr("data-status", v.busStatus)
-      .style("color", v.busStatus == "connected" ? palette::muted : color)(StatusDot(color, v.busStatus != "connected"),
-                                                                            span(std::move(text)));
+      .attr("data-status", v.busStatus)(StatusDot(color, v.busStatus != "connected"), span(std::move(text)));
 }
 
 struct TabDef {
@@ -100,7 +100,7 @@ Node content(const FrameView& v) {
     return comp<moderation::ModerationConsole>({*s.player, v.actions.notify, v.actions.onView}).key("manage");
   if (s.tab == session::Tab::Teams && s.player) return comp<teams::TeamsScreen>({s.player->id}).key("teams");
   if (s.tab == session::Tab::Scrims) return comp<teams::ScrimBoard>({}).key("scrims");
-  return div().cls("mv-content-slot").attr("data-slot", std::string(session::tabKey(s.tab)));
+  return div().cls("mv-app-content-slot").attr("data-slot", std::string(session::tabKey(s.tab)));
 }
 
 // The play area's floating dialogs, in their places in the stacking order.
@@ -135,27 +135,27 @@ Node topBar(const FrameView& v) {
   }
   std::optional<Node> queueButton, matchIndicator;
   if (s.queue.queued() && !s.activeMatch) {
-    queueButton = button().cls("mv-indicator mv-queue").type("button").onClick([&actions] {
+    queueButton = button().cls("mv-app-indicator mv-app-queue").type("button").onClick([&actions] {
       actions.chooseTab(session::Tab::Play);
     })(StatusDot(palette::accent, true), span(" ", localize("IN QUEUE")));
   }
   if (s.activeMatch) {
     if (s.released) {
-      matchIndicator = button().cls("mv-indicator mv-match").type("button").onClick([&actions] {
+      matchIndicator = button().cls("mv-app-indicator mv-app-match").type("button").onClick([&actions] {
         actions.showMatch();
       })(StatusDot(palette::captain), span(s.matchShown ? localize("IN MATCH") : localize("BACK TO MATCH")));
     } else {
-      matchIndicator = div().cls("mv-indicator mv-match mv-label")(StatusDot(palette::captain, true),
+      matchIndicator = div().cls("mv-app-indicator mv-app-match mv-app-label")(StatusDot(palette::captain, true),
                                                                    span(" ", localize("IN MATCH")));
     }
   }
   const SelfPlayer* me = s.player ? &*s.player : nullptr;
-  return div().cls("mv-topbar").role("banner")(
-      div().cls("mv-brand")(AppMark(22, 4, 14), span(v.config.appName).cls("mv-brand-name")),
+  return div().cls("mv-app-topbar").role("banner")(
+      div().cls("mv-app-brand")(AppMark(22, 4, 14), span(v.config.appName).cls("mv-app-brand-name")),
       counter(palette::ok, online, localize("Online")), counter(palette::accent, inQueue, localize("In queue")),
-      counter(palette::captain, inMatch, localize("In match")), div().style("flex", "1"), std::move(queueButton),
+      counter(palette::captain, inMatch, localize("In match")), Spacer(), std::move(queueButton),
       std::move(matchIndicator), connectionIndicator(v),
-      me ? std::optional<Node>(div().cls("mv-me")(avatar(lookOf(*me), 24), PlayerName(lookOf(*me), {.weight = 600}),
+      me ? std::optional<Node>(div().cls("mv-app-me")(avatar(lookOf(*me), 24), PlayerName(lookOf(*me), {.weight = 600}),
                                                   TierBadge(me->tier, 12)))
          : std::nullopt,
       Button({.icon = Symbol::LogOut, .kind = ButtonKind::Quiet, .tooltip = localize("Sign out"), .onClick = [&actions] {
@@ -176,27 +176,27 @@ Node tabRail(const FrameView& v) {
     tabs.push_back(button()
                        .key(std::string(session::tabKey(t.tab)))
                        .type("button")
-                       .cls(on ? "mv-tab mv-on" : "mv-tab")
+                       .cls(on ? "mv-app-tab mv-on" : "mv-app-tab")
                        .attr("aria-current", std::string(on ? "page" : "false"))
                        .disabled(locked)
                        .onClick([&actions, tab = t.tab] { actions.chooseTab(tab); })(symbol(t.symbol, 18),
                                                                                      span(localize(t.label))));
   }
-  return el("nav").cls("mv-rail").label(localize("Sections"))(
-      div().cls("mv-tabs")(std::move(tabs)),
-      div().cls("mv-rail-foot")(Eyebrow(std::string("v") + identity::kVersion).style("font-size", "9px"),
-                                div(localize("preview")).cls("mv-preview")));
+  return el("nav").cls("mv-app-rail").label(localize("Sections"))(
+      div().cls("mv-app-tabs")(std::move(tabs)),
+      div().cls("mv-app-rail-foot")(Eyebrow(std::string("v") + identity::kVersion).cls("mv-app-version"),
+                                div(localize("preview")).cls("mv-app-preview")));
 }
 
 Node toastStack(const std::vector<session::Toast>& toasts) {
   return div()
-      .cls("mv-toasts")
+      .cls("mv-app-toasts")
       .role("status")
       .attr("aria-live", std::string("polite"))
       .style("z-index", std::to_string(layer::toasts))(each(toasts, [](const session::Toast& t) {
         char key[40];
         std::snprintf(key, sizeof key, "%.6f", t.id);
-        return div().key(std::string(key)).cls("mv-toast mv-rise")(symbol(Symbol::Bell, 13), span(t.text));
+        return div().key(std::string(key)).cls("mv-app-toast mv-rise")(symbol(Symbol::Bell, 13), span(t.text));
       }));
 }
 
@@ -217,9 +217,9 @@ Node mainFrame(const FrameView& v) {
   if (s.pendingLineup) {
     // Keyed by the request, so a new lineup starts from its own starters.
     lineup = comp<teams::LineupDialog>({*s.pendingLineup, v.actions.onLineupDone})
-                 .key(json::text(*s.pendingLineup, "requestId").value_or(""));
+                 .key(s.pendingLineup->requestId);
   }
-  return div().cls("mv-main")(topBar(v), div().cls("mv-body")(tabRail(v), el("main").cls("mv-content")(content(v))),
+  return div().cls("mv-app-main")(topBar(v), div().cls("mv-app-body")(tabRail(v), el("main").cls("mv-app-content")(content(v))),
                               namePrompt(v), acceptDialog(s), std::move(lineup),
                               inviteCards(s), inviteDialog(s), matchSummary(s), partyChat(s));
 }

@@ -69,8 +69,8 @@ void SignInScreen::cancel() {
 Node SignInScreen::render() {
   const auto& pr = props();
   Node action = waiting_
-                    ? div().cls("mv-signin-wait")(
-                          div().cls("mv-signin-wait-box").role("status")(
+                    ? div().cls("mv-app-signin-wait")(
+                          div().cls("mv-app-signin-wait-box").role("status")(
                               StatusDot(palette::accent, true),
                               div()(strong(localize("Waiting for Discord…")),
                                     div(localize("Finish signing in in your browser, then come back.")).cls("mv-muted"))),
@@ -79,16 +79,16 @@ Node SignInScreen::render() {
                               .kind = ButtonKind::Primary,
                               .fullWidth = true,
                               .onClick = [this] { start(); }})
-                          .cls("mv-discord");
-  return div().cls("mv-signin")(
-      div().cls("mv-signin-column mv-in")(
-          div().cls("mv-signin-head")(AppMark(34, 6, 20),
+                          .cls("mv-app-discord");
+  return div().cls("mv-app-signin")(
+      div().cls("mv-app-signin-column mv-in")(
+          div().cls("mv-app-signin-head")(AppMark(34, 6, 20),
                                       div()(DisplayTitle(pr.appName, 18),
                                             Eyebrow(localize("{game} · PUGs & scrims", {{"game", pr.gameName}})))),
           Panel({.padding = 20}, Eyebrow(localize("Sign in")), std::move(action),
-                when(error_.has_value(), [&] { return div(*error_).cls("mv-signin-error").role("alert"); }),
+                when(error_.has_value(), [&] { return div(*error_).cls("mv-app-signin-error").role("alert"); }),
                 p(localize("Discord is the only sign-in. Your rank, record and match history follow the account."))
-                    .cls("mv-signin-note"))));
+                    .cls("mv-app-signin-note"))));
 }
 
 }  // namespace mv::app

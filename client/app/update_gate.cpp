@@ -51,9 +51,9 @@ Node UpdateGate::render() {
       return gateCard(dot, !failed, heading,
                       p(localize("Cannot reach the update service, so there is no way to tell whether this copy is "
                                  "current. It will keep trying."))
-                          .cls("mv-gate-text"),
-                      p(c.error).cls("mv-gate-error").role("alert"),
-                      div().cls("mv-gate-actions")(
+                          .cls("mv-app-gate-text"),
+                      p(c.error).cls("mv-app-gate-error").role("alert"),
+                      div().cls("mv-app-gate-actions")(
                           Button({.label = localize("Try again"), .kind = ButtonKind::Primary, .onClick = onRetry})));
     case UpdatePhase::Rejected: {
       std::string text = c.minimum ? localize("The server is serving version {minimum} and will not accept version "
@@ -61,8 +61,8 @@ Node UpdateGate::render() {
                                               {{"minimum", *c.minimum}, {"current", identity::kVersion}})
                                    : localize("The server will not accept this version. There is nothing to do here "
                                               "but update.");
-      return gateCard(dot, !failed, heading, p(std::move(text)).cls("mv-gate-text"),
-                      div().cls("mv-gate-actions")(Button(
+      return gateCard(dot, !failed, heading, p(std::move(text)).cls("mv-app-gate-text"),
+                      div().cls("mv-app-gate-actions")(Button(
                           {.label = localize("Check for update"), .kind = ButtonKind::Primary, .onClick = onRetry})));
     }
     case UpdatePhase::Found: {
@@ -70,30 +70,29 @@ Node UpdateGate::render() {
       Node intro = p(localize("Version {version} has to be installed before you can play. The app restarts itself "
                               "when it is done.",
                               {{"version", version}}))
-                       .cls("mv-gate-text");
+                       .cls("mv-app-gate-text");
       if (installError_) {
-        return gateCard(dot, false, heading, std::move(intro), p(*installError_).cls("mv-gate-error").role("alert"),
-                        div().cls("mv-gate-actions")(Button({.label = localize("Try again"),
+        return gateCard(dot, false, heading, std::move(intro), p(*installError_).cls("mv-app-gate-error").role("alert"),
+                        div().cls("mv-app-gate-actions")(Button({.label = localize("Try again"),
                                                              .kind = ButtonKind::Primary,
                                                              .onClick = [this] { install(); }})));
       }
       int pct = progress_ ? static_cast<int>(std::lround(*progress_ * 100)) : 100;
       std::string line = progress_ ? localize("Downloading {version} — {pct}%", {{"version", version}, {"pct", pct}})
                                    : localize("Downloading {version}…", {{"version", version}});
-      Node bar = div().cls("mv-progress").role("progressbar").label(localize("Download progress"));
+      Node bar = div().cls("mv-app-progress").role("progressbar").label(localize("Download progress"));
       if (progress_) {
         Node known = std::move(bar).attr("aria-valuenow", std::to_string(pct));
         bar = std::move(known);
       }
       return gateCard(dot, true, heading, std::move(intro),
                       std::move(bar)(div()
-                                         .cls("mv-progress-fill")
-                                         .style("width", std::to_string(pct) + "%")
-                                         .style("opacity", progress_ ? "1" : "0.4")),
-                      div(std::move(line)).cls("mv-progress-text"));
+                                         .cls(progress_ ? "mv-app-progress-fill" : "mv-app-progress-fill mv-app-unsized")
+                                         .style("width", std::to_string(pct) + "%")),
+                      div(std::move(line)).cls("mv-app-progress-text"));
     }
     default:
-      return gateCard(dot, true, heading, p(localize("Making sure this copy is current.")).cls("mv-gate-muted"));
+      return gateCard(dot, true, heading, p(localize("Making sure this copy is current.")).cls("mv-app-gate-muted"));
   }
 }
 

@@ -64,7 +64,7 @@ TEST(UpdateGate, FoundUpdateInstallsWithProgressAndRelaunches) {
   d.screen.settle();
   EXPECT_TRUE(d.screen.queryByText("Downloading 0.2.0…"));
   auto bar = d.screen.getByRole("progressbar");
-  EXPECT_EQ(ui::testing::Element(d.screen, *bar.node().children.at(0)).style("opacity"), "0.4");
+  EXPECT_TRUE(ui::testing::Element(d.screen, *bar.node().children.at(0)).hasClass("mv-app-unsized"));  // at 40 % opacity
   bridge.emit("updater.progress", {{"event", "Finished"}});
   d.screen.settle();
   EXPECT_TRUE(d.screen.queryByText("Downloading 0.2.0 — 100%"));

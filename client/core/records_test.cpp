@@ -315,6 +315,44 @@ TEST(Records, ListingsAndTheScrimBoard) {
   EXPECT_FALSE(toScrimBoardState(Json{{"myListing", nullptr}}).myListing);
 }
 
+TEST(Records, PendingLineupFromTheScrimBoard) {
+  const Json roster = Json::array({Json{{"userId", "u1"}, {"discordName", "one"}, {"isStarter", true}, {"tier", "B"}},
+                                   Json{{"userId", "u2"}, {"isStarter", "yes"}, {"placementsRemaining", 3}}, "junk"});
+  const Json full = {{"pendingLineup",
+                      {{"requestId", "r7"},
+                       {"opponentTag", "ACE"},
+                       {"confirmDeadline", "2026-01-01T00:00:30Z"},
+                       {"roster", roster}}}};
+  auto l = toPendingLineup(full);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->requestId, "r7");
+  EXPECT_EQ(l->opponentTag, "ACE");
+  EXPECT_EQ(l->confirmDeadline, parseDateTime("2026-01-01T00:00:30Z"));
+  ASSERT_EQ(l->roster.size(), 2u) << "an entry that is no object is left out";
+  EXPECT_TRUE(l->roster[0].isStarter);
+  EXPECT_EQ(l->roster[0].tier, "B");
+  EXPECT_FALSE(l->roster[1].isStarter) << "a starter flag of the wrong type is no starter";
+  EXPECT_EQ(l->roster[1].placementsRemaining, 3);
+
+  // Fields missing or misshapen take their defaults; no object at all is no lineup.
+  struct Case {
+    Json board;
+    std::optional<PendingLineup> want;
+  };
+  const Case cases[] = {
+      {Json{{"pendingLineup", Json::object()}}, PendingLineup{}},
+      {Json{{"pendingLineup", {{"requestId", 7}, {"opponentTag", nullptr}, {"roster", "x"}, {"confirmDeadline", "soon"}}}},
+       PendingLineup{}},
+      {Json{{"pendingLineup", {{"confirmDeadline", 30}}}}, PendingLineup{}},
+      {Json{{"pendingLineup", nullptr}}, std::nullopt},
+      {Json{{"pendingLineup", {1, 2}}}, std::nullopt},
+      {Json{{"listings", Json::array()}}, std::nullopt},
+      {Json("junk"), std::nullopt},
+      {Json(), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPendingLineup(c.board), c.want) << c.board.dump();
+}
+
 TEST(Records, ModerationRecords) {
   auto reported = toReportedPlayers(Json{
       {"players",

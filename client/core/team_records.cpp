@@ -88,4 +88,19 @@ ScrimBoardState toScrimBoardState(const Json& answer) {
   return s;
 }
 
+std::optional<PendingLineup> toPendingLineup(const Json& board) {
+  const Json& l = json::field(board, "pendingLineup");
+  if (!l.is_object()) return std::nullopt;
+  PendingLineup p;
+  p.requestId = json::text(l, "requestId").value_or("");
+  p.opponentTag = json::text(l, "opponentTag").value_or("");
+  p.roster = json::objectsOf(json::field(l, "roster"), [](const Json& m) {
+    LineupPlayer player{toRosterPlayer(m)};
+    player.isStarter = json::boolean(m, "isStarter").value_or(false);
+    return player;
+  });
+  if (auto deadline = json::text(l, "confirmDeadline")) p.confirmDeadline = parseDateTime(*deadline);
+  return p;
+}
+
 }  // namespace mv

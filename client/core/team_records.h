@@ -81,4 +81,20 @@ struct ScrimBoardState {
 
 ScrimBoardState toScrimBoardState(const nlohmann::json& answer);
 
+struct LineupPlayer : RosterPlayer {
+  bool isStarter = false;
+  bool operator==(const LineupPlayer&) const = default;
+};
+
+// A scrim lineup the user's captain must confirm before its deadline.
+struct PendingLineup {
+  std::string requestId, opponentTag;
+  std::vector<LineupPlayer> roster;
+  std::optional<int64_t> confirmDeadline;  // ms since the epoch; none when unreadable
+  bool operator==(const PendingLineup&) const = default;
+};
+
+// The `pendingLineup` of a scrims answer; none unless it is an object.
+std::optional<PendingLineup> toPendingLineup(const nlohmann::json& board);
+
 }  // namespace mv

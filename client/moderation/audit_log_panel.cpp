@@ -23,27 +23,13 @@ Node AuditLogPanel::render() {
     lines.push_back(div()
                         .key(e.id.empty() ? std::to_string(lines.size()) : e.id)
                         .cls("mv-mod-line mv-mod-audit")(
-                            span(localDateTime(e.createdAt))
-                                .css("width:130px;flex:none;white-space:nowrap;font-size:10.5px")
-                                .style("font-family", fonts::mono)
-                                .style("color", palette::dim),
-                            span(e.eventType)
-                                .cls("mv-mod-cut")
-                                .css("width:150px;flex:none;font-size:11px")
-                                .style("font-family", fonts::mono)
-                                .style("color", palette::accent),
-                            span(e.actorName.value_or("—"))
-                                .cls("mv-mod-cut")
-                                .css("width:110px;flex:none")
-                                .style("color", palette::muted),
-                            span(e.payload)
-                                .cls("mv-mod-cut")
-                                .css("flex:1;font-size:10.5px")
-                                .style("font-family", fonts::mono)
-                                .style("color", palette::dim)));
+                            span(localDateTime(e.createdAt)).cls("mv-mod-audit-time"),
+                            span(e.eventType).cls("mv-mod-cut mv-mod-audit-event"),
+                            span(e.actorName.value_or("—")).cls("mv-mod-cut mv-mod-audit-actor"),
+                            span(e.payload).cls("mv-mod-cut mv-mod-audit-payload")));
   }
   return Panel({.list = true, .fill = true},
-               PanelHeader(Eyebrow(localize("Audit log")), div().style("flex", 1), refreshButton([this] { reload(); })),
+               PanelHeader(Eyebrow(localize("Audit log")), Spacer(), refreshButton([this] { reload(); })),
                div().cls("mv-mod-scroll")(lines.empty() ? EmptyLine(localize("Nothing yet.")) : div()(std::move(lines))));
 }
 

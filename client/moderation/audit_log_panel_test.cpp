@@ -27,7 +27,7 @@ TEST(AuditLogPanel, ShowsTheLatestEntriesAsTheyCome) {
                                   })}});
   EXPECT_TRUE(c.screen.queryByText("Audit log"));
   EXPECT_TRUE(c.screen.queryByText("2027-01-15 07:45"));
-  EXPECT_EQ(c.screen.getByText("user.suspended").computedStyle("color"), palette::accent);  // raw, not the label
+  EXPECT_TRUE(c.screen.getByText("user.suspended").hasClass("mv-mod-audit-event"));  // raw, not the label
   EXPECT_TRUE(c.screen.queryByText("—"));
   EXPECT_TRUE(c.screen.queryByText(R"({"hours":24,"reason":"Toxic"})"));
   c.route("GET", "/mod/audit?limit=200", ClientHarness::failure("FORBIDDEN", "Only Game Masters can do that"), 403);

@@ -62,16 +62,13 @@ Node DisputesPanel::listColumn() {
         Toggle("mv-mod-row", on)
             .key(d.disputeId.empty() ? matchId : d.disputeId)
             .onClick([this, matchId] { select(matchId); })(
-                div().css("display:flex;align-items:center;gap:8px")(
-                    Tag(d.type),
-                    span(toUpperAscii(d.region)).style("font-family", fonts::mono).style("font-size", 11).style("color", palette::muted),
-                    div().style("flex", 1),
-                    span(agoOf(d.openedAt, now())).style("font-size", 11).style("color", palette::dim)),
-                div(d.reason).style("font-size", 12).style("color", palette::muted)));
+                div().cls("mv-row")(Tag(d.type), span(toUpperAscii(d.region)).cls("mv-mod-region"), Spacer(),
+                                    span(agoOf(d.openedAt, now())).cls("mv-mod-ago")),
+                div(d.reason).cls("mv-mod-reason")));
   }
   return Panel({.list = true, .fill = true},
                PanelHeader(div()(Eyebrow(localize("Open disputes")),
-                                 div(count).style("font-size", 11.5).style("color", palette::muted).style("margin-top", 4))),
+                                 div(count).cls("mv-mod-count"))),
                div().cls("mv-mod-scroll")(
                    list.empty() ? EmptyLine(localize("No disputes. They arrive when two captains report different results."))
                                 : div()(std::move(rows))));
@@ -83,31 +80,22 @@ Node DisputesPanel::claims(const Dispute& d) {
                                                                           {"ago", agoOf(d.playedAt, now())}});
   auto side = [&](int n) {
     const std::optional<DisputeClaim>& r = n == 1 ? d.team1Claim : d.team2Claim;
-    Node claim = span(localize("no report")).style("color", palette::dim);
+    Node claim = span(localize("no report")).cls("mv-mod-dim");
     if (r)
       claim = span(r->claimedWinner == "TEAM1" ? localize("claims Team 1 won") : localize("claims Team 2 won"))
-                  .style("color", palette::text);
-    return div()
-        .cls("mv-mod-claim")
-        .css("flex:1;display:flex;flex-direction:column;gap:6px;padding:12px;border-radius:5px")
-        .style("background", palette::raised)
-        .style("border", std::string("1px solid ") + palette::line2)(
-            Eyebrow(n == 1 ? localize("Team 1's captain") : localize("Team 2's captain")).style("font-size", "9.5px"),
-            div(r ? displayName(*r).value_or("") : localize("never reported")).style("font-weight", 600),
-            std::move(claim));
+                  .cls("mv-mod-claimed");
+    return div().cls("mv-mod-claim")(
+        Eyebrow(n == 1 ? localize("Team 1's captain") : localize("Team 2's captain")).cls("mv-mod-claim-eyebrow"),
+        div(r ? displayName(*r).value_or("") : localize("never reported")).cls("mv-mod-strong"), std::move(claim));
   };
-  return Panel({.padding = 20}, Eyebrow(head), DisplayTitle(localize("The two sides disagree"), 22).style("margin-top", 6),
-               div().css("display:flex;gap:10px;margin-top:14px")(side(1), side(2)),
-               div(localize("No rating has moved on this match. Your ruling is what applies it."))
-                   .style("font-size", 11.5)
-                   .style("color", palette::dim)
-                   .style("margin-top", 12));
+  return Panel({.padding = 20}, Eyebrow(head), DisplayTitle(localize("The two sides disagree"), 22).cls("mv-mod-title"),
+               div().cls("mv-mod-claims")(side(1), side(2)),
+               div(localize("No rating has moved on this match. Your ruling is what applies it.")).cls("mv-mod-footnote"));
 }
 
 Node DisputesPanel::rosters(const MatchRecord& match) {
   return div()
-      .cls("mv-panel mv-mod-rosters")
-      .style("padding", 20)(
+      .cls("mv-panel mv-mod-rosters")(
           matchRosters(match, props().me.id, [onView = props().onView](const Json& player) {
             if (onView) onView(player);
           }));
@@ -116,23 +104,21 @@ Node DisputesPanel::rosters(const MatchRecord& match) {
 Node DisputesPanel::ruling() {
   auto pick = [this](const char* winner, const char* label) {
     bool on = winner_ == winner;
-    return div().style("flex", 1)(Button({.label = localize(label),
-                                          .kind = on ? ButtonKind::Primary : ButtonKind::Ghost,
-                                          .fullWidth = true,
-                                          .onClick = [this, winner] {
-                                            winner_ = winner;
-                                            update();
-                                          }})
-                                       .attr("aria-pressed", std::string(on ? "true" : "false")));
+    // Drawn as a full-width button, primary while picked.
+    return div().cls("mv-grow")(Toggle(on ? "mv-btn mv-primary mv-md mv-full" : "mv-btn mv-ghost mv-md mv-full", on)
+                                      .onClick([this, winner] {
+                                        winner_ = winner;
+                                        update();
+                                      })(span(localize(label))));
   };
   std::string why;
   if (!winner_) why = localize("Pick a winner");
   else if (trim(note_).empty()) why = localize("A ruling needs a reason");
   return Panel({.padding = 20}, Eyebrow(localize("Ruling")),
-               div().css("display:flex;gap:8px;margin-top:10px")(pick("TEAM1", "Team 1 won"), pick("TEAM2", "Team 2 won")),
+               div().cls("mv-mod-picks")(pick("TEAM1", "Team 1 won"), pick("TEAM2", "Team 2 won")),
                TextArea()
                    .attr("rows", std::string("3"))
-                   .css("width:100%;resize:none;margin-top:10px;display:block")
+                   .cls("mv-mod-ruling-note")
                    .placeholder(localize("What decided it — screenshots, who admitted what, anything the next GM should know"))
                    .label(localize("Ruling note"))
                    .value(note_)
@@ -140,7 +126,7 @@ Node DisputesPanel::ruling() {
                      note_ = cutToChars(text, kRulingNoteMax);
                      update();
                    }),
-               div().style("margin-top", 10)(Button({.label = localize("Settle this match"),
+               div().cls("mv-mod-settle")(Button({.label = localize("Settle this match"),
                                                      .kind = ButtonKind::Primary,
                                                      .disabled = busy() || !why.empty(),
                                                      .tooltip = why,
@@ -154,17 +140,14 @@ Node DisputesPanel::detailColumn() {
     for (const Dispute& d : *list_)
       if (d.matchId == *selected_) dispute = &d;
   if (!dispute)
-    return Panel({.fill = true}, div(localize("Pick a dispute to see both claims."))
-                                     .css("margin:auto;text-align:center")
-                                     .style("font-size", 12.5)
-                                     .style("color", palette::dim));
+    return Panel({.fill = true}, div(localize("Pick a dispute to see both claims.")).cls("mv-mod-placeholder"));
   return div().cls("mv-mod-detail")(claims(*dispute), match_ ? std::optional<Node>(rosters(*match_)) : std::nullopt,
                                     ruling());
 }
 
 Node DisputesPanel::render() {
   if (!list_) return LoadingPanel();
-  return div().cls("mv-mod-split").style("grid-template-columns", "300px minmax(0, 1fr)")(listColumn(), detailColumn());
+  return div().cls("mv-mod-split mv-mod-disputes")(listColumn(), detailColumn());
 }
 
 }  // namespace mv::moderation

@@ -73,7 +73,7 @@ TEST(DisputesPanel, ASideWithoutAReportReadsNeverReported) {
   EXPECT_TRUE(d.screen.queryByRole("heading", "The two sides disagree"));
   EXPECT_TRUE(d.screen.queryByText("never reported"));
   EXPECT_TRUE(d.screen.queryByText("no report"));
-  EXPECT_EQ(d.screen.getByText("no report").computedStyle("color"), palette::dim);
+  EXPECT_TRUE(d.screen.getByText("no report").hasClass("mv-mod-dim"));  // in the dim colour
   EXPECT_TRUE(d.screen.queryByText("Zed"));
   EXPECT_TRUE(d.screen.queryByText("claims Team 1 won"));
   EXPECT_TRUE(d.screen.queryByText("No rating has moved on this match. Your ruling is what applies it."));

@@ -12,7 +12,7 @@ using namespace widgets;
 
 namespace {
 
-Node dimLine(std::string text) { return div(std::move(text)).style("color", palette::dim).style("font-size", 12); }
+Node dimLine(std::string text) { return div(std::move(text)).cls("mv-mod-dim-line"); }
 
 }  // namespace
 
@@ -151,10 +151,8 @@ Node PlayersPanel::playerRow(const ModeratedUser& user) {
       .key(id)
       .onClick([this, user] { select(user); })(
           avatar(lookOf(user), 26),
-          div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
-              PlayerName(lookOf(user), {.gameMaster = user.role != "player"}),
-              second ? std::optional<Node>(div(*second).cls("mv-mod-cut").style("font-size", 11).style("color", palette::muted))
-                     : std::nullopt),
+          div().cls("mv-mod-names")(PlayerName(lookOf(user), {.gameMaster = user.role != "player"}),
+                                    second ? std::optional<Node>(div(*second).cls("mv-mod-cut mv-mod-second")) : std::nullopt),
           suspended ? std::optional<Node>(Tag(formatTimeLeft(*banned, now()), palette::danger, palette::dangerDim))
                     : std::nullopt);
 }
@@ -166,10 +164,10 @@ Node PlayersPanel::listColumn() {
               : list.empty()            ? EmptyLine(searching ? localize("Nobody by that name.") : localize("No accounts yet."))
                                         : div()(each(list, [this](const ModeratedUser& u) { return playerRow(u); }));
   return Panel({.list = true, .fill = true},
-               PanelHeader(div().css("flex:1;display:flex;flex-direction:column;gap:8px")(
+               PanelHeader(div().cls("mv-mod-search")(
                    Eyebrow(searching ? localize("Search") : localize("All players")),
                    TextInput()
-                       .style("width", "100%")
+                       .cls("mv-mod-wide")
                        .placeholder(localize("Discord name, in-game name, or Discord ID"))
                        .label(localize("Find a player"))
                        .value(search_)
@@ -186,10 +184,9 @@ Node PlayersPanel::actions(const ModeratedUser& user) {
   bool noReason = trim(reason_).empty();
   std::optional<Node> ratingRow;
   if (ratingOpen_)
-    ratingRow = div().css("display:flex;align-items:center;gap:8px;margin-top:10px")(
+    ratingRow = div().cls("mv-row mv-mod-rating")(
         TextInput()
-            .style("width", 90)
-            .style("font-family", fonts::mono)
+            .cls("mv-mod-points")
             .placeholder(localize("±points"))
             .label(localize("Rating adjustment"))
             .value(rating_)
@@ -208,9 +205,9 @@ Node PlayersPanel::actions(const ModeratedUser& user) {
                 .onClick = [this, id, delta] {
                   if (delta) simpleAction(api().adjustRating(id, *delta, trim(reason_)), "Rating corrected");
                 }}),
-        span(localize("Uses the reason above, and is kept in the ledger.")).style("color", palette::dim).style("font-size", 11.5));
+        span(localize("Uses the reason above, and is kept in the ledger.")).cls("mv-mod-hint"));
   return div().cls("mv-mod-actions")(
-      div().css("display:flex;flex-wrap:wrap;gap:8px")(
+      div().cls("mv-mod-buttons")(
           small("Lift cooldown", Symbol::Timer,
                 [this, id] { simpleAction(api().clearCooldown(id), "Cooldown lifted"); }),
           small("Clear in-game name", Symbol::X,
@@ -228,8 +225,7 @@ Node PlayersPanel::suspension(const ModeratedUser& user) {
   if (!mayAct)
     return div(role == "admin" ? localize("Admins cannot be suspended from here.")
                                : localize("A Game Master cannot be suspended by another Game Master. An admin can."))
-        .cls("mv-mod-box")
-        .style("color", palette::muted);
+        .cls("mv-mod-box mv-mod-muted");
   if (inFuture(user.bannedUntil, now()))
     return Button({.label = localize("Lift the suspension"), .kind = ButtonKind::Primary, .disabled = busy(), .onClick = [this] {
                      reinstate();
@@ -245,7 +241,7 @@ Node PlayersPanel::suspension(const ModeratedUser& user) {
                           update();
                         })(localize(d.label)));
   }
-  return div().css("display:flex;flex-direction:column;gap:10px;align-items:flex-start")(
+  return div().cls("mv-mod-suspend")(
       div().cls("mv-regions").role("group").label(localize("Suspension length"))(std::move(chips)),
       Button({.label = localize("Suspend"),
               .kind = ButtonKind::Danger,
@@ -262,29 +258,23 @@ Node PlayersPanel::record() {
     const auto& why = e.why;
     lines.push_back(div()
                         .key(e.id.empty() ? std::to_string(lines.size()) : e.id)
-                        .cls("mv-mod-line")
-                        .css("padding:8px 0;display:flex;flex-direction:column;gap:4px")(
-                            div().css("display:flex;align-items:center;gap:8px")(
+                        .cls("mv-mod-line mv-mod-entry")(
+                            div().cls("mv-row")(
                                 Tag(label.text, label.color),
                                 span(localize("by {name}", {{"name", e.actorName.value_or(localize("unknown"))}}))
-                                    .style("color", palette::muted)
-                                    .style("font-size", 12),
-                                div().style("flex", 1),
-                                span(at ? formatAgo(*at, now()) : "").style("color", palette::dim).style("font-size", 11)),
-                            why ? std::optional<Node>(div(*why).style("font-size", 12).style("color", palette::muted)) : std::nullopt));
+                                    .cls("mv-mod-by"),
+                                Spacer(), span(at ? formatAgo(*at, now()) : "").cls("mv-mod-ago")),
+                            why ? std::optional<Node>(div(*why).cls("mv-mod-reason")) : std::nullopt));
   }
   return Panel({}, Eyebrow(localize("Record")),
-               div().cls("mv-mod-scroll").style("margin-top", 8)(lines.empty() ? EmptyLine(localize("Nothing on record."))
+               div().cls("mv-mod-scroll mv-mod-record")(lines.empty() ? EmptyLine(localize("Nothing on record."))
                                                                                  : div()(std::move(lines))))
       .cls("mv-mod-grow");
 }
 
 Node PlayersPanel::detailColumn() {
   if (!selected_)
-    return Panel({.fill = true}, div(localize("Pick a player to act on."))
-                                     .css("margin:auto;text-align:center")
-                                     .style("font-size", 12.5)
-                                     .style("color", palette::dim));
+    return Panel({.fill = true}, div(localize("Pick a player to act on.")).cls("mv-mod-placeholder"));
   const ModeratedUser& u = *selected_;
   int64_t t = now();
   const auto& banned = u.bannedUntil;
@@ -296,41 +286,30 @@ Node PlayersPanel::detailColumn() {
 
   std::optional<Node> banBox, cooldownBox;
   if (suspended)
-    banBox = div()
-                 .cls("mv-mod-box")
-                 .style("background", palette::dangerDim)
-                 .style("border-color", palette::danger)(
-                     div(localize("Suspended — {left}", {{"left", formatTimeLeft(*banned, t)}}))
-                         .style("color", palette::danger)
-                         .style("font-weight", 600),
-                     u.banReason ? std::optional<Node>(div(*u.banReason).style("color", palette::muted).style("margin-top", 4))
-                                            : std::nullopt);
+    banBox = div().cls("mv-mod-box mv-mod-banned")(
+        div(localize("Suspended — {left}", {{"left", formatTimeLeft(*banned, t)}})).cls("mv-mod-ban-head"),
+        u.banReason ? std::optional<Node>(div(*u.banReason).cls("mv-mod-muted mv-mod-below")) : std::nullopt);
   if (cooling || missed > 0)
     cooldownBox = div().cls("mv-mod-box")(
-        cooling ? div(localize("Queue cooldown — {left}", {{"left", formatTimeLeft(*cooldown, t)}}))
-                      .style("color", palette::captain)
-                : div(localize("No cooldown running")).style("color", palette::muted),
+        cooling ? div(localize("Queue cooldown — {left}", {{"left", formatTimeLeft(*cooldown, t)}})).cls("mv-mod-cooling")
+                : div(localize("No cooldown running")).cls("mv-mod-muted"),
         div(pluralize("{count} recent missed accept, so the next one escalates.",
                       "{count} recent missed accepts, so the next one escalates.", double(missed)))
-            .style("margin-top", 4)
-            .style("font-size", 12));
+            .cls("mv-mod-below mv-mod-small"));
 
   return div().cls("mv-mod-detail")(
       Panel({.padding = 20},
-            div().css("display:flex;flex-direction:column;gap:14px")(
-                div().css("display:flex;align-items:center;gap:12px")(
+            div().cls("mv-mod-person")(
+                div().cls("mv-mod-person-head")(
                     avatar(look, 40),
-                    div().css("display:flex;flex-direction:column;gap:3px;min-width:0")(
+                    div().cls("mv-mod-person-names")(
                         PlayerName(look, {.gameMaster = u.role != "player", .size = 16, .weight = 700}),
-                        div(u.discordName + " · " + u.discordId)
-                            .style("font-family", fonts::mono)
-                            .style("font-size", 11)
-                            .style("color", palette::muted))),
+                        div(u.discordName + " · " + u.discordId).cls("mv-mod-ids"))),
                 std::move(banBox), std::move(cooldownBox),
-                div().css("display:flex;flex-direction:column;gap:6px")(
+                div().cls("mv-mod-reason-field")(
                     Eyebrow(suspended ? localize("Note (optional)") : localize("Reason")),
                     TextInput()
-                        .style("width", "100%")
+                        .cls("mv-mod-wide")
                         .placeholder(suspended ? localize("Why it is being lifted") : localize("What they did — they are shown this"))
                         .label(suspended ? localize("Note") : localize("Reason"))
                         .value(reason_)
@@ -343,7 +322,7 @@ Node PlayersPanel::detailColumn() {
 }
 
 Node PlayersPanel::render() {
-  return div().cls("mv-mod-split").style("grid-template-columns", "320px minmax(0, 1fr)")(listColumn(), detailColumn());
+  return div().cls("mv-mod-split mv-mod-players")(listColumn(), detailColumn());
 }
 
 }  // namespace mv::moderation

@@ -34,9 +34,9 @@ Node ReportsPanel::report(const PlayerReport& r) {
   if (status != "open") meta += " · " + status;
   std::optional<Node> tail;
   if (status == "open") {
-    tail = div().css("display:flex;gap:8px;align-items:center;margin-top:8px")(
+    tail = div().cls("mv-row mv-mod-review")(
         TextInput()
-            .style("flex", 1)
+            .cls("mv-grow")
             .placeholder(localize("What you decided (optional)"))
             .label(localize("Review note"))
             .value(notes_[id])
@@ -49,16 +49,10 @@ Node ReportsPanel::report(const PlayerReport& r) {
         Button({.label = localize("Dismiss"), .size = ButtonSize::Sm, .disabled = busy(),
                 .onClick = [this, id] { review(id, "dismissed"); }}));
   } else if (r.reviewNote) {
-    tail = div(*r.reviewNote).css("font-style:italic;margin-top:6px;font-size:12px").style("color", palette::muted);
+    tail = div(*r.reviewNote).cls("mv-mod-review-note");
   }
-  return div()
-      .key(id)
-      .style("border-top", std::string("1px solid ") + palette::line)
-      .style("padding-top", 10)
-      .style("margin-top", 10)(
-          div(r.reason).css("white-space:pre-wrap;font-size:12.5px").style("color", palette::playerText),
-          div(meta).css("font-size:10.5px;margin-top:4px").style("font-family", fonts::mono).style("color", palette::dim),
-          std::move(tail));
+  return div().key(id).cls("mv-mod-report")(div(r.reason).cls("mv-mod-report-reason"),
+                                            div(meta).cls("mv-mod-report-meta"), std::move(tail));
 }
 
 Node ReportsPanel::reportedPlayer(const ReportedPlayer& player) {
@@ -68,23 +62,19 @@ Node ReportsPanel::reportedPlayer(const ReportedPlayer& player) {
   for (const PlayerReport& r : player.reports) reports.push_back(report(r));
   auto onView = props().onView;
   return Panel({.padding = 12},
-               div().css("display:flex;align-items:flex-start;gap:10px")(
-                   div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
+               div().cls("mv-mod-reported")(
+                   div().cls("mv-mod-names")(
                        button()
                            .type("button")
                            .cls("mv-mod-link")
                            .onClick([onView, shown = profileJson(player)] {
                              if (onView) onView(shown);
                            })(PlayerName(lookOf(player), {.size = 13.5, .weight = 600})),
-                       second ? std::optional<Node>(div(*second)
-                                                        .style("font-family", fonts::mono)
-                                                        .style("font-size", 10.5)
-                                                        .style("color", palette::muted))
-                              : std::nullopt),
+                       second ? std::optional<Node>(div(*second).cls("mv-mod-reported-second")) : std::nullopt),
                    Tag(pluralize("{count} report", "{count} reports", double(open)), open > 2 ? palette::danger : palette::captain)),
                std::move(reports))
       .key(player.userId)
-      .style("margin-bottom", 10);
+      .cls("mv-mod-reported-card");
 }
 
 Node ReportsPanel::render() {
@@ -92,7 +82,7 @@ Node ReportsPanel::render() {
   std::vector<Node> players;
   for (const ReportedPlayer& p : *list_) players.push_back(reportedPlayer(p));
   return Panel({.list = true, .fill = true},
-               PanelHeader(Eyebrow(showClosed_ ? localize("All reports") : localize("Open reports")), div().style("flex", 1),
+               PanelHeader(Eyebrow(showClosed_ ? localize("All reports") : localize("Open reports")), Spacer(),
                            Button({.label = showClosed_ ? localize("Open only") : localize("Show closed"),
                                    .size = ButtonSize::Sm,
                                    .onClick =
@@ -102,7 +92,7 @@ Node ReportsPanel::render() {
                                          update();
                                        }}),
                            refreshButton([this] { reload(); })),
-               div().cls("mv-mod-scroll").style("padding", 14)(
+               div().cls("mv-mod-scroll mv-mod-reports")(
                    players.empty() ? EmptyLine(showClosed_ ? localize("No reports at all.")
                                                            : localize("Nothing waiting. Nobody has reported anybody."))
                                    : div()(std::move(players))));

@@ -43,7 +43,7 @@ TEST(ReportsPanel, OpenReportsByPlayerWithTheirCountTag) {
   // The reason keeps its line breaks; the reporter falls back to the Discord name.
   auto reason = r.screen.allByText(containing("Kept team-killing."))[0];
   EXPECT_EQ(reason.text(), "Kept team-killing. Screenshots available.");
-  EXPECT_EQ(reason.style("white-space"), "pre-wrap");
+  EXPECT_TRUE(reason.hasClass("mv-mod-report-reason"));  // white-space: pre-wrap
   EXPECT_EQ(r.screen.allByText("rep.orter · 2027-01-15 07:00").size(), 2u);
   EXPECT_EQ(r.screen.allByLabel("Review note").size(), 2u);
   r.screen.getByRole("button", containing("Kite")).click();
@@ -62,7 +62,7 @@ TEST(ReportsPanel, ShowingClosedReportsLoadsThemAndShowsTheirStatusAndNote) {
   EXPECT_TRUE(r.screen.queryByText("All reports"));
   EXPECT_TRUE(r.screen.queryByText("rep.orter · 2027-01-15 07:00 · dismissed"));
   EXPECT_TRUE(r.screen.queryByText("rep.orter · 2027-01-15 07:00 · actioned"));
-  EXPECT_EQ(r.screen.getByText("Not enough evidence").style("font-style"), "italic");
+  EXPECT_TRUE(r.screen.getByText("Not enough evidence").hasClass("mv-mod-review-note"));  // in italics
   EXPECT_FALSE(r.screen.queryByLabel("Review note"));
   r.screen.getByRole("button", "Open only").click();
   r.respond(200, players({}));

@@ -28,12 +28,11 @@ void TeamRenamePanel::save() {
 
 Node TeamRenamePanel::row(const TeamListing& team) {
   const std::string id = team.id;
-  Node line = div().key(id).cls("mv-mod-line").css("display:flex;align-items:center;gap:10px;padding:9px 14px");
+  Node line = div().key(id).cls("mv-mod-line mv-mod-team");
   if (editing_ == id)
     return std::move(line)(
         TextInput()
-            .style("width", 70)
-            .style("font-family", fonts::mono)
+            .cls("mv-mod-tag-input")
             .label(localize("Team tag"))
             .value(tag_)
             .onInput([this](const std::string& text) {
@@ -41,7 +40,7 @@ Node TeamRenamePanel::row(const TeamListing& team) {
               update();
             }),
         TextInput()
-            .style("flex", 1)
+            .cls("mv-grow")
             .label(localize("Team name"))
             .value(name_)
             .onInput([this](const std::string& text) {
@@ -55,15 +54,8 @@ Node TeamRenamePanel::row(const TeamListing& team) {
                   update();
                 }}));
   return std::move(line)(
-      span(team.tag)
-          .css("width:44px;flex:none;font-size:11px")
-          .style("font-family", fonts::mono)
-          .style("color", palette::muted),
-      span(team.name).css("flex:1;font-size:13px;font-weight:600").cls("mv-mod-cut"),
-      span(toUpperAscii(team.region))
-          .style("font-family", fonts::mono)
-          .style("font-size", 10.5)
-          .style("color", palette::dim),
+      span(team.tag).cls("mv-mod-team-tag"), span(team.name).cls("mv-mod-team-name mv-mod-cut"),
+      span(toUpperAscii(team.region)).cls("mv-mod-team-region"),
       Button({.label = localize("Rename"), .size = ButtonSize::Sm, .onClick = [this, team, id] {
                 editing_ = id;
                 tag_ = team.tag;
@@ -77,7 +69,7 @@ Node TeamRenamePanel::render() {
   std::vector<Node> rows;
   for (const TeamListing& t : *list_) rows.push_back(row(t));
   return Panel({.list = true, .fill = true},
-               PanelHeader(Eyebrow(localize("Teams")), div().style("flex", 1), refreshButton([this] { reload(); })),
+               PanelHeader(Eyebrow(localize("Teams")), Spacer(), refreshButton([this] { reload(); })),
                div().cls("mv-mod-scroll")(std::move(rows)));
 }
 

@@ -31,12 +31,10 @@ Node VoidMatchPanel::render() {
                    p(localize("For a match that should never have counted — the wrong lineup, a bug, a game nobody played. "
                               "Rating that was applied is reversed through the ledger, so the reversal is as visible as the "
                               "award. To say the other side won instead, resolve it as a dispute."))
-                       .css("max-width:60ch;margin:8px 0 16px;line-height:1.5")
-                       .style("font-size", 12.5)
-                       .style("color", palette::muted),
-                   div().css("display:flex;flex-direction:column;gap:8px;max-width:460px")(
+                       .cls("mv-mod-void-text"),
+                   div().cls("mv-mod-void-form")(
                        TextInput()
-                           .style("font-family", fonts::mono)
+                           .cls("mv-mod-mono")
                            .placeholder(localize("Match id"))
                            .label(localize("Match id"))
                            .value(matchId_)

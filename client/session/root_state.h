@@ -12,6 +12,7 @@
 
 #include "core/game_config.h"
 #include "core/records.h"
+#include "core/team_records.h"
 #include "net/api_client.h"
 #include "net/bus.h"
 #include "net/session_store.h"
@@ -73,7 +74,7 @@ struct RootState {
   std::vector<Toast> toasts;
   std::vector<PartyInvite> invites;
   int64_t cooldownUntil = 0;
-  std::optional<Json> pendingLineup;
+  std::optional<PendingLineup> pendingLineup;
   bool inviteDialogOpen = false;
   bool namePromptPutOff = false;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/json_read.h"
 #include "core/records.h"
 #include "core/text.h"
 #include "session/root_state.h"
@@ -16,18 +15,9 @@ namespace mv::teams {
 using namespace ui;
 using namespace widgets;
 
-namespace {
-const Json& roster(const Json& lineup) {
-  static const Json empty = Json::array();
-  const Json& r = json::field(lineup, "roster");
-  return r.is_array() ? r : empty;
-}
-}  // namespace
-
 void LineupDialog::onMount() {
-  for (const Json& m : roster(props().lineup))
-    if (json::boolean(m, "isStarter").value_or(false))
-      if (auto id = json::text(m, "userId")) picks_.push_back(*id);
+  for (const LineupPlayer& m : props().lineup.roster)
+    if (m.isStarter) picks_.push_back(m.userId);
   ticker_.set(true, life(), [this] { update(); });
   update();
 }
@@ -39,63 +29,57 @@ void LineupDialog::toggle(const std::string& userId, int teamSize) {
   update();
 }
 
+void LineupDialog::notify(std::string text) {
+  auto* ctx = find<session::RootContext>();
+  if (ctx && ctx->actions && ctx->actions->notify) ctx->actions->notify(std::move(text));
+}
+
 void LineupDialog::confirm() {
   auto* ctx = find<session::RootContext>();
-  if (confirming_ || !ctx || !ctx->services) return;
-  confirming_ = true;
-  update();
-  life().await(
-      ctx->services->api.confirmLineup(json::text(props().lineup, "requestId").value_or(""), picks_),
-      [this](Json) {
-        confirming_ = false;
-        if (props().onDone) props().onDone();
-      },
-      [this, ctx](ApiError e) {
-        confirming_ = false;
-        if (ctx->actions && ctx->actions->notify) ctx->actions->notify(errorText(e, localize("Could not confirm that lineup")));
-        update();
-      });
+  if (!ctx || !ctx->services) return;
+  confirming_.runIfIdle(
+      life(), [api = &ctx->services->api, id = props().lineup.requestId, picks = picks_] { return api->confirmLineup(id, picks); },
+      {.failure = "Could not confirm that lineup", .done = [this](Json) {
+         if (props().onDone) props().onDone();
+       }});
 }
 
 Node LineupDialog::render() {
-  const Json& lineup = props().lineup;
-  const Json& members = roster(lineup);
+  const PendingLineup& lineup = props().lineup;
+  const std::vector<LineupPlayer>& members = lineup.roster;
   const auto* ctx = find<session::RootContext>();
   const int teamSize = ctx && ctx->services ? ctx->services->config.get().teamSize : 5;
 
   int64_t secondsLeft = 0;
-  if (auto deadline = json::text(lineup, "confirmDeadline"))
-    if (auto ms = parseDateTime(*deadline)) {
-      int64_t left = *ms - platform().clock.nowMs();
-      secondsLeft = left > 0 ? (left + 999) / 1000 : 0;
-    }
+  if (lineup.confirmDeadline) {
+    int64_t left = *lineup.confirmDeadline - platform().clock.nowMs();
+    secondsLeft = left > 0 ? (left + 999) / 1000 : 0;
+  }
 
   const int picked = int(picks_.size());
   const bool full = picked >= teamSize;
   std::vector<Node> rows;
-  for (const Json& m : members) {
-    const RosterPlayer player = toRosterPlayer(m);
+  for (const LineupPlayer& player : members) {
     const std::string uid = player.userId;
     const bool on = std::find(picks_.begin(), picks_.end(), uid) != picks_.end();
-    const bool disabled = confirming_ || (!on && full);
-    rows.push_back(Toggle("mv-pick", on)
+    const bool disabled = confirming_.busy() || (!on && full);
+    rows.push_back(Toggle(!on && full ? "mv-teams-pick mv-teams-locked" : "mv-teams-pick", on)
                        .key(uid)
                        .disabled(disabled)
-                       .style("opacity", !on && full ? 0.45 : 1)
                        .onClick([this, uid, teamSize] { toggle(uid, teamSize); })(
-                           span().cls(on ? "mv-check mv-on" : "mv-check")(
+                           span().cls(on ? "mv-teams-check mv-on" : "mv-teams-check")(
                                when(on, [] { return symbol(Symbol::Check, 12); })),
-                           avatar(memberLook(player), 26), nameBlock(player), div().style("flex", "1"),
-                           when(json::boolean(m, "isStarter").value_or(false),
+                           avatar(memberLook(player), 26), nameBlock(player), Spacer(),
+                           when(player.isStarter,
                                 [] { return Tag(localize("Starter"), palette::ok); }),
-                           RankOrPlacements(json::text(m, "tier"), json::integer(m, "placementsRemaining"), 11)));
+                           RankOrPlacements(player.tier, player.placementsRemaining, 11)));
   }
 
   Node confirmButton =
       picked == teamSize
           ? Button({.label = localize("Confirm the lineup"),
                     .kind = ButtonKind::Primary,
-                    .disabled = confirming_,
+                    .disabled = confirming_.busy(),
                     .fullWidth = true,
                     .onClick = [this] { confirm(); }})
           : Button({.label = localize("{count}/{size} picked", {{"count", picked}, {"size", teamSize}}),
@@ -108,24 +92,23 @@ Node LineupDialog::render() {
   return Overlay(
       {.layer = layer::lineup, .label = localize("Confirm your lineup"), .width = 460},
       Panel({},
-            div().cls("mv-lineup-head")(
-                div().css("flex:1;display:flex;flex-direction:column;gap:4px")(
-                    Eyebrow(localize("Scrim vs {tag}", {{"tag", json::text(lineup, "opponentTag").value_or("")}})),
+            div().cls("mv-teams-lineup-head")(
+                div().cls("mv-col mv-grow")(
+                    Eyebrow(localize("Scrim vs {tag}", {{"tag", lineup.opponentTag}})),
                     DisplayTitle(localize("Who is playing?"), 22),
                     p(localize("{size} of {count}. Your starters are picked already — change them if you like.",
                                {{"size", sizeWordCapital(teamSize)}, {"count", members.size()}}))
-                        .cls("mv-side-text")),
-                div().cls("mv-countdown")(
+                        .cls("mv-teams-side-text")),
+                div().cls("mv-teams-countdown")(
                     div(std::to_string(secondsLeft))
-                        .cls("mv-countdown-number")
-                        .role("timer")
-                        .style("color", secondsLeft <= 10 ? palette::danger : palette::accent),
+                        .cls(secondsLeft <= 10 ? "mv-teams-countdown-number mv-teams-urgent" : "mv-teams-countdown-number")
+                        .role("timer"),
                     Eyebrow(localize("seconds")))),
-            div().cls("mv-picks")(std::move(rows)), std::move(confirmButton),
+            div().cls("mv-teams-picks")(std::move(rows)), std::move(confirmButton),
             p(localize("Both captains confirm before anyone is asked to accept. If the clock runs out the scrim is "
                        "dropped — nobody is penalised."))
-                .cls("mv-lineup-foot"))
-          .cls("mv-lineup"));
+                .cls("mv-teams-lineup-foot"))
+          .cls("mv-teams-lineup"));
 }
 
 }  // namespace mv::teams

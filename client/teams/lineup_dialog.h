@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/team_records.h"
+#include "session/action.h"
 #include "ui/component.h"
 #include "widgets/ticker.h"
 
 namespace mv::teams {
 
 struct LineupDialogProps {
-  nlohmann::json lineup;  // PendingLineup
+  PendingLineup lineup;
   std::function<void()> onDone;
   bool operator==(const LineupDialogProps& o) const { return lineup == o.lineup; }
 };
@@ -28,9 +28,10 @@ class LineupDialog : public ui::Widget<LineupDialogProps> {
  private:
   void toggle(const std::string& userId, int teamSize);
   void confirm();
+  void notify(std::string text);
 
   std::vector<std::string> picks_;
-  bool confirming_ = false;
+  session::Action confirming_{[this] { update(); }, [this](std::string text) { notify(std::move(text)); }};
   widgets::Ticker ticker_;
 };
 

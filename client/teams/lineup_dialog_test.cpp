@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/palette.h"
 #include "teams/signed_in_for_tests.h"
 
 namespace mv::teams {
@@ -39,13 +38,16 @@ TEST(LineupDialog, FiveStartersOpenReadyAndUnpickingOneAsksForOneMore) {
   EXPECT_EQ(l.confirmButton().text(), "Confirm the lineup");
   // Full: the rows not picked are disabled and dimmed.
   EXPECT_TRUE(l.row("P6").disabled());
-  EXPECT_EQ(l.row("P6").style("opacity"), "0.45");
+  EXPECT_TRUE(l.row("P6").hasClass("mv-teams-locked"));  // drawn at 45% opacity
   EXPECT_EQ(l.row("P1").attr("aria-pressed"), "true");
   l.row("P2").click();
   EXPECT_EQ(l.confirmButton().text(), "4/5 picked");
   EXPECT_TRUE(l.confirmButton().disabled());
   EXPECT_EQ(l.confirmButton().attr("title"), "Pick 1 more");
-  for (const char* n : {"P1", "P2", "P6", "P7"}) EXPECT_FALSE(l.row(n).disabled()) << n;
+  for (const char* n : {"P1", "P2", "P6", "P7"}) {
+    EXPECT_FALSE(l.row(n).disabled()) << n;
+    EXPECT_FALSE(l.row(n).hasClass("mv-teams-locked")) << n;
+  }
 }
 
 TEST(LineupDialog, ConfirmingSendsThePicksInOrderAndClosesOnSuccess) {
@@ -78,10 +80,10 @@ TEST(LineupDialog, TheCountdownTurnsToDangerAtTenAndStaysAtZeroUntilExpiry) {
   Lineup l(pendingLineup(5, 5, "2027-01-15T08:00:11Z"));
   auto seconds = [&] { return l.screen.getByRole("timer"); };
   EXPECT_EQ(seconds().text(), "11");
-  EXPECT_EQ(seconds().style("color"), palette::accent);
+  EXPECT_FALSE(seconds().hasClass("mv-teams-urgent"));  // the accent colour
   l.screen.advance(1000);
   EXPECT_EQ(seconds().text(), "10");
-  EXPECT_EQ(seconds().style("color"), palette::danger);
+  EXPECT_TRUE(seconds().hasClass("mv-teams-urgent"));  // the danger colour
   l.screen.advance(20000);
   EXPECT_EQ(seconds().text(), "0");
   EXPECT_TRUE(l.screen.queryByRole("dialog"));

@@ -97,7 +97,7 @@ Node ScrimBoard::listingLine(const ScrimListing& l, bool captain, bool shortHand
   if (l.requested) {
     action = button()
                  .type("button")
-                 .cls("mv-btn mv-ghost mv-sm mv-listing-btn")
+                 .cls("mv-btn mv-ghost mv-sm mv-teams-listing-btn")
                  .disabled(true)(StatusDot(palette::accent, true), span(" ", localize("Asked")));
   } else {
     std::string tip;
@@ -114,12 +114,11 @@ Node ScrimBoard::listingLine(const ScrimListing& l, bool captain, bool shortHand
                            run([c, id] { return c->services->api.requestScrim(id); },
                                localize("Asked {name} for a scrim", {{"name", name}}));
                          }})
-                 .cls("mv-listing-btn");
+                 .cls("mv-teams-listing-btn");
   }
-  return div().key(id).cls("mv-listing")(
+  return div().key(id).cls("mv-teams-listing")(
       tagBox(l.tag, 32),
-      div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(div(name).cls("mv-entry-name"),
-                                                                                  div(sub).cls("mv-entry-sub")),
+      div().cls("mv-teams-entry-text")(div(name).cls("mv-teams-entry-name"), div(sub).cls("mv-teams-entry-sub")),
       TierBadge(l.tier), std::move(action));
 }
 
@@ -134,7 +133,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
     body.push_back(p(localize("A scrim is {size} a side. {team} has {count}.",
                               {{"size", sizeWord(teamSize)}, {"team", teamName}, {"count", count}}))
                        .key("short")
-                       .cls("mv-side-text"));
+                       .cls("mv-teams-side-text"));
   }
   // A short-handed captain can still take an old listing down.
   if (captain && mine) {
@@ -148,7 +147,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
                              : map       ? localize("Listed in {region} · {map}.", params)
                              : note      ? localize("Listed in {region} — {note}.", params)
                                          : localize("Listed in {region}.", params);
-    if (!shortHanded) body.push_back(p(line).key("listed").cls("mv-side-text"));
+    if (!shortHanded) body.push_back(p(line).key("listed").cls("mv-teams-side-text"));
     body.push_back(Button({.label = localize("Remove listing"),
                            .kind = ButtonKind::Danger,
                            .disabled = action_.busy(),
@@ -163,7 +162,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
     std::vector<Node> options;
     options.push_back(option(localize("Map — any")).key("any").attr("value", std::string()));
     for (const GameMap& m : config.maps) options.push_back(option(m.name).key(m.id).attr("value", m.id));
-    body.push_back(div().key("form").cls("mv-team-form")(
+    body.push_back(div().key("form").cls("mv-teams-team-form")(
         RegionPickerSingle(config.regions, region_,
                            [this](std::string r) {
                              region_ = std::move(r);
@@ -208,7 +207,7 @@ Node ScrimBoard::yourListing(bool captain, bool shortHanded, int teamSize) {
   } else if (!captain) {
     body.push_back(p(localize("Only the captain can list {team} for scrims.", {{"team", teamName}}))
                        .key("not-captain")
-                       .cls("mv-side-text"));
+                       .cls("mv-teams-side-text"));
   }
   return Panel({}, Eyebrow(localize("Your listing")), std::move(body));
 }
@@ -219,19 +218,19 @@ Node ScrimBoard::requests(bool captain, int teamSize) {
   const std::string title = n > 0 ? localize("Requests ({count})", {{"count", n}}) : localize("Requests");
   std::vector<Node> body;
   if (!captain) {
-    body.push_back(p(localize("The captain answers these.")).key("not-captain").cls("mv-side-text"));
+    body.push_back(p(localize("The captain answers these.")).key("not-captain").cls("mv-teams-side-text"));
   } else if (n == 0) {
     body.push_back(p(localize("Nobody has asked yet. Requests from other teams land here."))
                        .key("none")
-                       .cls("mv-side-text"));
+                       .cls("mv-teams-side-text"));
   } else {
     for (const ScrimRequest& r : incoming) {
       const std::string id = r.id;
       auto* c = &context();
-      body.push_back(div().key(id).cls("mv-request")(
-          div().cls("mv-request-head")(tagBox(r.tag, 26), div(r.name).cls("mv-entry-name").style("flex", "1"),
+      body.push_back(div().key(id).cls("mv-teams-request")(
+          div().cls("mv-teams-request-head")(tagBox(r.tag, 26), div(r.name).cls("mv-teams-entry-name mv-teams-request-name"),
                                        TierBadge(r.tier)),
-          div().cls("mv-request-buttons")(
+          div().cls("mv-teams-request-buttons")(
               Button({.label = localize("Accept"),
                       .kind = ButtonKind::Primary,
                       .size = ButtonSize::Sm,
@@ -248,11 +247,11 @@ Node ScrimBoard::requests(bool captain, int teamSize) {
                       }}))));
     }
   }
-  return Panel({.fill = true}, Eyebrow(title), div().cls("mv-requests")(std::move(body)),
+  return Panel({.fill = true}, Eyebrow(title), div().cls("mv-teams-requests")(std::move(body)),
                p(localize("Accepting sends all {count} players the same accept prompt as a PUG. Scrims never move your "
                           "rank.",
                           {{"count", sizeWord(teamSize * 2)}}))
-                   .cls("mv-side-text mv-requests-foot"));
+                   .cls("mv-teams-side-text mv-teams-requests-foot"));
 }
 
 Node ScrimBoard::render() {
@@ -265,7 +264,7 @@ Node ScrimBoard::render() {
                                 }});
   }
   if (!myTeam_.team) {
-    return div().cls("mv-teams")(
+    return div().cls("mv-teams-screen")(
         EmptyState(localize("Scrims"), localize("Scrims are for teams"),
                    localize("Register a team or join one, and its captain can list it here for practice matches — "
                             "unrated, but the same accept and report flow as a PUG.")),
@@ -282,18 +281,18 @@ Node ScrimBoard::render() {
     if (std::find(chosen.begin(), chosen.end(), l.region) != chosen.end())
       lines.push_back(listingLine(l, captain, shortHanded, teamSize));
   Node list = lines.empty() ? EmptyLine(localize("Nobody is listed in these regions. Put your own team up and wait for an ask."))
-                            : div().cls("mv-entries")(std::move(lines));
+                            : div().cls("mv-teams-entries")(std::move(lines));
 
-  return div().cls("mv-two-col")(
+  return div().cls("mv-teams-two-col")(
       Panel({.list = true, .fill = true},
-            PanelHeader(Eyebrow(localize("Teams looking to scrim")), div().style("flex", "1"),
+            PanelHeader(Eyebrow(localize("Teams looking to scrim")), Spacer(),
                         RegionPicker(config.regions, chosen,
                                      [this](std::vector<std::string> next) {
                                        filter().set(std::move(next));
                                        update();
                                      })),
-            div().cls("mv-scroll")(std::move(list))),
-      div().cls("mv-side")(yourListing(captain, shortHanded, teamSize), requests(captain, teamSize)),
+            div().cls("mv-teams-scroll")(std::move(list))),
+      div().cls("mv-teams-side")(yourListing(captain, shortHanded, teamSize), requests(captain, teamSize)),
       std::move(notice));
 }
 

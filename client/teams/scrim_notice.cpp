@@ -23,14 +23,14 @@ Node ScrimNotice::render() {
   };
   // The dialog is named by the title; its words are an alert, so they are read out as it opens.
   return Overlay({.layer = layer::scrimNotice, .onClose = close, .label = props().title, .width = 380},
-                 Panel({}, div().role("alert").cls("mv-notice")(
-                               div().cls("mv-notice-badge")(symbol(Symbol::TriangleAlert, 15)),
-                               DisplayTitle(props().title, 19), p(props().message).cls("mv-notice-text")),
+                 Panel({}, div().role("alert").cls("mv-teams-notice")(
+                               div().cls("mv-teams-notice-badge")(symbol(Symbol::TriangleAlert, 15)),
+                               DisplayTitle(props().title, 19), p(props().message).cls("mv-teams-notice-text")),
                        Button({.label = localize("Got it"),
                                .kind = ButtonKind::Primary,
                                .fullWidth = true,
                                .onClick = close}))
-                     .cls("mv-notice"));
+                     .cls("mv-teams-notice"));
 }
 
 }  // namespace mv::teams

@@ -41,7 +41,7 @@ Node TeamDirectory::entry(const TeamListing& team) {
     // The pulsing dot goes before the text.
     action = button()
                  .type("button")
-                 .cls("mv-btn mv-ghost mv-sm mv-entry-btn")
+                 .cls("mv-btn mv-ghost mv-sm mv-teams-entry-btn")
                  .disabled(pr.busy)
                  .onClick([this] {
                    auto* c = find<session::RootContext>();
@@ -63,18 +63,18 @@ Node TeamDirectory::entry(const TeamListing& team) {
                            props().run([c, id] { return c->services->api.applyToTeam(id, std::nullopt); },
                                        localize("Applied to {team}", {{"team", name}}), nullptr);
                          }})
-                 .cls("mv-entry-btn");
+                 .cls("mv-teams-entry-btn");
   }
 
   // The whole line opens the team for a pointer; its main part is the button for keyboards and
   // readers. The action button's own click stays its own.
-  return div().key(id).cls("mv-team-entry").onClick([this, id] { props().onOpen(id); })(
+  return div().key(id).cls("mv-teams-team-entry").onClick([this, id] { props().onOpen(id); })(
       button()
           .type("button")
-          .cls("mv-entry-main")(tagBox(team.tag, 32),
-                       div().css("flex:1;display:flex;flex-direction:column;gap:2px;min-width:0")(
-                           div(name).cls("mv-entry-name"),
-                           div(regionAndPlayers(team.region, count)).cls("mv-entry-sub"))),
+          .cls("mv-teams-entry-main")(tagBox(team.tag, 32),
+                       div().cls("mv-teams-entry-text")(
+                           div(name).cls("mv-teams-entry-name"),
+                           div(regionAndPlayers(team.region, count)).cls("mv-teams-entry-sub"))),
       TierBadge(team.tier),
       open ? Tag(localize("Open"), palette::ok) : Tag(localize("Closed"), palette::dim),
       div().on("click", [](Event& e) { e.stopPropagation(); })(std::move(action)));
@@ -85,7 +85,7 @@ Node TeamDirectory::startPanel() {
   const auto* ctx = find<session::RootContext>();
   if (!formOpen_) {
     return Panel({}, Eyebrow(localize("Start a team")),
-                 p(localize("You become captain, and can appoint officers and review applications.")).cls("mv-side-text"),
+                 p(localize("You become captain, and can appoint officers and review applications.")).cls("mv-teams-side-text"),
                  Button({.label = localize("Register a team"),
                          .icon = Symbol::Plus,
                          .kind = ButtonKind::Primary,
@@ -98,9 +98,9 @@ Node TeamDirectory::startPanel() {
   }
   const std::string tag = trim(tag_), name = trim(name_);
   return Panel({}, Eyebrow(localize("Start a team")),
-               div().cls("mv-team-form")(
+               div().cls("mv-teams-team-form")(
                    TextInput()
-                       .cls("mv-team-tag-input")
+                       .cls("mv-teams-team-tag-input")
                        .value(tag_)
                        .attr("maxlength", std::to_string(kTagMax))
                        .placeholder(localize("Tag (max 4)"))
@@ -124,7 +124,7 @@ Node TeamDirectory::startPanel() {
                                         region_ = std::move(r);
                                         update();
                                       }),
-                   div().cls("mv-team-form-actions")(
+                   div().cls("mv-teams-team-form-actions")(
                        Button({.label = localize("Register"),
                                .kind = ButtonKind::Primary,
                                .disabled = pr.busy || tag.empty() || name.empty() || region_.empty(),
@@ -156,12 +156,12 @@ Node TeamDirectory::render() {
     if (std::find(chosen.begin(), chosen.end(), t.region) != chosen.end()) entries.push_back(entry(t));
   std::optional<Node> list;
   if (entries.empty()) list = EmptyLine(localize("No teams in these regions yet. Register the first one."));
-  else list = div().cls("mv-entries")(std::move(entries));
+  else list = div().cls("mv-teams-entries")(std::move(entries));
 
   const bool hasTeam = pr.state.team.has_value();
-  return div().cls("mv-two-col")(
+  return div().cls("mv-teams-two-col")(
       Panel({.list = true, .fill = true},
-            PanelHeader(Eyebrow(localize("Teams")), div().style("flex", "1"),
+            PanelHeader(Eyebrow(localize("Teams")), Spacer(),
                         RegionPicker(ctx && ctx->services ? ctx->services->config.get().regions : std::vector<Region>{},
                                      chosen,
                                      [this](std::vector<std::string> next) {
@@ -173,13 +173,13 @@ Node TeamDirectory::render() {
                                 .disabled = pr.busy,
                                 .tooltip = localize("Refresh"),
                                 .onClick = [this] { props().onRefresh(); }})),
-            div().cls("mv-scroll")(std::move(list))),
-      div().cls("mv-side")(when(!hasTeam, [&] { return startPanel(); }),
+            div().cls("mv-teams-scroll")(std::move(list))),
+      div().cls("mv-teams-side")(when(!hasTeam, [&] { return startPanel(); }),
                            Panel({}, Eyebrow(localize("How teams work")),
                                  p(localize("One team per player. Any number of officers. Captains and officers review "
                                             "applications and manage the roster. You can only have one application out "
                                             "at a time."))
-                                     .cls("mv-side-text"))));
+                                     .cls("mv-teams-side-text"))));
 }
 
 }  // namespace mv::teams

@@ -17,13 +17,12 @@ namespace {
 
 constexpr size_t kNoteMax = 240;
 
-// A 26 px square button of a roster line.
-Node rowButton(Symbol icon, const char* color, std::string tip, bool disabled, std::function<void()> onClick,
+// A 26 px square button of a roster line, its icon tinted by a class of teams.css.
+Node rowButton(Symbol icon, const char* tint, std::string tip, bool disabled, std::function<void()> onClick,
                ButtonKind kind = ButtonKind::Ghost) {
   return Button({.icon = icon, .kind = kind, .size = ButtonSize::Sm, .disabled = disabled, .tooltip = std::move(tip),
                  .onClick = std::move(onClick)})
-      .cls("mv-row-btn")
-      .style("color", color);
+      .cls(std::string("mv-teams-row-btn ") + tint);
 }
 
 }  // namespace
@@ -40,9 +39,9 @@ Node TeamPage::noteLine() {
   const bool manager = pr.state.manager();
   const auto& note = team().note;
   if (editingNote_) {
-    return div().cls("mv-note-line")(
+    return div().cls("mv-teams-note-line")(
         TextInput()
-            .cls("mv-note-input")
+            .cls("mv-teams-note-input")
             .autofocus()
             .value(noteDraft_)
             .attr("maxlength", std::to_string(kNoteMax))
@@ -79,9 +78,8 @@ Node TeamPage::noteLine() {
                   update();
                 }}));
   }
-  return div().cls("mv-note-line")(
-      note ? span(*note).cls("mv-note-text").style("color", palette::playerText)
-           : span(localize("No note yet")).style("color", palette::dim),
+  return div().cls("mv-teams-note-line")(
+      note ? span(*note).cls("mv-teams-note-text") : span(localize("No note yet")).cls("mv-teams-no-note"),
       when(manager, [&] {
         return Button({.label = note ? localize("Edit") : localize("Add a note"),
                        .size = ButtonSize::Sm,
@@ -125,9 +123,7 @@ Node TeamPage::header() {
                           .disabled(pr.busy)
                           .onClick([this, c, open] {
                             act([c, open] { return c->services->api.setApplicationsOpen(!open); }, "");
-                          })(span()
-                                 .style("display", "inline-flex")
-                                 .style("color", open ? palette::ok : palette::danger)(
+                          })(span().cls(open ? "mv-teams-lock mv-teams-tint-ok" : "mv-teams-lock mv-teams-tint-danger")(
                                      symbol(open ? Symbol::LockOpen : Symbol::Lock, 13)),
                              span(open ? localize("Applications open") : localize("Applications closed"))));
   } else {
@@ -169,9 +165,9 @@ Node TeamPage::header() {
                           .key("cancel"));
   }
 
-  return Panel({}, div().cls("mv-team-head")(
+  return Panel({}, div().cls("mv-teams-team-head")(
                        tagBox(team.tag, 44),
-                       div().css("flex:1;display:flex;flex-direction:column;gap:4px")(
+                       div().cls("mv-col mv-grow")(
                            DisplayTitle(name, 22),
                            Eyebrow(localize("{region} · {count}/{max} players · {starters}/{size} starting",
                                             {{"region", regionLabel(team.region)},
@@ -180,11 +176,10 @@ Node TeamPage::header() {
                                              {"starters", starters},
                                              {"size", config.teamSize}})),
                            noteLine()),
-                       div().cls("mv-head-buttons")(std::move(buttons))),
+                       div().cls("mv-teams-head-buttons")(std::move(buttons))),
                when(captain, [] {
                  return p(localize("A captain cannot simply leave. Hand the team to someone else first, or disband it."))
-                     .cls("mv-side-text")
-                     .style("margin-top", 10);
+                     .cls("mv-teams-side-text mv-teams-captain-note");
                }));
 }
 
@@ -204,7 +199,7 @@ Node TeamPage::rosterLine(const TeamMember& m) {
 
   std::vector<Node> buttons;
   if (captain) {
-    buttons.push_back(rowButton(Symbol::CircleDot, starter ? palette::ok : palette::dim,
+    buttons.push_back(rowButton(Symbol::CircleDot, starter ? "mv-teams-tint-ok" : "mv-teams-tint-dim",
                                 starter ? localize("Move to the bench") : localize("Move into the starting five"), pr.busy,
                                 [this, c, uid, starter] {
                                   act([c, uid, starter] { return c->services->api.setStarter(uid, !starter); }, "");
@@ -213,7 +208,7 @@ Node TeamPage::rosterLine(const TeamMember& m) {
   }
   if (captain && !self) {
     const bool officer = memberRole == "officer";
-    buttons.push_back(rowButton(Symbol::Shield, officer ? palette::accent : palette::muted,
+    buttons.push_back(rowButton(Symbol::Shield, officer ? "mv-teams-tint-accent" : "mv-teams-tint-muted",
                                 officer ? localize("Demote to member") : localize("Make officer"), pr.busy,
                                 [this, c, uid, officer] {
                                   act([c, uid, officer] {
@@ -221,7 +216,7 @@ Node TeamPage::rosterLine(const TeamMember& m) {
                                   }, "");
                                 })
                           .key("role"));
-    buttons.push_back(rowButton(Symbol::Star, palette::captain, localize("Hand over the team"), pr.busy,
+    buttons.push_back(rowButton(Symbol::Star, "mv-teams-tint-captain", localize("Hand over the team"), pr.busy,
                                 [this, c, uid, shown, teamName] {
                                   act([c, uid] { return c->services->api.transferCaptaincy(uid); },
                                       localize("{name} now captains {team}", {{"name", shown}, {"team", teamName}}));
@@ -230,7 +225,7 @@ Node TeamPage::rosterLine(const TeamMember& m) {
   }
   if (manager && !self && memberRole != "captain" && (captain || memberRole != "officer")) {
     buttons.push_back(rowButton(
-                          Symbol::X, palette::danger, localize("Remove from team"), pr.busy,
+                          Symbol::X, "mv-teams-tint-danger", localize("Remove from team"), pr.busy,
                           [this, c, uid, shown] {
                             act([c, uid] { return c->services->api.removeTeamMember(uid); },
                                 localize("{name} removed", {{"name", shown}}));
@@ -239,17 +234,17 @@ Node TeamPage::rosterLine(const TeamMember& m) {
                           .key("remove"));
   }
 
-  return div().key(uid).cls("mv-roster-line")(
+  return div().key(uid).cls("mv-teams-roster-line")(
       button()
           .type("button")
           .cls("mv-member-button mv-member-line")
           .onClick([this, record] {
             if (props().onView) props().onView(record);
           })(avatar(memberLook(m), 30), nameBlock(m, self ? localize("(you)") : std::string())),
-      div().style("flex", "1"),
+      Spacer(),
       starter ? Tag(localize("Starter"), palette::ok) : Tag(localize("Sub"), palette::dim), Tag(memberRole, roleColor),
       RankOrPlacements(m.tier, m.placementsRemaining, 11),
-      div().cls("mv-row-buttons")(std::move(buttons)));
+      div().cls("mv-teams-row-buttons")(std::move(buttons)));
 }
 
 Node TeamPage::applicationBlock(const TeamApplication& a) {
@@ -259,9 +254,9 @@ Node TeamPage::applicationBlock(const TeamApplication& a) {
   const std::string teamName = team().name;
   const auto& note = a.note;
   const auto* c = find<session::RootContext>();
-  return div().key(id).cls("mv-application")(
-      div().cls("mv-application-line")(
-          avatar(memberLook(a), 28), nameBlock(a), div().style("flex", "1"),
+  return div().key(id).cls("mv-teams-application")(
+      div().cls("mv-teams-application-line")(
+          avatar(memberLook(a), 28), nameBlock(a), Spacer(),
           RankOrPlacements(a.tier, a.placementsRemaining, 11),
           Button({.label = localize("Accept"),
                   .kind = ButtonKind::Primary,
@@ -276,7 +271,7 @@ Node TeamPage::applicationBlock(const TeamApplication& a) {
                     act([c, id] { return c->services->api.decideApplication(id, false); },
                         localize("Application denied"));
                   }})),
-      when(note.has_value(), [&] { return div(*note).cls("mv-application-note"); }));
+      when(note.has_value(), [&] { return div(*note).cls("mv-teams-application-note"); }));
 }
 
 Node TeamPage::render() {
@@ -302,10 +297,10 @@ Node TeamPage::render() {
   } else {
     std::vector<Node> blocks;
     for (const TeamApplication& a : apps) blocks.push_back(applicationBlock(a));
-    content = div().key("apps").cls("mv-applications")(std::move(blocks));
+    content = div().key("apps").cls("mv-teams-applications")(std::move(blocks));
   }
 
-  return div().cls("mv-team-page")(
+  return div().cls("mv-teams-team-page")(
       header(), Panel({.list = true, .fill = true},
                       comp<Tabs>({.tabs = {{"roster", localize("Roster")}, {"applications", std::move(appsLabel)}},
                                   .selected = showApplications_ ? "applications" : "roster",
@@ -316,7 +311,7 @@ Node TeamPage::render() {
                                         showApplications_ = key == "applications";
                                         update();
                                       }}),
-                      div().cls("mv-scroll")(std::move(content))));
+                      div().cls("mv-teams-scroll")(std::move(content))));
 }
 
 }  // namespace mv::teams

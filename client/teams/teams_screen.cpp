@@ -68,12 +68,12 @@ Node TeamsScreen::render() {
   std::optional<Node> switcher;
   if (hasTeam) {
     auto choice = [this](std::string label, bool on, bool directory) {
-      return Toggle("mv-switch", on).onClick([this, directory] {
+      return Toggle("mv-teams-switch", on).onClick([this, directory] {
         showDirectory_ = directory;
         update();
       })(std::move(label));
     };
-    switcher = div().cls("mv-switches")(choice(localize("My team"), !showDirectory_, false),
+    switcher = div().cls("mv-teams-switches")(choice(localize("My team"), !showDirectory_, false),
                                          choice(localize("All teams"), showDirectory_, true));
   }
 
@@ -121,7 +121,7 @@ Node TeamsScreen::render() {
                       }})
                  .key(*dialogTeam_);
   }
-  return div().cls("mv-teams")(std::move(switcher), std::move(body), std::move(dialog));
+  return div().cls("mv-teams-screen")(std::move(switcher), std::move(body), std::move(dialog));
 }
 
 }  // namespace mv::teams

@@ -29,7 +29,7 @@ struct Teams : SignedIn {
 // A team's line in the directory, by the team's name.
 ui::testing::Queries entryOf(ui::testing::Screen& screen, const std::string& name) {
   auto* node = &screen.getByRole("button", containing(name)).node();
-  while (node && node->className.find("mv-team-entry") == std::string::npos) node = node->parent;
+  while (node && node->className.find("mv-teams-team-entry") == std::string::npos) node = node->parent;
   if (!node) throw std::logic_error("no entry for " + name);
   return screen.within(ui::testing::Element(screen, *node));
 }
@@ -206,7 +206,7 @@ TEST(TeamPage, WhatEachRoleIsOffered) {
       ui::testing::DomNode* line = nullptr;
       for (auto& found : sc.allByText(name)) {
         for (auto* n = &found.node(); n && !line; n = n->parent)
-          if (n->className.find("mv-roster-line") != std::string::npos) line = n;
+          if (n->className.find("mv-teams-roster-line") != std::string::npos) line = n;
       }
       ASSERT_TRUE(line) << name;
       if (sc.within(ui::testing::Element(sc, *line)).queryByTitle("Remove from team")) removable.push_back(name);
@@ -219,7 +219,7 @@ TEST(TeamPage, WhatEachRoleIsOffered) {
 TEST(TeamPage, HeaderCountsMembersAndStarters) {
   Teams t(teamState(team(roster(), true, "Mondays 8pm"), "captain"));
   EXPECT_TRUE(t.screen.queryByText("EU · 4/10 players · 2/5 starting"));
-  EXPECT_EQ(t.screen.getByText("Mondays 8pm").computedStyle("color"), palette::playerText);
+  EXPECT_TRUE(t.screen.getByText("Mondays 8pm").hasClass("mv-teams-note-text"));  // in the players' text colour
   EXPECT_TRUE(t.screen.queryByTitle("Change the team note"));
   // Spoken name: the visible word first, then what the button does.
   EXPECT_TRUE(t.screen.queryByLabel("Edit: Change the team note"));
@@ -405,7 +405,7 @@ TEST(TeamDetailsDialog, AFailedLoadShowsInTheDialogAndTheBackdropCloses) {
   Teams t(teamState(), kListings);
   t.route("GET", "/teams/t2", {{"error", "NOT_FOUND"}, {"message", "No such team"}}, 404);
   t.screen.getByRole("button", containing("Storm")).click();
-  EXPECT_EQ(t.screen.getByText("No such team").computedStyle("color"), palette::danger);
+  EXPECT_TRUE(t.screen.getByText("No such team").hasClass("mv-team-error"));  // in the danger colour
   t.layerOf(t.screen.getByRole("dialog")).click();
   EXPECT_FALSE(t.screen.queryByRole("dialog"));
   t.screen.getByRole("button", containing("Storm")).click();

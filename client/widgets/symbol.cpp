@@ -20,7 +20,7 @@ ui::Node symbol(Symbol which, double size) {
                      .attr("aria-hidden", std::string("true"))
                      .attr("focusable", std::string("false"))
                      .attr("data-symbol", std::string(symbolName(which)))
-                     .style("flex", "none");
+                     .cls("mv-symbol");
   // Shapes: "tag&name=value&…|tag&…".
   std::string_view rest = symbols_data::kAll[static_cast<int>(which)].shapes;
   std::vector<ui::Node> shapes;

@@ -36,7 +36,7 @@ Node memberLine(const TeamMember& m, const std::string& playerId, const std::fun
   else if (role != "member") roleTag = Tag(localize("Officer"), palette::muted);
   auto line = div().cls("mv-member-line")(
       avatar(memberLook(m), 28), nameBlock(m, uid == playerId ? localize("(you)") : std::string()),
-      div().style("flex", "1"),
+      Spacer(),
       when(m.isStarter, [] { return Tag(localize("Starter"), palette::accent); }),
       std::move(roleTag), RankOrPlacements(m.tier, m.placementsRemaining, 11));
   if (!onView) return std::move(line).key(uid);
@@ -62,13 +62,13 @@ Node TeamDetailsDialog::render() {
   }
   Node header = PanelHeader(
       tagBox(team ? team->tag : "…", 36),
-      div().css("flex:1;display:flex;flex-direction:column;gap:3px")(div(name).cls("mv-team-name"), std::move(eyebrow)),
+      div().cls("mv-team-heading")(div(name).cls("mv-team-name"), std::move(eyebrow)),
       Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = [close = pr.onClose] {
                 if (close) close();
               }}));
 
   std::vector<Node> body;
-  if (error_) body.push_back(div(*error_).key("error").cls("mv-team-error").style("color", palette::danger));
+  if (error_) body.push_back(div(*error_).key("error").cls("mv-team-error"));
   if (team) {
     if (team->note) body.push_back(div(*team->note).key("note").cls("mv-team-note-box"));
     std::vector<Node> lines;

@@ -66,7 +66,7 @@ Node Button(ButtonOpts o) {
 Node Tag(std::string content, const char* color, const char* background) {
   Node t = span(std::move(content)).cls("mv-tag").style("color", color);
   if (!background) return t;
-  return std::move(t).style("background", background).style("border-color", "transparent");
+  return std::move(t).cls("mv-filled").style("background", background);
 }
 
 Node StatusDot(const char* color, bool pulse) {
@@ -211,7 +211,7 @@ Node Overlay(OverlayOpts o, Node dialog) {
                                             .cls = "mv-dialog",
                                             .css = "width:" + num(o.width) + "px"})(std::move(dialog));
   // Clicks inside the dialog stop here; display: contents keeps the backdrop's centring.
-  Node inside = div().style("display", "contents").on("click", [](Event& e) { e.stopPropagation(); });
+  Node inside = div().cls("mv-contents").on("click", [](Event& e) { e.stopPropagation(); });
   return std::move(layer)(std::move(inside)(std::move(box)));
 }
 

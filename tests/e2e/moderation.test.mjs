@@ -43,7 +43,7 @@ async function tokenOf(userId) {
 }
 
 async function toast(page, text) {
-  await page.locator('.mv-toast', { hasText: text }).first().waitFor({ timeout: 10000 });
+  await page.locator('.mv-app-toast', { hasText: text }).first().waitFor({ timeout: 10000 });
 }
 
 test('a Game Master carries out every moderation action and finds each in the audit log', async () => {

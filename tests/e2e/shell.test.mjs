@@ -115,7 +115,7 @@ test('web sign-in lands on the main frame with live counts, and expiry returns t
   const { context, page } = await newPage();
   await signIn(page, sandbox.web);
   // The counters fill from "queue.counts" once the socket is up.
-  await page.locator('.mv-count').first().filter({ hasNotText: '–' }).waitFor({ timeout: 15000 });
+  await page.locator('.mv-app-count').first().filter({ hasNotText: '–' }).waitFor({ timeout: 15000 });
   await page.getByText('Live').waitFor({ timeout: 15000 });
   await shoot(page, 'main-frame.png');
   await assertAccessible(page, 'main frame');
@@ -139,7 +139,7 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
   // is down, short enough to be back before the simulated players fill the queue (one a
   // second), whose "match found" a client that is down would miss for good.
   await control('/test/drop', { userId, holdMs: 3000 });
-  await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
+  await page.locator('.mv-app-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
   // Queued from elsewhere while the socket is down: its event goes nowhere.
   const joined = await page.evaluate(async (api) => (await fetch(api + '/queue/join', {
     method: 'POST', credentials: 'include',
@@ -147,11 +147,11 @@ test('after a dropped socket the client reloads what it missed meanwhile', async
     body: JSON.stringify({ regions: ['na'] }),
   })).status, sandbox.api);
   assert.equal(joined, 200);
-  assert.equal(await page.locator('.mv-queue').count(), 0);
+  assert.equal(await page.locator('.mv-app-queue').count(), 0);
   await page.getByText('Live').waitFor({ timeout: 30000 });
   // Searching, or, when the simulated players filled the match while the socket was down, the
   // match found meanwhile: either is what was missed.
-  await page.locator('.mv-queue').or(page.getByRole('dialog', { name: 'Match found' })).first()
+  await page.locator('.mv-app-queue').or(page.getByRole('dialog', { name: 'Match found' })).first()
     .waitFor({ timeout: 15000 });
   await context.close();
 });
@@ -161,8 +161,8 @@ test('a service restart shows reconnecting, then the same session is live again'
   await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   await sandbox.stop();
-  await page.locator('.mv-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
-  assert.match(await page.locator('.mv-conn').innerText(), /Reconnecting|Offline/);
+  await page.locator('.mv-app-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
+  assert.match(await page.locator('.mv-app-conn').innerText(), /Reconnecting|Offline/);
   sandbox = await startSandbox(sandboxArgs);
   await page.getByText('Live').waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'Sign out' }).waitFor();

@@ -52,7 +52,7 @@ async function layoutFaults(page) {
       const panel = form.closest('.mv-panel');
       const style = getComputedStyle(panel);
       const inner = panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      if (form.getBoundingClientRect().width < inner * 0.9 && !form.closest('.mv-note-line')) faults.push(`input "${form.placeholder}" is ${form.getBoundingClientRect().width}px of ${inner}px`);
+      if (form.getBoundingClientRect().width < inner * 0.9 && !form.closest('.mv-teams-note-line')) faults.push(`input "${form.placeholder}" is ${form.getBoundingClientRect().width}px of ${inner}px`);
     }
     for (const box of document.querySelectorAll('.mv-team-tag')) {
       const range = document.createRange();
@@ -72,7 +72,7 @@ async function layoutFaults(page) {
 
 // The roster line of a member on the team page.
 function rosterLine(page, name) {
-  return page.locator('.mv-roster-line', { hasText: name });
+  return page.locator('.mv-teams-roster-line', { hasText: name });
 }
 
 test('a team is registered, applied to, staffed and handed over', async () => {
@@ -113,7 +113,7 @@ test('a team is registered, applied to, staffed and handed over', async () => {
 
   // The second player applies from the directory, then looks at the team.
   await openTab(b, 'Teams');
-  const entry = b.locator('.mv-team-entry', { hasText: 'Winter Wolves' });
+  const entry = b.locator('.mv-teams-team-entry', { hasText: 'Winter Wolves' });
   await entry.getByRole('button', { name: 'Apply' }).click();
   await b.getByText('Applied to Winter Wolves').waitFor();
   await entry.getByRole('button', { name: 'Withdraw' }).waitFor();
@@ -179,12 +179,12 @@ test('a listed team is asked for a scrim; an unconfirmed lineup expires; confirm
     await n.getByText('Your team is listed').waitFor();
     await openTab(r, 'Teams');
     await openTab(r, 'Scrims');
-    const listing = r.locator('.mv-listing', { hasText: 'Nova Squadron' });
+    const listing = r.locator('.mv-teams-listing', { hasText: 'Nova Squadron' });
     await listing.getByRole('button', { name: 'Request' }).click();
     await r.getByText('Asked Nova Squadron for a scrim').waitFor();
     await listing.getByRole('button', { name: 'Asked' }).waitFor();
     await n.getByText('Requests (1)').waitFor();
-    await n.locator('.mv-request', { hasText: 'Ravens' }).getByRole('button', { name: 'Accept' }).click();
+    await n.locator('.mv-teams-request', { hasText: 'Ravens' }).getByRole('button', { name: 'Accept' }).click();
     await n.getByRole('dialog', { name: 'Confirm your lineup' }).waitFor();
     await r.getByRole('dialog', { name: 'Confirm your lineup' }).waitFor();
   }
