@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numbers>
 
-#include "core/json_read.h"
 #include "core/text.h"
 #include "play/play_view.h"
 #include "session/root_state.h"
@@ -20,27 +19,29 @@ constexpr double kRingRadius = 54;
 
 void AcceptDialog::onMount() {
   auto* ctx = find<session::RootContext>();
+  deadline_ = deadline();
   life().every(250, [this] { update(); });
-  life().own(ctx->services->bus.on([this](const Json& e) { onEvent(e); }));
+  life().own(ctx->services->bus.on([this](const Json& e) { onEvent(toMatchEvent(e)); }));
 }
 
-int64_t AcceptDialog::remaining() const {
-  return secondsUntil(*deadline_, platform().clock.nowMs());
+int64_t AcceptDialog::deadline() const {
+  if (deadline_) return *deadline_;
+  std::optional<int64_t> parsed;
+  if (props().match.acceptDeadline) parsed = parseDateTime(*props().match.acceptDeadline);
+  return parsed.value_or(platform().clock.nowMs() + kAcceptWindowMs);
 }
 
-void AcceptDialog::onEvent(const Json& event) {
-  const Json& id = json::field(event, "matchId");
-  if (id.is_string() && id.get<std::string>() != props().match.id) return;
-  std::string type = json::field(event, "type").is_string() ? event["type"].get<std::string>() : "";
-  if (type == "match.accept.progress") {
-    const Json& accepted = json::field(event, "accepted");
-    if (accepted.is_number()) {
-      progress_ = accepted.get<int64_t>();
+int64_t AcceptDialog::remaining() const { return secondsUntil(deadline(), platform().clock.nowMs()); }
+
+void AcceptDialog::onEvent(const MatchEvent& event) {
+  if (event.matchId && *event.matchId != props().match.id) return;
+  if (event.type == "match.accept.progress") {
+    if (event.accepted) {
+      progress_ = *event.accepted;
       update();
     }
-  } else if (type == "match.state") {
-    const Json& state = json::field(event, "state");
-    if (state.is_string() && state.get<std::string>() == "PARTY_UP" && !settled_) {
+  } else if (event.type == "match.state") {
+    if (event.state == "PARTY_UP" && !settled_) {
       settled_ = true;
       progress_ = static_cast<int64_t>(props().match.team1.size() + props().match.team2.size());
       update();
@@ -55,7 +56,7 @@ void AcceptDialog::accept() {
   update();
   life().await(
       find<session::RootContext>()->services->api.accept(props().match.id), [](Json) {},
-      [this](ApiError) {
+      [this](ApiError) {  // silent: the buttons return and the user may accept again
         mine_ = false;
         update();
       });
@@ -74,11 +75,6 @@ Node AcceptDialog::render() {
   auto* ctx = find<session::RootContext>();
   const GameConfig& config = ctx->services->config.get();
   const MatchRecord& m = props().match;
-  if (!deadline_) {
-    std::optional<int64_t> parsed;
-    if (m.acceptDeadline) parsed = parseDateTime(*m.acceptDeadline);
-    deadline_ = parsed.value_or(platform().clock.nowMs() + kAcceptWindowMs);
-  }
   int64_t left = remaining();
   bool danger = left <= kDangerSeconds;
   int64_t players = static_cast<int64_t>(m.team1.size() + m.team2.size());

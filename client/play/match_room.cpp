@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "play/match_chat.h"
@@ -81,7 +80,7 @@ void MatchRoom::onMount() {
   room_.team1 = m.team1;
   room_.team2 = m.team2;
   startDeadline_ = startDeadline();
-  life().own(services.bus.on([this](const Json& e) { onEvent(e); }));
+  life().own(services.bus.on([this](const Json& e) { onEvent(toMatchEvent(e)); }));
   // The countdowns of the lobby and of a veto step.
   life().every(250, [this] {
     if (phase_ == RoomPhase::Party || (phase_ == RoomPhase::Veto && veto_)) update();
@@ -100,8 +99,17 @@ void MatchRoom::takeDeadline(const RoomMatch& answer) {
     if (auto at = parseDateTime(*answer.partyUpDeadline)) startDeadline_ = *at;
 }
 
+void MatchRoom::nameHost() {
+  hostName_.reset();
+  const std::string host = room_.lobbyHostId.value_or("");
+  for (const auto* team : {&room_.team1, &room_.team2})
+    for (const Json& p : *team)
+      if (playerId(p) == host) hostName_ = displayName(p);
+}
+
 void MatchRoom::opened(const RoomMatch& match) {
   room_ = match;
+  nameHost();
   takeDeadline(match);
   if (match.state == "VETO") {
     // A failed veto load leaves the panel out until the next "match.veto".
@@ -130,17 +138,18 @@ void MatchRoom::takeMapAndSide(const std::optional<std::string>& mapId, const st
   if (side && !side->empty()) room_.startingSide = side;
 }
 
-void MatchRoom::onEvent(const Json& e) {
-  if (json::text(e, "matchId") != props().match.id) return;
-  std::string type = json::text(e, "type").value_or("");
+void MatchRoom::onEvent(const MatchEvent& e) {
+  if (e.matchId != props().match.id) return;
+  const std::string& type = e.type;
   if (type == "match.veto") {
-    veto_ = toVetoState(json::field(e, "veto"));
+    veto_ = e.veto;
     if (veto_) takeMapAndSide(veto_->mapId, veto_->chosenSide());
     phase_ = RoomPhase::Veto;
   } else if (type == "match.lobby") {
-    std::string code = json::text(e, "code").value_or("");
-    room_.lobbyHostId = json::text(e, "hostId");
+    const std::string& code = e.code;
+    room_.lobbyHostId = e.hostId;
     room_.lobbyCode = code;
+    nameHost();
     phase_ = code.empty() ? RoomPhase::Lobby : RoomPhase::Party;
     if (!code.empty())
       life().await(
@@ -155,17 +164,17 @@ void MatchRoom::onEvent(const Json& e) {
           },
           [](ApiError) {});  // ignored: the start deadline stays as it was
   } else if (type == "match.state") {
-    auto phase = phaseOf(json::text(e, "state").value_or(""), nullptr);
+    auto phase = phaseOf(e.state, nullptr);
     if (!phase) return;
     phase_ = *phase;
     if (phase_ == RoomPhase::Dispute) release();
   } else if (type == "match.resolved") {
-    outcome_ = outcomeOf(toWinner(json::text(e, "result")));
+    outcome_ = outcomeOf(e.result);
     theirReport_ = *outcome_ == "win" ? "loss" : "win";
     Resolution r;
-    r.tierBefore = json::text(e, "tierBefore");
-    r.tierAfter = json::text(e, "tierAfter");
-    r.placementsRemaining = json::integer(e, "placementsRemaining").value_or(0);
+    r.tierBefore = e.tierBefore;
+    r.tierAfter = e.tierAfter;
+    r.placementsRemaining = e.placementsRemaining;
     resolution_ = r;
     phase_ = RoomPhase::Completed;
     release();
@@ -324,16 +333,10 @@ Node MatchRoom::vetoPanel() {
     bool pressable = acting && std::find(choices.begin(), choices.end(), o.value) != choices.end();
     bool voted = mine == o.value;
     int n = counts.count(o.value) ? counts[o.value] : 0;
-    std::string cls = "mv-veto-option";
-    if (voted) cls += " mv-voted";
-    if (isStruck) cls += " mv-struck";
     std::string value = o.value;
-    buttons.push_back(button()
+    buttons.push_back(Toggle(isStruck ? "mv-veto-option mv-struck" : "mv-veto-option", voted)
                           .key(o.value)
-                          .type("button")
-                          .cls(cls)
                           .disabled(!pressable)
-                          .attr("aria-pressed", std::string(voted ? "true" : "false"))
                           .onClick([this, value, pressable] {
                             if (pressable) vote(value);
                           })(span(o.name).cls("mv-veto-name"),
@@ -410,10 +413,7 @@ Node MatchRoom::lobbyPanel() {
             Button({.label = localize("Post code"), .kind = ButtonKind::Primary, .disabled = posting_.busy(),
                     .onClick = [this] { postCode(); }})));
   } else {
-    std::optional<std::string> name;
-    for (const auto* team : {&room_.team1, &room_.team2})
-      for (const Json& p : *team)
-        if (playerId(p) == host) name = displayName(p);
+    const auto& name = hostName_;
     body = div().cls("mv-lobby-body")(
         div(localize("Waiting for the lobby")).cls("mv-lobby-title").style("color", palette::captain),
         p(name ? localize("{host} is creating it. If they do not, somebody else is asked.", {{"host", *name}})

@@ -43,22 +43,20 @@ const std::vector<std::string>& QueuePanel::selection() {
 void QueuePanel::join() {
   std::vector<std::string> regions = selection();
   if (regions.empty()) return;
-  life().await(
-      ctx().services->api.joinQueue(regions),
-      [this, regions](Json) {
-        session::askNotificationPermission(platform());
-        ctx().actions->setQueue({.state = "queued", .since = platform().clock.nowMs(), .regions = regions});
-      },
-      [this](ApiError e) { ctx().actions->notify(errorText(e, localize("Could not join the queue"))); });
+  auto* api = &ctx().services->api;
+  action_.runIfIdle(life(), [api, regions] { return api->joinQueue(regions); },
+                    {.failure = "Could not join the queue", .done = [this, regions](Json) {
+                       session::askNotificationPermission(platform());
+                       ctx().actions->setQueue({.state = "queued", .since = platform().clock.nowMs(), .regions = regions});
+                     }});
 }
 
 void QueuePanel::leave() {
-  life().await(
-      ctx().services->api.leaveQueue(), [this](Json) { ctx().actions->setQueue({}); },
-      [this](ApiError e) {
-        ctx().actions->notify(errorText(e, localize("Could not leave the queue")));
-        ctx().actions->setQueue({});
-      });
+  auto* api = &ctx().services->api;
+  auto idle = [this] { ctx().actions->setQueue({}); };
+  // A failed leave still shows the queue as left.
+  action_.runIfIdle(life(), [api] { return api->leaveQueue(); },
+                    {.failure = "Could not leave the queue", .done = [idle](Json) { idle(); }, .failed = idle});
 }
 
 // The same path a found match takes, so a player can check they will hear and see one.
@@ -107,12 +105,12 @@ Node QueuePanel::queueCard(int64_t now) {
   int64_t members = partyCount(props().party);
   Node action =
       queued ? Button({.label = localize("Leave queue"), .icon = Symbol::X, .kind = ButtonKind::Danger,
-                       .onClick = [this] { leave(); }})
+                       .disabled = action_.busy(), .onClick = [this] { leave(); }})
              : Button({.label = members <= 1 ? localize("Queue solo")
                                              : localize("Queue as {n}", {{"n", members}}),
                        .icon = Symbol::Crosshair,
                        .kind = ButtonKind::Primary,
-                       .disabled = cooling || chosen.empty(),
+                       .disabled = cooling || chosen.empty() || action_.busy(),
                        .onClick = [this] { join(); }});
 
   auto picker = queued ? RegionPicker(config.regions, q.regions, [](std::vector<std::string>) {})
@@ -169,15 +167,12 @@ Node QueuePanel::partyPanel() {
                  .label(label)
                  .style("color", mine ? palette::captain : palette::dim)
                  .onClick([this, mine, id] {
-                   auto& api = ctx().services->api;
+                   // The party changes when the service pushes it; the answer is not read.
+                   auto* api = &ctx().services->api;
                    if (mine)
-                     life().await(api.leaveParty(), [](Json) {}, [this](ApiError e) {
-                       ctx().actions->notify(errorText(e, localize("Could not leave the party")));
-                     });
+                     action_.run(life(), [api] { return api->leaveParty(); }, {.failure = "Could not leave the party"});
                    else
-                     life().await(api.kick(id), [](Json) {}, [this](ApiError e) {
-                       ctx().actions->notify(errorText(e, localize("Could not remove them")));
-                     });
+                     action_.run(life(), [api, id] { return api->kick(id); }, {.failure = "Could not remove them"});
                  })(symbol(Symbol::X, 12));
     }
     Json player = playerJson(m);

@@ -1,6 +1,5 @@
 #include "players/bans_screen.h"
 
-#include "core/json_read.h"
 #include "core/records.h"
 #include "core/text.h"
 #include "net/api_error.h"
@@ -22,14 +21,13 @@ void BansScreen::load() {
   call_.await(
       ctx->services->api.bans(kBansLimit),
       [this](Json answer) {
-        const Json& list = json::field(answer, "bans");
-        entries_ = list.is_array() ? list : Json::array();
+        entries_ = toBanEntries(answer);
         loaded_ = true;
         update();
       },
       [this, ctx](ApiError e) {
         ctx->actions->notify(errorText(e, localize("Could not load the bans")));
-        entries_ = Json::array();
+        entries_.clear();
         loaded_ = true;
         update();
       });
@@ -37,30 +35,19 @@ void BansScreen::load() {
 
 namespace {
 
-std::string nonEmpty(const Json& entry, const char* key) {
-  auto v = json::text(entry, key);
-  return v && !v->empty() ? *v : std::string();
-}
-
-Node banEntry(const Json& entry, size_t index) {
-  const bool active = json::boolean(entry, "active").value_or(false);
-  std::string name = nonEmpty(entry, "inGameName");
-  if (name.empty()) name = nonEmpty(entry, "discordName");
-  if (name.empty()) name = localize("a deleted account");
-  const std::string reason = nonEmpty(entry, "reason");
+Node banEntry(const BanEntry& entry) {
+  const bool active = entry.active;
+  std::string name = entry.name.empty() ? localize("a deleted account") : entry.name;
+  const std::string& reason = entry.reason;
 
   std::string meta;
-  if (auto at = json::text(entry, "at"))
-    if (auto ms = parseDateTime(*at)) meta = localDateTime(*ms);
+  if (entry.at) meta = localDateTime(*entry.at);
   auto append = [&meta](const std::string& part) { meta += meta.empty() ? part : " · " + part; };
-  if (auto hours = json::integer(entry, "hours"); hours && *hours != 0) append(std::to_string(*hours) + "h");
-  if (auto by = json::text(entry, "byName")) append(*by);
+  if (entry.hours != 0) append(std::to_string(entry.hours) + "h");
+  if (entry.byName) append(*entry.byName);
 
-  // The service's id when it has one; the position keeps entries without one apart.
-  const Json& id = json::field(entry, "id");
-  std::string key = id.is_string() ? id.get<std::string>() : id.is_number() ? id.dump() : "#" + std::to_string(index);
   return div()
-      .key(std::move(key))
+      .key(entry.key)
       .cls("mv-ban")
       .role("listitem")(
           span().cls("mv-ban-bar").attr("aria-hidden", std::string("true")).style("background", active ? palette::danger : palette::line2),
@@ -81,7 +68,7 @@ Node BansScreen::render() {
   } else {
     std::vector<Node> blocks;
     blocks.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) blocks.push_back(banEntry(entries_[i], i));
+    for (const BanEntry& entry : entries_) blocks.push_back(banEntry(entry));
     body = std::move(body).role("list")(std::move(blocks));
   }
   return Panel({.list = true, .fill = true},

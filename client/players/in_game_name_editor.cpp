@@ -21,17 +21,12 @@ void InGameNameEditor::cancel() {
   update();
 }
 
+void InGameNameEditor::toast(std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); }
+
 void InGameNameEditor::save() {
-  if (saving_ || !validInGameName(draft_)) return;
-  saving_ = true;
-  update();
-  sendInGameName(life(), find<session::RootContext>(), draft_, [this](bool saved) {
-    saving_ = false;
-    if (saved) {
-      expanded_ = false;
-      if (props().onSaved) props().onSaved();
-    }
-    update();
+  sendInGameName(saving_, life(), find<session::RootContext>(), draft_, [this] {
+    expanded_ = false;
+    if (props().onSaved) props().onSaved();
   });
 }
 
@@ -64,12 +59,12 @@ Node InGameNameEditor::render() {
       Button({.label = localize("Save"),
               .kind = ButtonKind::Primary,
               .size = ButtonSize::Sm,
-              .disabled = !valid || saving_,
+              .disabled = !valid || saving_.busy(),
               .onClick = [this] { save(); }}),
       Button({.label = localize("Cancel"),
               .kind = ButtonKind::Quiet,
               .size = ButtonSize::Sm,
-              .disabled = saving_,
+              .disabled = saving_.busy(),
               .onClick = [this] { cancel(); }}),
       !valid && !draft_.empty() ? std::optional<Node>(span(nameLimitsText()).cls("mv-name-hint")) : std::nullopt);
 }

@@ -10,14 +10,11 @@ namespace mv::players {
 using namespace ui;
 using namespace widgets;
 
+void InGameNamePrompt::toast(std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); }
+
 void InGameNamePrompt::save() {
-  if (saving_ || !validInGameName(draft_)) return;
-  saving_ = true;
-  update();
-  sendInGameName(life(), find<session::RootContext>(), draft_, [this](bool saved) {
-    saving_ = false;
-    if (saved && props().onSaved) props().onSaved();
-    update();
+  sendInGameName(saving_, life(), find<session::RootContext>(), draft_, [this] {
+    if (props().onSaved) props().onSaved();
   });
 }
 
@@ -40,11 +37,11 @@ Node InGameNamePrompt::render() {
             div().cls("mv-prompt-actions")(
                 Button({.label = localize("Save it"),
                         .kind = ButtonKind::Primary,
-                        .disabled = !validInGameName(draft_) || saving_,
+                        .disabled = !validInGameName(draft_) || saving_.busy(),
                         .onClick = [this] { save(); }}),
                 Button({.label = localize("Later"),
                         .kind = ButtonKind::Quiet,
-                        .disabled = saving_,
+                        .disabled = saving_.busy(),
                         .onClick =
                             [this] {
                               if (props().onLater) props().onLater();

@@ -7,24 +7,21 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/player_records.h"
 #include "core/records.h"
 #include "ui/component.h"
 
 namespace mv::players {
 
 struct ProfileScreenProps {
-  nlohmann::json opening;  // the caller's record of the player; only "id" is required
+  PlayerProfile opening;  // the caller's record of the player; only the id is required
   std::optional<SelfPlayer> me;
   std::vector<HistoryRow> myHistory;  // the root's list, shown on the own profile
   std::function<void()> onBack;
 };
 
 // The signed-in player as an opening record.
-nlohmann::json selfRecord(const SelfPlayer& me);
-// The opening record with the service's fields put over it, field by field.
-nlohmann::json shownRecord(const nlohmann::json& opening, const std::optional<nlohmann::json>& profile);
+PlayerProfile selfRecord(const SelfPlayer& me);
 
 class ProfileScreen : public ui::Widget<ProfileScreenProps> {
  public:
@@ -39,13 +36,14 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   bool own() const;
   void load();
   void loadProfile();
-  ui::Node header(const nlohmann::json& shown);
+  ui::Node header(const PlayerProfile& shown);
   ui::Node historyPanel();
   ui::Node rightColumn();
   void showTeam(const std::string& teamId);
   std::optional<ui::Node> teamDialog();
 
-  std::optional<nlohmann::json> profile_;
+  // The opening record overlaid with the service's record, once that has arrived.
+  std::optional<PlayerProfile> profile_;
   std::vector<HistoryRow> history_;  // another player's
   std::optional<std::string> teamShown_;  // the team dialog's team
   // The user's own pending application, asked for when the dialog opens; applying waits for it,

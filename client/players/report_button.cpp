@@ -1,6 +1,6 @@
 #include "players/report_button.h"
 
-#include "core/json_read.h"
+#include "core/player_records.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "net/api_error.h"
@@ -13,6 +13,11 @@ namespace mv::players {
 using namespace ui;
 using namespace widgets;
 
+session::Action ReportButton::newAction() {
+  return session::Action([this] { update(); },
+                         [this](std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); });
+}
+
 void ReportButton::onMount() { load(); }
 
 void ReportButton::onProps(const ReportButtonProps& previous) {
@@ -21,7 +26,7 @@ void ReportButton::onProps(const ReportButtonProps& previous) {
   known_ = false;
   report_.reset();
   open_ = false;
-  busy_ = false;
+  action_ = newAction();  // the dropped call's action ends with it
   draft_.clear();
   load();
 }
@@ -29,17 +34,13 @@ void ReportButton::onProps(const ReportButtonProps& previous) {
 void ReportButton::load() {
   auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
-  auto held = [this](std::optional<Json> report) {
-    report_ = std::move(report);
+  auto held = [this](std::optional<std::string> reason) {
+    report_ = std::move(reason);
     known_ = true;
     update();
   };
   subject_.await(
-      ctx->services->api.myReportOf(props().playerId),
-      [held](Json answer) {
-        const Json& r = json::field(answer, "report");
-        held(r.is_object() ? std::optional<Json>(r) : std::nullopt);
-      },
+      ctx->services->api.myReportOf(props().playerId), [held](Json answer) { held(heldReportReason(answer)); },
       [held](ApiError) { held(std::nullopt); });  // a failure counts as none held
 }
 
@@ -50,46 +51,30 @@ void ReportButton::close() {
 
 void ReportButton::send() {
   const std::string reason = trim(draft_);
-  if (busy_ || unitLength(reason) < kReportMin) return;
+  if (unitLength(reason) < kReportMin) return;
   auto* ctx = find<session::RootContext>();
-  busy_ = true;
-  update();
-  subject_.await(
-      ctx->services->api.reportPlayer(props().playerId, reason),
-      [this, ctx, reason](Json stored) {
-        busy_ = false;
-        // The stored record; a body without one still means this text is held.
-        report_ = stored.is_object() ? stored : Json{{"reason", reason}};
-        open_ = false;
-        ctx->actions->notify(localize("Reported. A Game Master will look."));
-        update();
-      },
-      [this, ctx](ApiError e) {
-        busy_ = false;
-        ctx->actions->notify(errorText(e, localize("Could not send that report")));
-        update();
-      });
+  const std::string id = props().playerId;
+  action_.runIfIdle(subject_, [ctx, id, reason] { return ctx->services->api.reportPlayer(id, reason); },
+                    {.failure = "Could not send that report",
+                     .done =
+                         [this, reason](Json stored) {
+                           report_ = storedReportReason(stored, reason);
+                           open_ = false;
+                         },
+                     .after = [ctx] { ctx->actions->notify(localize("Reported. A Game Master will look.")); }});
 }
 
 void ReportButton::withdraw() {
-  if (busy_) return;
   auto* ctx = find<session::RootContext>();
-  busy_ = true;
-  update();
-  subject_.await(
-      ctx->services->api.withdrawPlayerReport(props().playerId),
-      [this, ctx](Json) {
-        busy_ = false;
-        report_.reset();
-        open_ = false;
-        ctx->actions->notify(localize("Report withdrawn"));
-        update();
-      },
-      [this, ctx](ApiError e) {
-        busy_ = false;
-        ctx->actions->notify(errorText(e, localize("Could not withdraw that report")));
-        update();
-      });
+  const std::string id = props().playerId;
+  action_.runIfIdle(subject_, [ctx, id] { return ctx->services->api.withdrawPlayerReport(id); },
+                    {.failure = "Could not withdraw that report",
+                     .done =
+                         [this](Json) {
+                           report_.reset();
+                           open_ = false;
+                         },
+                     .after = [ctx] { ctx->actions->notify(localize("Report withdrawn")); }});
 }
 
 Node ReportButton::dialog() {
@@ -122,16 +107,16 @@ Node ReportButton::dialog() {
                 Button({.label = held ? localize("Update report") : localize("Send report"),
                         .kind = ButtonKind::Primary,
                         .size = ButtonSize::Sm,
-                        .disabled = length < kReportMin || busy_,
+                        .disabled = length < kReportMin || action_.busy(),
                         .onClick = [this] { send(); }}),
-                Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = busy_, .onClick = [this] {
+                Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = action_.busy(), .onClick = [this] {
                           close();
                         }}),
                 div().style("flex", "1"),
                 held ? std::optional<Node>(Button({.label = localize("Withdraw"),
                                                    .kind = ButtonKind::Danger,
                                                    .size = ButtonSize::Sm,
-                                                   .disabled = busy_,
+                                                   .disabled = action_.busy(),
                                                    .onClick = [this] { withdraw(); }}))
                      : std::nullopt,
                 span(std::to_string(length) + "/" + std::to_string(kReportMax)).cls("mv-report-count"))));
@@ -145,7 +130,7 @@ Node ReportButton::render() {
                         .size = ButtonSize::Sm,
                         .onClick =
                             [this] {
-                              draft_ = report_ ? json::text(*report_, "reason").value_or("") : std::string();
+                              draft_ = report_.value_or("");
                               open_ = true;
                               update();
                             }});
