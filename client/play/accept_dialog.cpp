@@ -84,13 +84,13 @@ Node AcceptDialog::render() {
   double share = std::clamp(static_cast<double>(left) / (kAcceptWindowMs / 1000.0), 0.0, 1.0);
   double circumference = 2 * std::numbers::pi * kRingRadius;
   const char* arcColor = danger ? palette::danger : palette::accent;
-  Node ring = div().cls("mv-accept-ring").role("timer").label(localize("Time left to accept"))(
+  Node ring = div().cls("mv-play-accept-ring").role("timer").label(localize("Time left to accept"))(
       svg().attr("viewBox", std::string("0 0 140 140")).attr("width", std::string("140")).attr("height", std::string("140"))
           .attr("aria-hidden", std::string("true"))(
               circle().attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
                   .attr("fill", std::string("none")).attr("stroke", std::string(palette::line)).attr("stroke-width", std::string("6")),
               circle()
-                  .cls("mv-accept-arc")
+                  .cls("mv-play-accept-arc")
                   .attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
                   .attr("fill", std::string("none"))
                   .attr("stroke-width", std::string("6"))
@@ -98,50 +98,49 @@ Node AcceptDialog::render() {
                   .attr("transform", std::string("rotate(-90 70 70)"))
                   .attr("stroke-dasharray", std::to_string(circumference))
                   .style("stroke", arcColor)
-                  .style("stroke-dashoffset", circumference * (1 - share))
-                  .style("transition", "stroke-dashoffset 1s linear, stroke 0.3s")),
-      div().cls("mv-accept-center")(
+                  .style("stroke-dashoffset", circumference * (1 - share))),
+      div().cls("mv-play-accept-center")(
           div(std::to_string(std::max<int64_t>(0, left)))
-              .cls("mv-accept-seconds")
+              .cls("mv-play-accept-seconds")
               .attr("data-testid", std::string("accept-seconds"))
               .style("color", danger ? palette::danger : palette::text),
-          div(localize("seconds")).cls("mv-accept-caption")));
+          div(localize("seconds")).cls("mv-play-accept-caption")));
 
   std::vector<Node> bars;
   for (int64_t i = 0; i < players; ++i)
     bars.push_back(span()
                        .key(i)
-                       .cls(i < count ? "mv-accept-bar mv-lit" : "mv-accept-bar")
+                       .cls(i < count ? "mv-play-accept-bar mv-play-lit" : "mv-play-accept-bar")
                        .style("background", i < count ? palette::accent : palette::line));
 
-  Node actions = mine_ ? div().cls("mv-accept-waiting").role("status")(StatusDot(palette::accent, true),
+  Node actions = mine_ ? div().cls("mv-play-accept-waiting").role("status")(StatusDot(palette::accent, true),
                                                                           span(localize("Waiting for others…")))
-                       : div().cls("mv-accept-actions")(
+                       : div().cls("mv-play-accept-actions")(
                              Button({.label = localize("Accept"), .icon = Symbol::Check, .kind = ButtonKind::Primary,
                                      .onClick = [this] { accept(); }})
-                                 .cls("mv-accept-btn")
+                                 .cls("mv-play-accept-btn")
                                  .autofocus(),
                              Button({.label = localize("Decline"), .onClick = [this] { decline(); }}));
 
   return Overlay(
       {.layer = layer::accept, .label = localize("Match found"), .width = 520},
-      div().cls("mv-accept")(
+      div().cls("mv-play-accept")(
           Eyebrow(localize("{type} · {region} · {teamSize}v{teamSize}",
                            {{"type", m.type}, {"region", upper(m.region)}, {"teamSize", config.teamSize}}),
                   palette::accent),
           DisplayTitle(localize("Match found"), 30), std::move(ring),
           div()
-              .cls("mv-accept-bars")
+              .cls("mv-play-accept-bars")
               .role("img")
               .label(localize("{count} of {players} accepted", {{"count", count}, {"players", players}}))(
                   std::move(bars)),
-          div().cls("mv-accept-count")(sentence("{count}/{players} accepted",
+          div().cls("mv-play-accept-count")(sentence("{count}/{players} accepted",
                                                 {{"count", [&] { return span(std::to_string(count)).cls("mv-mono"); }},
                                                  {"players", [&] { return span(std::to_string(players)).cls("mv-mono"); }}})),
           std::move(actions),
           p(localize("Not accepting in time puts you on a queue cooldown. Everyone else goes back to the front of "
                      "the queue."))
-              .cls("mv-accept-foot")));
+              .cls("mv-play-accept-foot")));
 }
 
 }  // namespace mv::play

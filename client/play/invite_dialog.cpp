@@ -91,9 +91,9 @@ Node InviteDialog::render() {
 
   Node list;
   if (!players_) {
-    list = widgets::LoadingLine("mv-invite-note");
+    list = widgets::LoadingLine("mv-play-invite-note");
   } else if (error_) {
-    list = div(*error_).cls("mv-invite-note").style("color", palette::danger).role("alert");
+    list = div(*error_).cls("mv-play-invite-note").style("color", palette::danger).role("alert");
   } else {
     std::vector<const OnlinePlayer*> shown;
     for (const auto& p : *players_) {
@@ -108,9 +108,9 @@ Node InviteDialog::render() {
     if (shown.empty()) {
       list = div(query.empty() ? localize("Nobody else is online right now.")
                                : localize("Nobody online matches “{query}”.", {{"query", trim(search_)}}))
-                 .cls("mv-invite-note");
+                 .cls("mv-play-invite-note");
     } else {
-      list = div().cls("mv-invite-rows")(each(shown, [&](const OnlinePlayer* pp) {
+      list = div().cls("mv-play-invite-rows")(each(shown, [&](const OnlinePlayer* pp) {
         const OnlinePlayer& p = *pp;
         const std::string& id = p.userId;
         bool hasUnavailable = p.unavailable.has_value();
@@ -122,19 +122,19 @@ Node InviteDialog::render() {
         const PlayerLook look = lookOf(p);
         auto second = secondaryName(p);
         Node right = hasUnavailable
-                         ? span(*p.unavailable).cls("mv-invite-unavailable")
+                         ? span(*p.unavailable).cls("mv-play-invite-unavailable")
                          : Button({.label = label,
                                    .kind = cooling ? ButtonKind::Ghost : ButtonKind::Primary,
                                    .size = ButtonSize::Sm,
                                    .disabled = full || cooling || busy,
                                    .onClick = [this, p] { send(p); }})
-                               .cls("mv-invite-btn");
-        return div().key(id).cls("mv-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
+                               .cls("mv-play-invite-btn");
+        return div().key(id).cls("mv-play-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
             avatar(look, 30),
-            div().cls("mv-invite-names")(PlayerName(look),
-                                         when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-secondary"); })),
+            div().cls("mv-play-invite-names")(PlayerName(look),
+                                         when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-play-secondary"); })),
             RankOrPlacements(p.tier, p.placementsRemaining),
-            div().style("flex", "1"), std::move(right));
+            Spacer(), std::move(right));
       }));
     }
   }
@@ -142,12 +142,12 @@ Node InviteDialog::render() {
   const TextParams counts{{"n", n}, {"max", config.maxPartySize}};
   auto close = [ctx] { ctx->actions->closeInviteDialog(); };
   return Overlay({.layer = layer::dialog, .onClose = close, .label = localize("Invite to party"), .width = 520},
-                 div().cls("mv-invite")(
-                     div().cls("mv-invite-head")(
+                 div().cls("mv-play-invite")(
+                     div().cls("mv-play-invite-head")(
                          div()(Eyebrow(localize("Invite to party")),
                                div(full ? localize("{n}/{max} in your party — full", counts)
                                         : localize("{n}/{max} in your party", counts))
-                                   .cls("mv-invite-count")),
+                                   .cls("mv-play-invite-count")),
                          Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
                              .cls("mv-icon-btn")),
                      TextInput()
@@ -159,7 +159,7 @@ Node InviteDialog::render() {
                            search_ = v;
                            update();
                          }),
-                     div().cls("mv-invite-list")(std::move(list))));
+                     div().cls("mv-play-invite-list")(std::move(list))));
 }
 
 }  // namespace mv::play

@@ -48,21 +48,21 @@ Node banEntry(const BanEntry& entry) {
 
   return div()
       .key(entry.key)
-      .cls("mv-ban")
+      .cls("mv-players-ban")
       .role("listitem")(
-          span().cls("mv-ban-bar").attr("aria-hidden", std::string("true")).style("background", active ? palette::danger : palette::line2),
-          div().cls("mv-ban-text")(
-              div().cls("mv-ban-head")(strong(std::move(name)).cls("mv-ban-name"),
+          span().cls("mv-players-ban-bar").attr("aria-hidden", std::string("true")).style("background", active ? palette::danger : palette::line2),
+          div().cls("mv-players-ban-text")(
+              div().cls("mv-players-ban-head")(strong(std::move(name)).cls("mv-players-ban-name"),
                                        active ? Tag(localize("Banned"), palette::danger) : Tag(localize("Served"), palette::dim)),
-              reason.empty() ? std::optional<Node>() : std::optional<Node>(div(reason).cls("mv-ban-reason")),
-              div(std::move(meta)).cls("mv-ban-meta")));
+              reason.empty() ? std::optional<Node>() : std::optional<Node>(div(reason).cls("mv-players-ban-reason")),
+              div(std::move(meta)).cls("mv-players-ban-meta")));
 }
 
 }  // namespace
 
 Node BansScreen::render() {
   if (!loaded_) return LoadingPanel();
-  Node body = div().cls("mv-bans-body");
+  Node body = div().cls("mv-players-bans-body");
   if (entries_.empty()) {
     body = std::move(body)(EmptyLine(localize("Nobody has been banned. Long may it last.")));
   } else {
@@ -72,7 +72,7 @@ Node BansScreen::render() {
     body = std::move(body).role("list")(std::move(blocks));
   }
   return Panel({.list = true, .fill = true},
-               PanelHeader(Eyebrow(localize("Bans")), div().style("flex", "1"),
+               PanelHeader(Eyebrow(localize("Bans")), Spacer(),
                            Button({.icon = Symbol::RefreshCw,
                                    .size = ButtonSize::Sm,
                                    .tooltip = localize("Refresh"),

@@ -47,7 +47,7 @@ Node InGameNameEditor::render() {
         .label(localize("Change your in-game name"));
   }
   const bool valid = validInGameName(draft_);
-  return div().cls("mv-name-editor")(
+  return div().cls("mv-players-name-editor")(
       inGameNameField(
           draft_, props().gameName,
           [this](std::string v) {
@@ -55,7 +55,7 @@ Node InGameNameEditor::render() {
             update();
           },
           [this] { save(); }, [this] { cancel(); })
-          .cls("mv-name-input"),
+          .cls("mv-players-name-input"),
       Button({.label = localize("Save"),
               .kind = ButtonKind::Primary,
               .size = ButtonSize::Sm,
@@ -66,7 +66,7 @@ Node InGameNameEditor::render() {
               .size = ButtonSize::Sm,
               .disabled = saving_.busy(),
               .onClick = [this] { cancel(); }}),
-      !valid && !draft_.empty() ? std::optional<Node>(span(nameLimitsText()).cls("mv-name-hint")) : std::nullopt);
+      !valid && !draft_.empty() ? std::optional<Node>(span(nameLimitsText()).cls("mv-players-name-hint")) : std::nullopt);
 }
 
 }  // namespace mv::players

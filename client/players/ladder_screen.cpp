@@ -61,22 +61,22 @@ Node ladderRow(const LadderEntry& row, bool mine, const session::RootActions& ac
   Node line = button()
                   .key(id.empty() ? "#" + std::to_string(position) : id)
                   .type("button")
-                  .cls(mine ? "mv-ladder-row" : "mv-ladder-row row-hover");
+                  .cls(mine ? "mv-players-ladder-row" : "mv-players-ladder-row row-hover");
   if (mine) line = std::move(line).style("background", palette::accentDim);
   return std::move(line).onClick([&actions, id] { actions.onView(Json{{"id", id}}); })(
           span("#" + std::to_string(position))
-              .cls("mv-ladder-pos")
+              .cls("mv-players-ladder-pos")
               .style("color", position >= 1 && position <= 3 ? palette::captain : palette::muted),
-          span().cls("mv-ladder-who")(
+          span().cls("mv-players-ladder-who")(
               avatar(look, 26),
-              span().cls("mv-ladder-names")(
-                  span().cls("mv-ladder-name")(
+              span().cls("mv-players-ladder-names")(
+                  span().cls("mv-players-ladder-name")(
                       PlayerName(look, {.weight = 600}),
-                      mine ? std::optional<Node>(span(" ", localize("(you)")).cls("mv-ladder-you")) : std::nullopt),
-                  span(std::move(second)).cls("mv-ladder-second"))),
-          span().cls("mv-ladder-tier")(TierBadge(row.tier, 13)),
-          span(std::to_string(wins) + "–" + std::to_string(losses)).cls("mv-ladder-record"),
-          span(winRate(wins, losses)).cls("mv-ladder-rate"));
+                      mine ? std::optional<Node>(span(" ", localize("(you)")).cls("mv-players-ladder-you")) : std::nullopt),
+                  span(std::move(second)).cls("mv-players-ladder-second"))),
+          span().cls("mv-players-ladder-tier")(TierBadge(row.tier, 13)),
+          span(std::to_string(wins) + "–" + std::to_string(losses)).cls("mv-players-ladder-record"),
+          span(winRate(wins, losses)).cls("mv-players-ladder-rate"));
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Node LadderScreen::render() {
                               double(total), {{"count", total}, {"position", *page_.myPosition}})
                   : pluralize("{count} placed player", "{count} placed players", double(total), {{"count", total}});
 
-  Node body = div().cls("mv-ladder-body");
+  Node body = div().cls("mv-players-ladder-body");
   if (rows.empty()) {
     body = std::move(body)(EmptyLine(noPlacementsText(props().placementGames)));
   } else {
@@ -106,13 +106,13 @@ Node LadderScreen::render() {
   if (total > kLadderPageSize) {
     // The window of the rows on screen; the buttons step from the offset asked for last.
     const int64_t shownTo = pageOffset_ + int64_t(rows.size());
-    footer = div().cls("mv-ladder-foot")(
+    footer = div().cls("mv-players-ladder-foot")(
         Button({.label = localize("Previous"),
                 .size = ButtonSize::Sm,
                 .disabled = offset_ == 0,
                 .onClick = [this] { load(std::max(0, offset_ - kLadderPageSize)); }}),
         span(localize("{from}–{to} of {total}", {{"from", pageOffset_ + 1}, {"to", shownTo}, {"total", total}}))
-            .cls("mv-ladder-window"),
+            .cls("mv-players-ladder-window"),
         Button({.label = localize("Next"),
                 .size = ButtonSize::Sm,
                 .disabled = offset_ + int64_t(rows.size()) >= total,
@@ -120,7 +120,7 @@ Node LadderScreen::render() {
   }
 
   return Panel({.list = true, .fill = true},
-               PanelHeader(Eyebrow(localize("Ladder")), div().style("flex", "1"), span(std::move(count)).cls("mv-ladder-count")),
+               PanelHeader(Eyebrow(localize("Ladder")), Spacer(), span(std::move(count)).cls("mv-players-ladder-count")),
                std::move(body), std::move(footer))
       .role("region")
       .label(localize("Ladder"));

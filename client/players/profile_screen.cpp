@@ -81,7 +81,7 @@ void ProfileScreen::loadProfile() {
 namespace {
 
 Node statCell(std::string label, std::string value) {
-  return div().cls("mv-stat")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-stat-value"));
+  return div().cls("mv-players-stat")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-players-stat-value"));
 }
 
 std::string rankText(const PlayerProfile& shown) {
@@ -91,12 +91,12 @@ std::string rankText(const PlayerProfile& shown) {
 }
 
 // The tag in a cell of its own; region and age in the monospace face.
-const HistoryRowLook kHistoryLook{.row = "mv-profile-history-row",
-                                  .type = "mv-profile-history-type",
-                                  .region = "mv-profile-history-region",
-                                  .age = "mv-profile-history-when",
-                                  .state = "mv-profile-history-state",
-                                  .result = "mv-profile-history-result"};
+const HistoryRowLook kHistoryLook{.row = "mv-players-profile-history-row",
+                                  .type = "mv-players-profile-history-type",
+                                  .region = "mv-players-profile-history-region",
+                                  .age = "mv-players-profile-history-when",
+                                  .state = "mv-players-profile-history-state",
+                                  .result = "mv-players-profile-history-result"};
 
 }  // namespace
 
@@ -126,18 +126,18 @@ Node ProfileScreen::header(const PlayerProfile& shown) {
 
   return Panel(
       {.padding = 20},
-      div().cls("mv-profile-top")(
+      div().cls("mv-players-profile-top")(
           avatar(look, 64),
-          div().cls("mv-profile-id")(
-              div().cls("mv-profile-name-row")(
+          div().cls("mv-players-profile-id")(
+              div().cls("mv-players-profile-name-row")(
                   DisplayTitle("", 26)(PlayerName(look, {.size = 26, .weight = 700})), std::move(beside)),
-              second ? std::optional<Node>(div(localize("{name} · Discord", {{"name", *second}})).cls("mv-profile-discord"))
+              second ? std::optional<Node>(div(localize("{name} · Discord", {{"name", *second}})).cls("mv-players-profile-discord"))
                      : std::nullopt),
-          div().cls("mv-profile-tier")(
+          div().cls("mv-players-profile-tier")(
               TierBadge(tier, 40),
               position ? std::optional<Node>(Eyebrow(localize("#{position} on the ladder", {{"position", *position}})))
                        : std::nullopt)),
-      div().cls("mv-profile-stats")(
+      div().cls("mv-players-profile-stats")(
           statCell(localize("Rank"), rankText(shown)),
           statCell(localize("Peak"), shown.peakTier.value_or("—")),
           statCell(localize("Matches"), std::to_string(matches)),
@@ -148,7 +148,7 @@ Node ProfileScreen::header(const PlayerProfile& shown) {
 Node ProfileScreen::historyPanel() {
   auto* ctx = find<session::RootContext>();
   const auto& rows = own() ? props().myHistory : history_;
-  Node list = div().cls("mv-profile-history");
+  Node list = div().cls("mv-players-profile-history");
   if (rows.empty()) {
     list = std::move(list)(EmptyLine(own() ? localize("No finished matches yet.")
                                            : localize("They have no finished matches yet.")));
@@ -160,25 +160,25 @@ Node ProfileScreen::historyPanel() {
           {.row = row, .nowMs = now, .open = [ctx, row] { ctx->actions->openPastMatch(row); }, .look = kHistoryLook}));
     list = std::move(list)(std::move(lines));
   }
-  return Panel({.fill = true}, div().cls("mv-profile-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
+  return Panel({.fill = true}, div().cls("mv-players-profile-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
                std::move(list))
-      .cls("mv-profile-history-panel");
+      .cls("mv-players-profile-history-panel");
 }
 
 Node ProfileScreen::rightColumn() {
   std::optional<Node> reliability, team, back;
   if (!profile_) {
-    reliability = Panel({}, Eyebrow(localize("Reliability")), LoadingLine("mv-reliability-wait"));
+    reliability = Panel({}, Eyebrow(localize("Reliability")), LoadingLine("mv-players-reliability-wait"));
   } else {
     auto lineOf = [](std::string label, std::optional<int64_t> n, const char* colour) {
-      return div().cls("mv-reliability-line")(span(std::move(label)),
-                                              span(n ? std::to_string(*n) : "—").cls("mv-reliability-n").style("color", colour));
+      return div().cls("mv-players-reliability-line")(span(std::move(label)),
+                                              span(n ? std::to_string(*n) : "—").cls("mv-players-reliability-n").style("color", colour));
     };
     auto warn = [](std::optional<int64_t> n) { return n.value_or(0) > 0 ? palette::captain : palette::ok; };
     const auto disputes = profile_->disputesInvolved;
     const auto missed = profile_->missedAccepts;
     reliability = Panel({}, Eyebrow(localize("Reliability")),
-                        div().cls("mv-reliability")(lineOf(localize("Disputes"), disputes, warn(disputes)),
+                        div().cls("mv-players-reliability")(lineOf(localize("Disputes"), disputes, warn(disputes)),
                                                     lineOf(localize("Missed accepts"), missed, warn(missed)),
                                                     lineOf(localize("Longest streak"),
                                                            profile_->longestWinStreak, palette::muted)));
@@ -187,23 +187,23 @@ Node ProfileScreen::rightColumn() {
       team = Panel({}, Eyebrow(localize("Team")),
                    button()
                        .type("button")
-                       .cls("mv-profile-team row-hover")
-                       .onClick([this, teamId] { showTeam(teamId); })(span(t->tag).cls("mv-profile-team-tag"),
-                          span().cls("mv-profile-team-text")(
-                              span(t->name).cls("mv-profile-team-name"),
-                              span(localize(t->role)).cls("mv-profile-team-role"))));
+                       .cls("mv-players-profile-team row-hover")
+                       .onClick([this, teamId] { showTeam(teamId); })(span(t->tag).cls("mv-players-profile-team-tag"),
+                          span().cls("mv-players-profile-team-text")(
+                              span(t->name).cls("mv-players-profile-team-name"),
+                              span(localize(t->role)).cls("mv-players-profile-team-role"))));
     }
   }
   if (!own())
     back = Button({.label = localize("← Back"), .fullWidth = true, .onClick = [this] {
                      if (props().onBack) props().onBack();
                    }});
-  return div().cls("mv-profile-right")(
+  return div().cls("mv-players-profile-right")(
       std::move(reliability), std::move(team), std::move(back),
       Panel({}, Eyebrow(localize("Public profile")),
             p(localize("This same record is visible on the public profile page. Only matchmaker data is shown — no "
                        "in-game stats."))
-                .cls("mv-profile-public")));
+                .cls("mv-players-profile-public")));
 }
 
 void ProfileScreen::showTeam(const std::string& teamId) {
@@ -256,7 +256,7 @@ std::optional<Node> ProfileScreen::teamDialog() {
 }
 
 Node ProfileScreen::render() {
-  return div().cls("mv-profile")(div().cls("mv-profile-left")(header(profile_ ? *profile_ : props().opening), historyPanel()), rightColumn(),
+  return div().cls("mv-players-profile")(div().cls("mv-players-profile-left")(header(profile_ ? *profile_ : props().opening), historyPanel()), rightColumn(),
                                  teamDialog());
 }
 

@@ -84,16 +84,16 @@ Node ReportButton::dialog() {
   return Overlay(
       {.layer = layer::dialog, .onClose = [this] { close(); }, .label = title, .width = 460},
       Panel({.padding = 16},
-            div().cls("mv-report-head")(Eyebrow(title), div().style("flex", "1"),
+            div().cls("mv-players-report-head")(Eyebrow(title), Spacer(),
                                         Button({.icon = Symbol::X,
                                                 .kind = ButtonKind::Quiet,
                                                 .size = ButtonSize::Sm,
                                                 .tooltip = localize("Close"),
                                                 .onClick = [this] { close(); }})),
             p(localize("Say what happened. This goes to a Game Master to read; it does nothing on its own."))
-                .cls("mv-report-text"),
+                .cls("mv-players-report-text"),
             TextArea()
-                .cls("mv-report-area")
+                .cls("mv-players-report-area")
                 .attr("rows", std::string("3"))
                 .attr("maxlength", std::to_string(kReportMax))
                 .value(draft_)
@@ -103,7 +103,7 @@ Node ReportButton::dialog() {
                   draft_ = cutToUnits(v, kReportMax);
                   update();
                 }),
-            div().cls("mv-report-actions")(
+            div().cls("mv-players-report-actions")(
                 Button({.label = held ? localize("Update report") : localize("Send report"),
                         .kind = ButtonKind::Primary,
                         .size = ButtonSize::Sm,
@@ -112,18 +112,18 @@ Node ReportButton::dialog() {
                 Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = action_.busy(), .onClick = [this] {
                           close();
                         }}),
-                div().style("flex", "1"),
+                Spacer(),
                 held ? std::optional<Node>(Button({.label = localize("Withdraw"),
                                                    .kind = ButtonKind::Danger,
                                                    .size = ButtonSize::Sm,
                                                    .disabled = action_.busy(),
                                                    .onClick = [this] { withdraw(); }}))
                      : std::nullopt,
-                span(std::to_string(length) + "/" + std::to_string(kReportMax)).cls("mv-report-count"))));
+                span(std::to_string(length) + "/" + std::to_string(kReportMax)).cls("mv-players-report-count"))));
 }
 
 Node ReportButton::render() {
-  if (!known_) return span().cls("mv-report-slot");
+  if (!known_) return span().cls("mv-players-report-slot");
   const bool held = report_.has_value();
   Node button = Button({.label = held ? localize("Reported") : localize("Report"),
                         .icon = Symbol::TriangleAlert,
@@ -135,7 +135,7 @@ Node ReportButton::render() {
                               update();
                             }});
   if (held) button = std::move(button).style("border-color", palette::captain).style("color", palette::captain);
-  return span().cls("mv-report-slot")(std::move(button), open_ ? std::optional<Node>(dialog()) : std::nullopt);
+  return span().cls("mv-players-report-slot")(std::move(button), open_ ? std::optional<Node>(dialog()) : std::nullopt);
 }
 
 }  // namespace mv::players
