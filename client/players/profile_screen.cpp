@@ -206,6 +206,10 @@ Node ProfileScreen::rightColumn() {
                 .cls("mv-players-profile-public")));
 }
 
+void ProfileScreen::toast(std::string text) {
+  if (auto* ctx = find<session::RootContext>(); ctx && ctx->actions) ctx->actions->notify(std::move(text));
+}
+
 void ProfileScreen::showTeam(const std::string& teamId) {
   teamShown_ = teamId;
   myApplication_.reset();
@@ -246,11 +250,9 @@ std::optional<Node> ProfileScreen::teamDialog() {
                   [this, ctx, close](const Team& team) {
                     close();
                     if (!ctx || !ctx->services || !ctx->actions) return;
-                    const std::string name = team.name;
-                    life().await(
-                        ctx->services->api.applyToTeam(team.id, std::nullopt),
-                        [ctx, name](Json) { ctx->actions->notify(localize("Applied to {team}", {{"team", name}})); },
-                        [ctx](ApiError e) { ctx->actions->notify(errorText(e)); });
+                    const std::string name = team.name, id = team.id;
+                    applying_.run(life(), [ctx, id] { return ctx->services->api.applyToTeam(id, std::nullopt); },
+                                  {.after = [this, name] { toast(localize("Applied to {team}", {{"team", name}})); }});
                   }})
       .key(*teamShown_);
 }

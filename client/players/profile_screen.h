@@ -9,6 +9,7 @@
 
 #include "core/player_records.h"
 #include "core/records.h"
+#include "session/action.h"
 #include "ui/component.h"
 
 namespace mv::players {
@@ -40,6 +41,7 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   ui::Node historyPanel();
   ui::Node rightColumn();
   void showTeam(const std::string& teamId);
+  void toast(std::string text);
   std::optional<ui::Node> teamDialog();
 
   // The opening record overlaid with the service's record, once that has arrived.
@@ -51,6 +53,7 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   std::optional<std::string> myApplication_;  // the team of the user's pending application
   bool applyWait_ = false;
   ui::Scope subject_{*this};  // calls about the current player
+  session::Action applying_{[this] { update(); }, [this](std::string text) { toast(std::move(text)); }};
 };
 
 }  // namespace mv::players
