@@ -20,4 +20,18 @@ MatchEvent toMatchEvent(const Json& e) {
   return m;
 }
 
+std::optional<ChatMessage> toChatMessage(const Json& m) {
+  if (!m.is_object()) return std::nullopt;
+  ChatMessage c;
+  c.id = json::text(m, "id").value_or("");
+  c.userId = json::text(m, "userId").value_or("");
+  c.discordName = json::text(m, "discordName").value_or("");
+  c.inGameName = json::text(m, "inGameName");
+  c.avatarUrl = json::text(m, "avatarUrl");
+  c.isGameMaster = json::boolean(m, "isGameMaster").value_or(false);
+  c.ts = json::text(m, "ts").value_or("");
+  c.text = json::text(m, "text").value_or("");
+  return c;
+}
+
 }  // namespace mv

@@ -1,6 +1,6 @@
 #pragma once
-// The match events the service pushes to the accept dialog and the match room, read once as
-// they arrive. Building one never throws; a field of the wrong shape reads as absent.
+// The match events the service pushes to the accept dialog and the match room, and chat lines,
+// read once as they arrive. Building one never throws; a field of the wrong shape reads as absent.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,5 +26,18 @@ struct MatchEvent {
 };
 
 MatchEvent toMatchEvent(const nlohmann::json& event);
+
+// One chat line, as a channel's history lists it and "chat.message" carries it.
+struct ChatMessage {
+  std::string id, userId, discordName;
+  std::optional<std::string> inGameName, avatarUrl;
+  bool isGameMaster = false;
+  std::string ts;
+  std::string text;
+  bool operator==(const ChatMessage&) const = default;
+};
+
+// None when the entry is not an object.
+std::optional<ChatMessage> toChatMessage(const nlohmann::json& message);
 
 }  // namespace mv

@@ -165,3 +165,16 @@ TEST(PlayerRecords, MatchEvents) {
   EXPECT_TRUE(toMatchEvent(Json{{"veto", {{"stepNo", 1}}}}).veto);
   EXPECT_FALSE(toMatchEvent(Json{{"veto", "none"}}).veto);
 }
+
+TEST(PlayerRecords, ChatMessages) {
+  auto full = toChatMessage(Json{{"id", "c1"}, {"userId", "u1"}, {"discordName", "ace#1"}, {"inGameName", "Ace"},
+                                 {"avatarUrl", "a.png"}, {"isGameMaster", true}, {"ts", "2027-01-15T08:00:00Z"},
+                                 {"text", "gl"}});
+  ASSERT_TRUE(full);
+  EXPECT_EQ(*full, (ChatMessage{"c1", "u1", "ace#1", "Ace", "a.png", true, "2027-01-15T08:00:00Z", "gl"}));
+  auto misshapen = toChatMessage(Json{{"id", 3}, {"isGameMaster", "yes"}, {"text", nullptr}});
+  ASSERT_TRUE(misshapen) << "an object is a message, however thin";
+  EXPECT_EQ(*misshapen, ChatMessage{});
+  for (const Json& j : kJunk)
+    if (!j.is_object()) EXPECT_FALSE(toChatMessage(j)) << j.dump();
+}
