@@ -66,11 +66,11 @@ void InviteDialog::send(const OnlinePlayer& player) {
   action_.run(life(), [api, id] { return api->invite(id); },
               {.failure = "Could not send that invite",
                .done =
-                   [this, id](Json) {
+                   [this, id, name](Json) {
                      cooldowns_[id] = platform().clock.nowMs() + kInviteCooldownMs;
                      sending_.reset();
+                     toast(localize("Invited {name}", {{"name", name}}));
                    },
-               .after = [this, name] { toast(localize("Invited {name}", {{"name", name}})); },
                .ownFailure =
                    [this, id](const ApiError& e) {
                      // Too many invites: the service names the wait, which the button counts down.

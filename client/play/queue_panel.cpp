@@ -56,7 +56,7 @@ void QueuePanel::leave() {
   auto idle = [this] { ctx().actions->setQueue({}); };
   // A failed leave still shows the queue as left.
   action_.runIfIdle(life(), [api] { return api->leaveQueue(); },
-                    {.failure = "Could not leave the queue", .done = [idle](Json) { idle(); }, .failed = idle});
+                    {.failure = "Could not leave the queue", .after = idle, .failed = idle});
 }
 
 // The same path a found match takes, so a player can check they will hear and see one.
@@ -169,10 +169,8 @@ Node QueuePanel::partyPanel() {
                  .onClick([this, mine, id] {
                    // The party changes when the service pushes it; the answer is not read.
                    auto* api = &ctx().services->api;
-                   if (mine)
-                     action_.run(life(), [api] { return api->leaveParty(); }, {.failure = "Could not leave the party"});
-                   else
-                     action_.run(life(), [api, id] { return api->kick(id); }, {.failure = "Could not remove them"});
+                   action_.run(life(), [api, mine, id] { return mine ? api->leaveParty() : api->kick(id); },
+                               {.failure = mine ? "Could not leave the party" : "Could not remove them"});
                  })(symbol(Symbol::X, 12));
     }
     Json player = playerJson(m);

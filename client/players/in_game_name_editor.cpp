@@ -27,6 +27,7 @@ void InGameNameEditor::save() {
   sendInGameName(saving_, life(), find<session::RootContext>(), draft_, [this] {
     expanded_ = false;
     if (props().onSaved) props().onSaved();
+    update();
   });
 }
 

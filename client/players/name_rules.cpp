@@ -73,7 +73,7 @@ void sendInGameName(session::Action& action, ui::Scope& scope, session::RootCont
                     std::function<void()> onSaved) {
   if (!ctx || !ctx->services || !validInGameName(draft)) return;
   action.runIfIdle(scope, [ctx, name = trim(draft)] { return ctx->services->api.setInGameName(name); },
-                   {.failure = "Could not save that name", .done = [onSaved](Json) { onSaved(); }});
+                   {.failure = "Could not save that name", .after = std::move(onSaved)});
 }
 
 }  // namespace mv::players

@@ -39,7 +39,7 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
                          std::function<void()> onEscape = nullptr);
 
 // Saves the trimmed draft as the signed-in player's in-game name through the root's services,
-// as the action given; a failure is toasted. onSaved runs after a success.
+// as the action given; a failure is toasted. onSaved runs after a success, once no longer busy.
 void sendInGameName(session::Action& action, ui::Scope& scope, session::RootContext* root, const std::string& draft,
                     std::function<void()> onSaved);
 

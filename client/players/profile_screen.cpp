@@ -252,7 +252,7 @@ std::optional<Node> ProfileScreen::teamDialog() {
                     if (!ctx || !ctx->services || !ctx->actions) return;
                     const std::string name = team.name, id = team.id;
                     applying_.run(life(), [ctx, id] { return ctx->services->api.applyToTeam(id, std::nullopt); },
-                                  {.after = [this, name] { toast(localize("Applied to {team}", {{"team", name}})); }});
+                                  {.done = [this, name](Json) { toast(localize("Applied to {team}", {{"team", name}})); }});
                   }})
       .key(*teamShown_);
 }

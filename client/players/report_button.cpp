@@ -51,30 +51,26 @@ void ReportButton::close() {
 
 void ReportButton::send() {
   const std::string reason = trim(draft_);
-  if (unitLength(reason) < kReportMin) return;
-  auto* ctx = find<session::RootContext>();
-  const std::string id = props().playerId;
-  action_.runIfIdle(subject_, [ctx, id, reason] { return ctx->services->api.reportPlayer(id, reason); },
-                    {.failure = "Could not send that report",
-                     .done =
-                         [this, reason](Json stored) {
-                           report_ = storedReportReason(stored, reason);
-                           open_ = false;
-                         },
-                     .after = [ctx] { ctx->actions->notify(localize("Reported. A Game Master will look.")); }});
+  if (unitLength(reason) >= kReportMin) change(reason);
 }
 
-void ReportButton::withdraw() {
+void ReportButton::withdraw() { change(std::nullopt); }
+
+// Sends the reason given, or withdraws the report without one.
+void ReportButton::change(std::optional<std::string> reason) {
   auto* ctx = find<session::RootContext>();
   const std::string id = props().playerId;
-  action_.runIfIdle(subject_, [ctx, id] { return ctx->services->api.withdrawPlayerReport(id); },
-                    {.failure = "Could not withdraw that report",
-                     .done =
-                         [this](Json) {
-                           report_.reset();
-                           open_ = false;
-                         },
-                     .after = [ctx] { ctx->actions->notify(localize("Report withdrawn")); }});
+  action_.runIfIdle(
+      subject_,
+      [ctx, id, reason] {
+        return reason ? ctx->services->api.reportPlayer(id, *reason) : ctx->services->api.withdrawPlayerReport(id);
+      },
+      {.failure = reason ? "Could not send that report" : "Could not withdraw that report",
+       .done = [this, ctx, reason](Json stored) {
+         report_ = reason ? std::optional(storedReportReason(stored, *reason)) : std::nullopt;
+         open_ = false;
+         ctx->actions->notify(reason ? localize("Reported. A Game Master will look.") : localize("Report withdrawn"));
+       }});
 }
 
 Node ReportButton::dialog() {

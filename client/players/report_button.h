@@ -26,6 +26,7 @@ class ReportButton : public ui::Widget<ReportButtonProps> {
   void load();
   void send();
   void withdraw();
+  void change(std::optional<std::string> reason);
   void close();
   ui::Node dialog();
 
