@@ -83,7 +83,7 @@ try {
   });
   const sample = async () => page.evaluate(() => ({
     heap: performance.memory?.usedJSHeapSize ?? 0,
-    rows: document.querySelectorAll('.mv-chat-row').length,
+    rows: document.querySelectorAll('.mv-play-chat-row').length,
     nodes: document.getElementsByTagName('*').length,
   }));
   const samples = [];

@@ -57,10 +57,10 @@ try {
     return { runs: samples.length, dom: median(samples.map((s) => s.dom)), frame: median(samples.map((s) => s.frame)) };
   };
 
-  const ladder = await measure('Ladder', '.mv-ladder-row', '/ladder?', 50);
+  const ladder = await measure('Ladder', '.mv-players-ladder-row', '/ladder?', 50);
   const banCount = await page.evaluate(async (api) => (await (await fetch(api + '/bans?limit=100', {
     credentials: 'include', headers: { 'X-Client-Version': '0.1.14' } })).json()).bans.length, sandbox.api);
-  const bansResult = await measure('Bans', '.mv-ban', '/bans?', banCount);
+  const bansResult = await measure('Bans', '.mv-players-ban', '/bans?', banCount);
   const line = (what, r) => `${what.padEnd(28)} answer→rows ${r.dom.toFixed(1).padStart(6)} ms   answer→next frame ${r.frame.toFixed(1).padStart(6)} ms   (median of ${r.runs})`;
   console.log(line('ladder, 50 rows', ladder));
   console.log(line(`bans, ${banCount} entries`, bansResult));

@@ -81,7 +81,7 @@ Node content(const FrameView& v) {
   if (s.viewedPlayer) {
     // "← Back" shows the current tab again: choosing it clears the viewed player.
     return comp<players::ProfileScreen>(
-        {*s.viewedPlayer, s.player, s.history, [&actions = v.actions, tab = s.tab] { actions.chooseTab(tab); }});
+        {toPlayerProfile(*s.viewedPlayer), s.player, s.history, [&actions = v.actions, tab = s.tab] { actions.chooseTab(tab); }});
   }
   if (s.tab == session::Tab::Manage && !(s.player && s.player->isGameMaster))
     return EmptyState(localize("Manage"), localize("Game Masters only"),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numbers>
 
-#include "core/json_read.h"
 #include "core/text.h"
 #include "play/play_view.h"
 #include "session/root_state.h"
@@ -20,27 +19,29 @@ constexpr double kRingRadius = 54;
 
 void AcceptDialog::onMount() {
   auto* ctx = find<session::RootContext>();
+  deadline_ = deadline();
   life().every(250, [this] { update(); });
-  life().own(ctx->services->bus.on([this](const Json& e) { onEvent(e); }));
+  life().own(ctx->services->bus.on([this](const Json& e) { onEvent(toMatchEvent(e)); }));
 }
 
-int64_t AcceptDialog::remaining() const {
-  return secondsUntil(*deadline_, platform().clock.nowMs());
+int64_t AcceptDialog::deadline() const {
+  if (deadline_) return *deadline_;
+  std::optional<int64_t> parsed;
+  if (props().match.acceptDeadline) parsed = parseDateTime(*props().match.acceptDeadline);
+  return parsed.value_or(platform().clock.nowMs() + kAcceptWindowMs);
 }
 
-void AcceptDialog::onEvent(const Json& event) {
-  const Json& id = json::field(event, "matchId");
-  if (id.is_string() && id.get<std::string>() != props().match.id) return;
-  std::string type = json::field(event, "type").is_string() ? event["type"].get<std::string>() : "";
-  if (type == "match.accept.progress") {
-    const Json& accepted = json::field(event, "accepted");
-    if (accepted.is_number()) {
-      progress_ = accepted.get<int64_t>();
+int64_t AcceptDialog::remaining() const { return secondsUntil(deadline(), platform().clock.nowMs()); }
+
+void AcceptDialog::onEvent(const MatchEvent& event) {
+  if (event.matchId && *event.matchId != props().match.id) return;
+  if (event.type == "match.accept.progress") {
+    if (event.accepted) {
+      progress_ = *event.accepted;
       update();
     }
-  } else if (type == "match.state") {
-    const Json& state = json::field(event, "state");
-    if (state.is_string() && state.get<std::string>() == "PARTY_UP" && !settled_) {
+  } else if (event.type == "match.state") {
+    if (event.state == "PARTY_UP" && !settled_) {
       settled_ = true;
       progress_ = static_cast<int64_t>(props().match.team1.size() + props().match.team2.size());
       update();
@@ -55,7 +56,7 @@ void AcceptDialog::accept() {
   update();
   life().await(
       find<session::RootContext>()->services->api.accept(props().match.id), [](Json) {},
-      [this](ApiError) {
+      [this](ApiError) {  // silent: the buttons return and the user may accept again
         mine_ = false;
         update();
       });
@@ -74,11 +75,6 @@ Node AcceptDialog::render() {
   auto* ctx = find<session::RootContext>();
   const GameConfig& config = ctx->services->config.get();
   const MatchRecord& m = props().match;
-  if (!deadline_) {
-    std::optional<int64_t> parsed;
-    if (m.acceptDeadline) parsed = parseDateTime(*m.acceptDeadline);
-    deadline_ = parsed.value_or(platform().clock.nowMs() + kAcceptWindowMs);
-  }
   int64_t left = remaining();
   bool danger = left <= kDangerSeconds;
   int64_t players = static_cast<int64_t>(m.team1.size() + m.team2.size());
@@ -88,13 +84,13 @@ Node AcceptDialog::render() {
   double share = std::clamp(static_cast<double>(left) / (kAcceptWindowMs / 1000.0), 0.0, 1.0);
   double circumference = 2 * std::numbers::pi * kRingRadius;
   const char* arcColor = danger ? palette::danger : palette::accent;
-  Node ring = div().cls("mv-accept-ring").role("timer").label(localize("Time left to accept"))(
+  Node ring = div().cls("mv-play-accept-ring").role("timer").label(localize("Time left to accept"))(
       svg().attr("viewBox", std::string("0 0 140 140")).attr("width", std::string("140")).attr("height", std::string("140"))
           .attr("aria-hidden", std::string("true"))(
               circle().attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
                   .attr("fill", std::string("none")).attr("stroke", std::string(palette::line)).attr("stroke-width", std::string("6")),
               circle()
-                  .cls("mv-accept-arc")
+                  .cls("mv-play-accept-arc")
                   .attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
                   .attr("fill", std::string("none"))
                   .attr("stroke-width", std::string("6"))
@@ -102,50 +98,49 @@ Node AcceptDialog::render() {
                   .attr("transform", std::string("rotate(-90 70 70)"))
                   .attr("stroke-dasharray", std::to_string(circumference))
                   .style("stroke", arcColor)
-                  .style("stroke-dashoffset", circumference * (1 - share))
-                  .style("transition", "stroke-dashoffset 1s linear, stroke 0.3s")),
-      div().cls("mv-accept-center")(
+                  .style("stroke-dashoffset", circumference * (1 - share))),
+      div().cls("mv-play-accept-center")(
           div(std::to_string(std::max<int64_t>(0, left)))
-              .cls("mv-accept-seconds")
+              .cls("mv-play-accept-seconds")
               .attr("data-testid", std::string("accept-seconds"))
               .style("color", danger ? palette::danger : palette::text),
-          div(localize("seconds")).cls("mv-accept-caption")));
+          div(localize("seconds")).cls("mv-play-accept-caption")));
 
   std::vector<Node> bars;
   for (int64_t i = 0; i < players; ++i)
     bars.push_back(span()
                        .key(i)
-                       .cls(i < count ? "mv-accept-bar mv-lit" : "mv-accept-bar")
+                       .cls(i < count ? "mv-play-accept-bar mv-play-lit" : "mv-play-accept-bar")
                        .style("background", i < count ? palette::accent : palette::line));
 
-  Node actions = mine_ ? div().cls("mv-accept-waiting").role("status")(StatusDot(palette::accent, true),
+  Node actions = mine_ ? div().cls("mv-play-accept-waiting").role("status")(StatusDot(palette::accent, true),
                                                                           span(localize("Waiting for others…")))
-                       : div().cls("mv-accept-actions")(
+                       : div().cls("mv-play-accept-actions")(
                              Button({.label = localize("Accept"), .icon = Symbol::Check, .kind = ButtonKind::Primary,
                                      .onClick = [this] { accept(); }})
-                                 .cls("mv-accept-btn")
+                                 .cls("mv-play-accept-btn")
                                  .autofocus(),
                              Button({.label = localize("Decline"), .onClick = [this] { decline(); }}));
 
   return Overlay(
       {.layer = layer::accept, .label = localize("Match found"), .width = 520},
-      div().cls("mv-accept")(
+      div().cls("mv-play-accept")(
           Eyebrow(localize("{type} · {region} · {teamSize}v{teamSize}",
                            {{"type", m.type}, {"region", upper(m.region)}, {"teamSize", config.teamSize}}),
                   palette::accent),
           DisplayTitle(localize("Match found"), 30), std::move(ring),
           div()
-              .cls("mv-accept-bars")
+              .cls("mv-play-accept-bars")
               .role("img")
               .label(localize("{count} of {players} accepted", {{"count", count}, {"players", players}}))(
                   std::move(bars)),
-          div().cls("mv-accept-count")(sentence("{count}/{players} accepted",
+          div().cls("mv-play-accept-count")(sentence("{count}/{players} accepted",
                                                 {{"count", [&] { return span(std::to_string(count)).cls("mv-mono"); }},
                                                  {"players", [&] { return span(std::to_string(players)).cls("mv-mono"); }}})),
           std::move(actions),
           p(localize("Not accepting in time puts you on a queue cooldown. Everyone else goes back to the front of "
                      "the queue."))
-              .cls("mv-accept-foot")));
+              .cls("mv-play-accept-foot")));
 }
 
 }  // namespace mv::play

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/play_records.h"
 #include "core/records.h"
 #include "ui/component.h"
 
@@ -26,7 +27,9 @@ class AcceptDialog : public ui::Widget<AcceptDialogProps> {
   void onMount() override;
 
  private:
-  void onEvent(const Json& event);
+  void onEvent(const MatchEvent& event);
+  // The fixed deadline once the dialog is open, else the match's (or the window from now).
+  int64_t deadline() const;
   void accept();
   void decline();
   int64_t remaining() const;

@@ -34,7 +34,7 @@ struct Dialog : ClientHarness {
   }
   // The arc's colour and the share of the circle it covers.
   std::pair<std::string, double> arc() {
-    auto arc = withClass(screen.getByRole("timer", "Time left to accept").node(), "mv-accept-arc");
+    auto arc = withClass(screen.getByRole("timer", "Time left to accept").node(), "mv-play-accept-arc");
     if (!arc) throw std::logic_error("the timer draws no arc");
     double offset = std::stod(arc->style("stroke-dashoffset"));
     double circumference = 2 * std::numbers::pi * 54;

@@ -7,21 +7,6 @@
 
 namespace mv::play {
 
-std::optional<ChatMessage> toChatMessage(const nlohmann::json& m) {
-  if (!m.is_object()) return std::nullopt;
-  ChatMessage c;
-  c.id = json::text(m, "id").value_or("");
-  c.userId = json::text(m, "userId").value_or("");
-  c.discordName = json::text(m, "discordName").value_or("");
-  c.inGameName = json::text(m, "inGameName");
-  c.avatarUrl = json::text(m, "avatarUrl");
-  const auto& gm = json::field(m, "isGameMaster");
-  c.isGameMaster = gm.is_boolean() && gm.get<bool>();
-  c.ts = json::text(m, "ts").value_or("");
-  c.text = json::text(m, "text").value_or("");
-  return c;
-}
-
 std::string teamChannel(const std::string& matchId, int side) { return "match:" + matchId + ":t" + std::to_string(side); }
 std::string matchChannel(const std::string& matchId) { return "match:" + matchId; }
 std::string partyChannel(const std::string& partyId) { return "party:" + partyId; }

@@ -11,22 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/play_records.h"
 #include "net/api_client.h"
 #include "net/bus.h"
 #include "ui/scope.h"
 
 namespace mv::play {
-
-struct ChatMessage {
-  std::string id, userId, discordName;
-  std::optional<std::string> inGameName, avatarUrl;
-  bool isGameMaster = false;
-  std::string ts;
-  std::string text;
-  bool operator==(const ChatMessage&) const = default;
-};
-// None when the entry is not an object.
-std::optional<ChatMessage> toChatMessage(const nlohmann::json& message);
 
 inline constexpr size_t kChatLimit = 100;
 

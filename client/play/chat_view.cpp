@@ -46,24 +46,24 @@ Node ChatRow::render() {
     if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
   };
   std::string name = look.name.value_or(m.discordName);
-  return div().cls("mv-chat-row mv-rise")(
-      button().type("button").cls("mv-chat-avatar").label(name).onClick(open)(avatar(look, 22)),
-      div().cls("mv-chat-body")(
-          div().cls("mv-chat-head")(
+  return div().cls("mv-play-chat-row mv-rise")(
+      button().type("button").cls("mv-play-chat-avatar").label(name).onClick(open)(avatar(look, 22)),
+      div().cls("mv-play-chat-body")(
+          div().cls("mv-play-chat-head")(
               button()
                   .type("button")
-                  .cls("mv-chat-name")
+                  .cls("mv-play-chat-name")
                   .style("color", props().mine ? palette::accent : palette::text)
                   .onClick(open)(PlayerName(look, {.weight = 700})),
-              span(chatTime(m.ts)).cls("mv-chat-time")),
-          div(m.text).cls("mv-chat-text")));
+              span(chatTime(m.ts)).cls("mv-play-chat-time")),
+          div(m.text).cls("mv-play-chat-text")));
 }
 
 Node MessageList::render() {
   const auto& messages = props().messages;
   if (messages.empty())
-    return div().ref(list_).cls("mv-chat-list mv-chat-empty")(div(props().emptyText).cls("mv-chat-empty-text"));
-  return div().ref(list_).cls("mv-chat-list").role("log")(each(messages, [&](const ChatMessage& m) {
+    return div().ref(list_).cls("mv-play-chat-list mv-play-chat-empty")(div(props().emptyText).cls("mv-play-chat-empty-text"));
+  return div().ref(list_).cls("mv-play-chat-list").role("log")(each(messages, [&](const ChatMessage& m) {
     return comp<ChatRow>({m, m.userId == props().userId}).key(m.id);
   }));
 }
@@ -77,7 +77,7 @@ void Composer::submit() {
 
 Node Composer::render() {
   bool empty = trim(text_).empty();
-  return div().cls("mv-composer")(
+  return div().cls("mv-play-composer")(
       TextInput()
           .placeholder(props().placeholder)
           .label(props().placeholder)

@@ -23,29 +23,29 @@ Node InviteCards::render() {
     const session::PartyInvite& inv = invites[i];
     PlayerLook look{inv.fromUserId, inv.fromName, inv.fromAvatarUrl, avatarColorOf(inv.fromUserId), inv.fromIsGameMaster};
     int64_t left = inv.expiresAt ? std::max<int64_t>(0, secondsUntil(*inv.expiresAt, now)) : 0;
-    cards.push_back(div().key(inv.inviteId).cls("mv-invite-card mv-rise").role("group").label(
+    cards.push_back(div().key(inv.inviteId).cls("mv-play-invite-card mv-rise").role("group").label(
         localize("Invite from {name}", {{"name", inv.fromName}}))(
-        div().cls("mv-invite-card-top")(
+        div().cls("mv-play-invite-card-top")(
             avatar(look, 24),
-            div().cls("mv-invite-card-names")(PlayerName(look, {.gameMaster = inv.fromIsGameMaster, .weight = 600}),
-                                              div(localize("invited you to their party")).cls("mv-muted mv-small")),
+            div().cls("mv-play-invite-card-names")(PlayerName(look, {.gameMaster = inv.fromIsGameMaster, .weight = 600}),
+                                              div(localize("invited you to their party")).cls("mv-muted mv-play-small")),
             TierBadge(inv.fromTier)),
-        div().cls("mv-invite-card-actions")(
+        div().cls("mv-play-invite-card-actions")(
             Button({.label = localize("Join"), .kind = ButtonKind::Primary, .size = ButtonSize::Sm, .onClick = [ctx, inv] {
                       ctx->actions->joinInvite(inv);
-                    }}).cls("mv-invite-join"),
+                    }}).cls("mv-play-invite-join"),
             Button({.label = localize("Decline"), .size = ButtonSize::Sm, .onClick = [ctx, inv] {
                       ctx->actions->declineInvite(inv);
                     }}),
             span(std::to_string(left) + "s")
-                .cls("mv-invite-left")
+                .cls("mv-play-invite-left")
                 .style("color", left <= kDangerSeconds ? palette::danger : palette::dim))));
   }
   size_t more = invites.size() > kInviteCardsShown ? invites.size() - kInviteCardsShown : 0;
-  return div().cls("mv-invite-cards").style("z-index", layer::inviteCards)(
+  return div().cls("mv-play-invite-cards").style("z-index", layer::inviteCards)(
       std::move(cards), when(more > 0, [&] {
         return div(pluralize("+{count} more invite waiting", "+{count} more invites waiting", static_cast<double>(more)))
-            .cls("mv-invite-more");
+            .cls("mv-play-invite-more");
       }));
 }
 

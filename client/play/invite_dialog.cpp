@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "play/play_view.h"
 #include "session/root_state.h"
 #include "widgets/avatar.h"
-#include "widgets/roster.h"
 #include "widgets/widgets.h"
 
 namespace mv::play {
@@ -46,43 +44,40 @@ void InviteDialog::onMount() {
 void InviteDialog::load() {
   life().await(
       find<session::RootContext>()->services->api.onlinePlayers(),
-      [this](nlohmann::json answer) {
-        std::vector<nlohmann::json> list;
-        const auto& players = json::field(answer, "players");
-        if (players.is_array())
-          for (const auto& p : players)
-            if (p.is_object()) list.push_back(p);
-        players_ = std::move(list);
+      [this](Json answer) {
+        players_ = toOnlinePlayers(answer);
         error_.reset();
         update();
       },
       [this](ApiError e) {
         error_ = errorText(e, localize("Could not load the player list"));
-        players_ = std::vector<nlohmann::json>{};
+        players_ = std::vector<OnlinePlayer>{};
         update();
       });
 }
 
-void InviteDialog::send(const nlohmann::json& player) {
-  std::string id = playerId(player);
-  std::string name = displayName(player).value_or(json::text(player, "discordName").value_or(""));
+void InviteDialog::toast(std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); }
+
+void InviteDialog::send(const OnlinePlayer& player) {
+  const std::string id = player.userId;
+  const std::string name = displayName(player).value_or(player.discordName);
   sending_ = id;
-  update();
-  auto* ctx = find<session::RootContext>();
-  life().await(
-      ctx->services->api.invite(id),
-      [this, ctx, id, name](nlohmann::json) {
-        cooldowns_[id] = platform().clock.nowMs() + kInviteCooldownMs;
-        sending_.reset();
-        ctx->actions->notify(localize("Invited {name}", {{"name", name}}));
-        update();
-      },
-      [this, ctx, id](ApiError e) {
-        if (e.status == 429) cooldowns_[id] = platform().clock.nowMs() + cooldownSecondsFrom(e.message) * 1000;
-        sending_.reset();
-        ctx->actions->notify(errorText(e, localize("Could not send that invite")));
-        update();
-      });
+  auto* api = &find<session::RootContext>()->services->api;
+  action_.run(life(), [api, id] { return api->invite(id); },
+              {.failure = "Could not send that invite",
+               .done =
+                   [this, id, name](Json) {
+                     cooldowns_[id] = platform().clock.nowMs() + kInviteCooldownMs;
+                     sending_.reset();
+                     toast(localize("Invited {name}", {{"name", name}}));
+                   },
+               .ownFailure =
+                   [this, id](const ApiError& e) {
+                     // Too many invites: the service names the wait, which the button counts down.
+                     if (e.status == 429) cooldowns_[id] = platform().clock.nowMs() + cooldownSecondsFrom(e.message) * 1000;
+                     sending_.reset();
+                     return false;
+                   }});
 }
 
 Node InviteDialog::render() {
@@ -96,54 +91,50 @@ Node InviteDialog::render() {
 
   Node list;
   if (!players_) {
-    list = widgets::LoadingLine("mv-invite-note");
+    list = widgets::LoadingLine("mv-play-invite-note");
   } else if (error_) {
-    list = div(*error_).cls("mv-invite-note").style("color", palette::danger).role("alert");
+    list = div(*error_).cls("mv-play-invite-note").style("color", palette::danger).role("alert");
   } else {
-    std::vector<const nlohmann::json*> shown;
+    std::vector<const OnlinePlayer*> shown;
     for (const auto& p : *players_) {
-      std::string id = playerId(p);
+      const std::string& id = p.userId;
       bool member = std::any_of(props().party.begin(), props().party.end(), [&](const PartyMember& m) { return m.id == id; });
       if (member) continue;
-      if (!query.empty() && lower(json::text(p, "discordName").value_or("")).find(query) == std::string::npos &&
-          lower(json::text(p, "inGameName").value_or("")).find(query) == std::string::npos)
+      if (!query.empty() && lower(p.discordName).find(query) == std::string::npos &&
+          lower(p.inGameName.value_or("")).find(query) == std::string::npos)
         continue;
       shown.push_back(&p);
     }
     if (shown.empty()) {
       list = div(query.empty() ? localize("Nobody else is online right now.")
                                : localize("Nobody online matches “{query}”.", {{"query", trim(search_)}}))
-                 .cls("mv-invite-note");
+                 .cls("mv-play-invite-note");
     } else {
-      list = div().cls("mv-invite-rows")(each(shown, [&](const nlohmann::json* pp) {
-        const nlohmann::json& p = *pp;
-        std::string id = playerId(p);
-        std::string unavailable = json::text(p, "unavailable").value_or("");
-        bool hasUnavailable = json::field(p, "unavailable").is_string();
+      list = div().cls("mv-play-invite-rows")(each(shown, [&](const OnlinePlayer* pp) {
+        const OnlinePlayer& p = *pp;
+        const std::string& id = p.userId;
+        bool hasUnavailable = p.unavailable.has_value();
         auto until = cooldowns_.find(id);
         int64_t left = until == cooldowns_.end() ? 0 : secondsUntil(until->second, now);
         bool cooling = left > 0;
         bool busy = sending_ == id;
         std::string label = busy ? "…" : cooling ? std::to_string(left) + "s" : localize("Invite");
-        PlayerLook look = lookOf(p);
+        const PlayerLook look = lookOf(p);
         auto second = secondaryName(p);
-        const auto& tier = json::field(p, "tier");
-        const auto& placements = json::field(p, "placementsRemaining");
         Node right = hasUnavailable
-                         ? span(unavailable).cls("mv-invite-unavailable")
+                         ? span(*p.unavailable).cls("mv-play-invite-unavailable")
                          : Button({.label = label,
                                    .kind = cooling ? ButtonKind::Ghost : ButtonKind::Primary,
                                    .size = ButtonSize::Sm,
                                    .disabled = full || cooling || busy,
                                    .onClick = [this, p] { send(p); }})
-                               .cls("mv-invite-btn");
-        return div().key(id).cls("mv-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
+                               .cls("mv-play-invite-btn");
+        return div().key(id).cls("mv-play-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
             avatar(look, 30),
-            div().cls("mv-invite-names")(PlayerName(look),
-                                         when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-secondary"); })),
-            RankOrPlacements(tier.is_string() ? std::optional<std::string>(tier.get<std::string>()) : std::nullopt,
-                             placements.is_number() ? std::optional<int64_t>(placements.get<int64_t>()) : std::nullopt),
-            div().style("flex", "1"), std::move(right));
+            div().cls("mv-play-invite-names")(PlayerName(look),
+                                         when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-play-secondary"); })),
+            RankOrPlacements(p.tier, p.placementsRemaining),
+            Spacer(), std::move(right));
       }));
     }
   }
@@ -151,12 +142,12 @@ Node InviteDialog::render() {
   const TextParams counts{{"n", n}, {"max", config.maxPartySize}};
   auto close = [ctx] { ctx->actions->closeInviteDialog(); };
   return Overlay({.layer = layer::dialog, .onClose = close, .label = localize("Invite to party"), .width = 520},
-                 div().cls("mv-invite")(
-                     div().cls("mv-invite-head")(
+                 div().cls("mv-play-invite")(
+                     div().cls("mv-play-invite-head")(
                          div()(Eyebrow(localize("Invite to party")),
                                div(full ? localize("{n}/{max} in your party — full", counts)
                                         : localize("{n}/{max} in your party", counts))
-                                   .cls("mv-invite-count")),
+                                   .cls("mv-play-invite-count")),
                          Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
                              .cls("mv-icon-btn")),
                      TextInput()
@@ -168,7 +159,7 @@ Node InviteDialog::render() {
                            search_ = v;
                            update();
                          }),
-                     div().cls("mv-invite-list")(std::move(list))));
+                     div().cls("mv-play-invite-list")(std::move(list))));
 }
 
 }  // namespace mv::play

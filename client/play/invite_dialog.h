@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/player_records.h"
 #include "core/records.h"
+#include "session/action.h"
 #include "ui/component.h"
 #include "widgets/ticker.h"
 
@@ -36,12 +36,14 @@ class InviteDialog : public ui::Widget<InviteDialogProps> {
 
  private:
   void load();
-  void send(const nlohmann::json& player);
+  void toast(std::string text);
+  void send(const OnlinePlayer& player);
 
-  std::optional<std::vector<nlohmann::json>> players_;
+  std::optional<std::vector<OnlinePlayer>> players_;
   std::optional<std::string> error_;
   std::string search_;
-  std::optional<std::string> sending_;
+  std::optional<std::string> sending_;  // the player an invite is going to
+  session::Action action_{[this] { update(); }, [this](std::string text) { toast(std::move(text)); }};
   std::map<std::string, int64_t> cooldowns_;
   widgets::Ticker ticker_;
 };

@@ -22,11 +22,11 @@ void MatchChat::onMount() {
 
 Node MatchChat::render() {
   static const std::vector<ChatMessage> none;
-  return div().cls("mv-panel mv-match-chat").attr("data-testid", std::string("match-chat"))(
+  return div().cls("mv-panel mv-play-match-chat").attr("data-testid", std::string("match-chat"))(
       comp<widgets::Tabs>({.tabs = {{"team", localize("Team")}, {"match", localize("Match")}},
                            .selected = teamTab_ ? "team" : "match",
-                           .listClass = "mv-chat-tabs",
-                           .tabClass = "mv-chat-tab",
+                           .listClass = "mv-play-chat-tabs",
+                           .tabClass = "mv-play-chat-tab",
                            .onSelect =
                                [this](const std::string& key) {
                                  teamTab_ = key == "team";
@@ -40,7 +40,7 @@ Node MatchChat::render() {
                       [this](const std::string& text) {
                         if (feed_) feed_->send(text);
                       }}),
-      div(localize("chat is not saved")).cls("mv-chat-note"));
+      div(localize("chat is not saved")).cls("mv-play-chat-note"));
 }
 
 }  // namespace mv::play

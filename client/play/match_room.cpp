@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "play/match_chat.h"
@@ -20,13 +19,6 @@ using namespace widgets;
 
 namespace {
 constexpr int64_t kLobbyWindowMs = 120000;
-
-const char* phaseColor(RoomPhase phase) {
-  if (phase == RoomPhase::Veto || phase == RoomPhase::Live) return palette::accent;
-  if (phase == RoomPhase::Reported) return palette::muted;
-  if (phase == RoomPhase::Completed) return palette::ok;
-  return palette::captain;  // lobby, party, dispute
-}
 }  // namespace
 
 std::string resultLine(const GameConfig& config, const std::optional<Resolution>& r) {
@@ -81,7 +73,7 @@ void MatchRoom::onMount() {
   room_.team1 = m.team1;
   room_.team2 = m.team2;
   startDeadline_ = startDeadline();
-  life().own(services.bus.on([this](const Json& e) { onEvent(e); }));
+  life().own(services.bus.on([this](const Json& e) { onEvent(toMatchEvent(e)); }));
   // The countdowns of the lobby and of a veto step.
   life().every(250, [this] {
     if (phase_ == RoomPhase::Party || (phase_ == RoomPhase::Veto && veto_)) update();
@@ -100,8 +92,17 @@ void MatchRoom::takeDeadline(const RoomMatch& answer) {
     if (auto at = parseDateTime(*answer.partyUpDeadline)) startDeadline_ = *at;
 }
 
+void MatchRoom::nameHost() {
+  hostName_.reset();
+  const std::string host = room_.lobbyHostId.value_or("");
+  for (const auto* team : {&room_.team1, &room_.team2})
+    for (const Json& p : *team)
+      if (playerId(p) == host) hostName_ = displayName(p);
+}
+
 void MatchRoom::opened(const RoomMatch& match) {
   room_ = match;
+  nameHost();
   takeDeadline(match);
   if (match.state == "VETO") {
     // A failed veto load leaves the panel out until the next "match.veto".
@@ -130,17 +131,18 @@ void MatchRoom::takeMapAndSide(const std::optional<std::string>& mapId, const st
   if (side && !side->empty()) room_.startingSide = side;
 }
 
-void MatchRoom::onEvent(const Json& e) {
-  if (json::text(e, "matchId") != props().match.id) return;
-  std::string type = json::text(e, "type").value_or("");
+void MatchRoom::onEvent(const MatchEvent& e) {
+  if (e.matchId != props().match.id) return;
+  const std::string& type = e.type;
   if (type == "match.veto") {
-    veto_ = toVetoState(json::field(e, "veto"));
+    veto_ = e.veto;
     if (veto_) takeMapAndSide(veto_->mapId, veto_->chosenSide());
     phase_ = RoomPhase::Veto;
   } else if (type == "match.lobby") {
-    std::string code = json::text(e, "code").value_or("");
-    room_.lobbyHostId = json::text(e, "hostId");
+    const std::string& code = e.code;
+    room_.lobbyHostId = e.hostId;
     room_.lobbyCode = code;
+    nameHost();
     phase_ = code.empty() ? RoomPhase::Lobby : RoomPhase::Party;
     if (!code.empty())
       life().await(
@@ -155,17 +157,17 @@ void MatchRoom::onEvent(const Json& e) {
           },
           [](ApiError) {});  // ignored: the start deadline stays as it was
   } else if (type == "match.state") {
-    auto phase = phaseOf(json::text(e, "state").value_or(""), nullptr);
+    auto phase = phaseOf(e.state, nullptr);
     if (!phase) return;
     phase_ = *phase;
     if (phase_ == RoomPhase::Dispute) release();
   } else if (type == "match.resolved") {
-    outcome_ = outcomeOf(toWinner(json::text(e, "result")));
+    outcome_ = outcomeOf(e.result);
     theirReport_ = *outcome_ == "win" ? "loss" : "win";
     Resolution r;
-    r.tierBefore = json::text(e, "tierBefore");
-    r.tierAfter = json::text(e, "tierAfter");
-    r.placementsRemaining = json::integer(e, "placementsRemaining").value_or(0);
+    r.tierBefore = e.tierBefore;
+    r.tierAfter = e.tierAfter;
+    r.placementsRemaining = e.placementsRemaining;
     resolution_ = r;
     phase_ = RoomPhase::Completed;
     release();
@@ -223,7 +225,6 @@ void MatchRoom::finish() { find<session::RootContext>()->actions->onFinished(); 
 Node MatchRoom::header() {
   const MatchRecord& m = props().match;
   const GameConfig& config = find<session::RootContext>()->services->config.get();
-  const char* color = phaseColor(phase_);
   int64_t now = platform().clock.nowMs();
   std::string clock = formatClock(std::max<int64_t>(0, secondsUntil(startDeadline(), now)));
   bool allowed = mayReport();
@@ -243,7 +244,7 @@ Node MatchRoom::header() {
   } else if (phase_ == RoomPhase::Party) {
     title = localize("Join the lobby");
     line = localize("Use the invite code above to get into the custom lobby. Match starts in {clock}", {{"clock", clock}});
-    right = div(clock).cls("mv-room-clock").style("color", palette::captain);
+    right = div(clock).cls("mv-play-room-clock");
   } else if (phase_ == RoomPhase::Live) {
     title = localize("Match in progress");
     line = allowed ? localize("When it ends, report the result below.")
@@ -252,7 +253,7 @@ Node MatchRoom::header() {
   } else if (phase_ == RoomPhase::Reported) {
     title = localize("Waiting for the other side");
     line = localize("You reported a {report}. Awaiting the other side's report.", {{"report", myReport_.value_or("")}});
-    right = div().cls("mv-room-right")(
+    right = div().cls("mv-play-room-right")(
         StatusDot(palette::muted, true),
         when(allowed && myReport_.has_value(), [this] {
           return Button({.label = localize("Cancel report"), .size = ButtonSize::Sm, .onClick = [this] { cancelReport(); }});
@@ -276,15 +277,13 @@ Node MatchRoom::header() {
   if (phase_ == RoomPhase::Live && allowed) below = reportButtons();
 
   return div()
-      .cls("mv-panel mv-room-head")
-      .attr("data-phase", std::string(phaseName(phase_)))
-      .style("border-color", color)
-      .style("border-left", std::string("4px solid ") + color)(
-          div().cls("mv-room-top")(
-              div().cls("mv-room-titles")(
+      .cls("mv-panel mv-play-room-head")
+      .attr("data-phase", std::string(phaseName(phase_)))(
+          div().cls("mv-play-room-top")(
+              div().cls("mv-play-room-titles")(
                   Eyebrow(localize("{type} · {region} · match {id}",
                                    {{"type", m.type}, {"region", upper(m.region)}, {"id", shortId(m.id)}})),
-                  DisplayTitle(title, 24).style("color", color), p(line).cls("mv-room-line")),
+                  DisplayTitle(title, 24).cls("mv-play-room-title"), p(line).cls("mv-play-room-line")),
               std::move(right)),
           std::move(below));
 }
@@ -324,42 +323,35 @@ Node MatchRoom::vetoPanel() {
     bool pressable = acting && std::find(choices.begin(), choices.end(), o.value) != choices.end();
     bool voted = mine == o.value;
     int n = counts.count(o.value) ? counts[o.value] : 0;
-    std::string cls = "mv-veto-option";
-    if (voted) cls += " mv-voted";
-    if (isStruck) cls += " mv-struck";
     std::string value = o.value;
-    buttons.push_back(button()
+    buttons.push_back(Toggle(isStruck ? "mv-play-veto-option mv-play-struck" : "mv-play-veto-option", voted)
                           .key(o.value)
-                          .type("button")
-                          .cls(cls)
                           .disabled(!pressable)
-                          .attr("aria-pressed", std::string(voted ? "true" : "false"))
                           .onClick([this, value, pressable] {
                             if (pressable) vote(value);
-                          })(span(o.name).cls("mv-veto-name"),
-                             when(isStruck, [] { return span(localize("banned")).cls("mv-veto-banned"); }),
-                             when(n > 0, [n] { return span(std::to_string(n)).cls("mv-veto-count"); })));
+                          })(span(o.name).cls("mv-play-veto-name"),
+                             when(isStruck, [] { return span(localize("banned")).cls("mv-play-veto-banned"); }),
+                             when(n > 0, [n] { return span(std::to_string(n)).cls("mv-play-veto-count"); })));
   }
 
   std::string title = acting ? (sideStep ? localize("Your team picks the side") : localize("Your team bans"))
                              : (sideStep ? localize("They are picking the side") : localize("They are banning"));
   return div()
-      .cls("mv-veto")
-      .attr("data-testid", std::string("veto-panel"))
-      .style("border-color", acting ? palette::accent : palette::line)(
-          div().cls("mv-veto-head")(
+      .cls(acting ? "mv-play-veto mv-play-acting" : "mv-play-veto")
+      .attr("data-testid", std::string("veto-panel"))(
+          div().cls("mv-play-veto-head")(
               div()(Eyebrow(sideStep ? localize("Starting side · Step {step}", {{"step", step}})
                                      : localize("Map veto · Step {step}", {{"step", step}})),
-                    div(title).cls("mv-veto-title").style("color", acting ? palette::accent : palette::muted)),
+                    div(title).cls("mv-play-veto-title").style("color", acting ? palette::accent : palette::muted)),
               div(std::to_string(left) + "s")
-                  .cls("mv-veto-clock")
+                  .cls("mv-play-veto-clock")
                   .role("timer")
                   .style("color", left <= kDangerSeconds ? palette::danger : palette::text)),
-          div().cls(sideStep ? "mv-veto-options mv-two" : "mv-veto-options mv-three").role("group")
+          div().cls(sideStep ? "mv-play-veto-options mv-play-two" : "mv-play-veto-options mv-play-three").role("group")
               .label(sideStep ? localize("Sides") : localize("Maps"))(std::move(buttons)),
           p(acting ? localize("Most votes wins. If nobody votes, it is decided at random.")
                    : localize("Nothing to do — the other team is choosing."))
-              .cls("mv-veto-foot"));
+              .cls("mv-play-veto-foot"));
 }
 
 Node MatchRoom::lobbyPanel() {
@@ -379,19 +371,19 @@ Node MatchRoom::lobbyPanel() {
 
   Node body;
   if (!code.empty()) {
-    body = div().cls("mv-lobby-body")(
-        div(localize("Join the lobby")).cls("mv-lobby-title").style("color", palette::accent),
-        div().cls("mv-lobby-code-row")(
-            div(code).cls("mv-lobby-code"),
+    body = div().cls("mv-play-lobby-body")(
+        div(localize("Join the lobby")).cls("mv-play-lobby-title"),
+        div().cls("mv-play-lobby-code-row")(
+            div(code).cls("mv-play-lobby-code"),
             Button({.label = localize("Copy"), .icon = Symbol::Copy, .kind = ButtonKind::Primary,
                     .onClick = [this] { copyCode(); }})));
   } else if (host == props().player.id) {
-    body = div().cls("mv-lobby-body")(
-        div(localize("You are hosting")).cls("mv-lobby-title").style("color", palette::captain),
-        p(localize("Create the custom lobby in-game, then paste its invite code here for the other nine.")).cls("mv-room-line"),
-        div().cls("mv-lobby-code-row")(
+    body = div().cls("mv-play-lobby-body")(
+        div(localize("You are hosting")).cls("mv-play-lobby-title"),
+        p(localize("Create the custom lobby in-game, then paste its invite code here for the other nine.")).cls("mv-play-room-line"),
+        div().cls("mv-play-lobby-code-row")(
             TextInput()
-                .cls("mv-lobby-input")
+                .cls("mv-play-lobby-input")
                 .placeholder(localize("Invite code"))
                 .label(localize("Invite code"))
                 .attr("maxlength", std::string("32"))
@@ -410,29 +402,25 @@ Node MatchRoom::lobbyPanel() {
             Button({.label = localize("Post code"), .kind = ButtonKind::Primary, .disabled = posting_.busy(),
                     .onClick = [this] { postCode(); }})));
   } else {
-    std::optional<std::string> name;
-    for (const auto* team : {&room_.team1, &room_.team2})
-      for (const Json& p : *team)
-        if (playerId(p) == host) name = displayName(p);
-    body = div().cls("mv-lobby-body")(
-        div(localize("Waiting for the lobby")).cls("mv-lobby-title").style("color", palette::captain),
+    const auto& name = hostName_;
+    body = div().cls("mv-play-lobby-body")(
+        div(localize("Waiting for the lobby")).cls("mv-play-lobby-title"),
         p(name ? localize("{host} is creating it. If they do not, somebody else is asked.", {{"host", *name}})
                : localize("Somebody is being asked to create it."))
-            .cls("mv-room-line"));
+            .cls("mv-play-room-line"));
   }
   return div()
-      .cls("mv-lobby")
-      .attr("data-testid", std::string("lobby-panel"))
-      .style("border-color", code.empty() ? palette::captain : palette::accent)(Eyebrow(eyebrow), std::move(body));
+      .cls(code.empty() ? "mv-play-lobby mv-play-lobby-wait" : "mv-play-lobby mv-play-lobby-open")
+      .attr("data-testid", std::string("lobby-panel"))(Eyebrow(eyebrow), std::move(body));
 }
 
 Node MatchRoom::reportButtons() {
-  return div().cls("mv-report")(
+  return div().cls("mv-play-report")(
       button()
           .type("button")
-          .cls("mv-report-btn mv-report-won")
+          .cls("mv-play-report-btn mv-play-report-won")
           .onClick([this] { report(true); })(symbol(Symbol::Trophy, 18), span(localize("We won"))),
-      button().type("button").cls("mv-report-btn mv-report-lost").onClick([this] { report(false); })(
+      button().type("button").cls("mv-play-report-btn mv-play-report-lost").onClick([this] { report(false); })(
           span(localize("We lost"))));
 }
 
@@ -449,25 +437,25 @@ Node MatchRoom::rosters() {
   auto tile = [](std::string label, const std::optional<std::string>& report) {
     std::string shown = report ? upper(*report) : "…";
     const char* color = !report ? palette::dim : *report == "win" ? palette::ok : palette::danger;
-    return div().cls("mv-tile")(Eyebrow(std::move(label)), div(shown).cls("mv-tile-value").style("color", color));
+    return div().cls("mv-play-tile")(Eyebrow(std::move(label)), div(shown).cls("mv-play-tile-value").style("color", color));
   };
   bool tiles = phase_ == RoomPhase::Reported || phase_ == RoomPhase::Completed || phase_ == RoomPhase::Dispute;
   const std::string phase = phaseName(phase_);
-  return div().cls("mv-panel mv-room-rosters")(
+  return div().cls("mv-panel mv-play-room-rosters")(
       roster({m.team1, m.captain1, me, 1, mySide == 1 ? localize("Your team") : localize("Team 1"), phase, m.team1Tier,
               open, copy}),
       versusDivider(),
       roster({m.team2, m.captain2, me, 2, mySide == 1 ? localize("Opponents") : localize("Your team"), phase, m.team2Tier,
               open, copy}),
       when(tiles, [&] {
-        return div().cls("mv-tiles mv-report-tiles")(tile(localize("Your captain reported"), myReport_),
+        return div().cls("mv-play-tiles mv-play-report-tiles")(tile(localize("Your captain reported"), myReport_),
                                                      tile(localize("Their captain reported"), theirReport_));
       }));
 }
 
 Node MatchRoom::render() {
   const MatchRecord& m = props().match;
-  return div().cls("mv-match-room").attr("data-testid", std::string("match-room"))(
+  return div().cls("mv-play-match-room").attr("data-testid", std::string("match-room"))(
       header(), rosters(), comp<MatchChat>({m.id, side(), props().player.id}).key(m.id));
 }
 

@@ -7,10 +7,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/game_config.h"
 #include "core/match_records.h"
+#include "core/play_records.h"
 #include "core/records.h"
 #include "session/action.h"
 #include "ui/component.h"
@@ -44,7 +43,9 @@ class MatchRoom : public ui::Widget<MatchRoomProps> {
   // The start deadline: the fixed one once the room is open, else the given match's.
   int64_t startDeadline() const;
   std::string outcomeOf(Winner winner) const;
-  void onEvent(const nlohmann::json& event);
+  void onEvent(const MatchEvent& event);
+  // The shown name of the lobby's host, looked up in the room's rosters when either changes.
+  void nameHost();
   // The map and starting side named by an answer or event, kept in the room match.
   void takeMapAndSide(const std::optional<std::string>& mapId, const std::optional<std::string>& side);
   void takeDeadline(const RoomMatch& answer);
@@ -67,6 +68,7 @@ class MatchRoom : public ui::Widget<MatchRoomProps> {
   RoomPhase phase_ = RoomPhase::Lobby;
   std::optional<VetoState> veto_;
   RoomMatch room_;  // the latest match object
+  std::optional<std::string> hostName_;
   std::optional<int64_t> startDeadline_;
   std::optional<std::string> myReport_, theirReport_, outcome_;  // "win" or "loss"
   std::optional<Resolution> resolution_;

@@ -214,7 +214,7 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   EXPECT_EQ(r.screen.getByText("Your team bans").computedStyle("color"), palette::accent);
   auto metro = r.screen.getByRole("button", containing("Metro"));
   EXPECT_TRUE(r.screen.within(metro).queryByText("2"));
-  EXPECT_TRUE(metro.hasClass("mv-voted"));
+  EXPECT_TRUE(metro.hasClass("mv-on"));
   EXPECT_FALSE(metro.disabled());
   EXPECT_TRUE(r.screen.getByRole("button", containing("3rd Supply Base")).disabled());
   EXPECT_TRUE(r.screen.queryByText("Most votes wins. If nobody votes, it is decided at random."));

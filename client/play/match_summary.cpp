@@ -43,9 +43,9 @@ Node MatchSummary::render() {
 
   return Overlay(
       {.layer = layer::dialog, .onClose = close, .label = localize("Match summary"), .width = 640},
-      div().cls("mv-summary")(
-          div().cls("mv-summary-head")(
-              div().cls("mv-summary-titles")(
+      div().cls("mv-play-summary")(
+          div().cls("mv-play-summary-head")(
+              div().cls("mv-play-summary-titles")(
                   Eyebrow(localize("{type} · {region} · {age} · match {id}",
                                    {{"type", row.type}, {"region", upper(row.region)}, {"age", age}, {"id", shortId(row.id)}})),
                   DisplayTitle(title, 26).style("color", color)),

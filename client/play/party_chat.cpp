@@ -33,12 +33,12 @@ Node PartyChat::render() {
   if (props().open) {
     seen_ = feed_ ? feed_->arrived() : 0;
     return div()
-        .cls("mv-party-chat mv-rise")
+        .cls("mv-play-party-chat mv-rise")
         .role("region")
         .label(localize("Party chat"))
         .style("z-index", layer::partyChat)(
-            div().cls("mv-party-chat-head")(
-                span(localize("Party chat")).cls("mv-party-chat-title"), div().style("flex", "1"),
+            div().cls("mv-play-party-chat-head")(
+                span(localize("Party chat")).cls("mv-play-party-chat-title"), Spacer(),
                 Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close the party chat"),
                         .onClick = [setOpen] { setOpen(false); }})
                     .cls("mv-icon-btn")),
@@ -47,7 +47,7 @@ Node PartyChat::render() {
                             [this](const std::string& text) {
                               if (feed_) feed_->send(text);
                             }}),
-            div(localize("chat is not saved")).cls("mv-chat-note"));
+            div(localize("chat is not saved")).cls("mv-play-chat-note"));
   }
   // Counted by arrivals, not by the list's length: at its bound of 100 the list stops growing
   // while messages still come.
@@ -55,12 +55,12 @@ Node PartyChat::render() {
   const uint64_t unread = arrived > seen_ ? arrived - seen_ : 0;
   return button()
       .type("button")
-      .cls("mv-party-chat-btn")
+      .cls("mv-play-party-chat-btn")
       .style("z-index", layer::partyChat)
       .label(unread ? localize("Chat, {count} unread", {{"count", static_cast<int64_t>(unread)}}) : localize("Chat"))
       .onClick([setOpen] { setOpen(true); })(
           symbol(Symbol::MessageSquare, 15), span(localize("Chat")),
-          when(unread > 0, [unread] { return span(std::to_string(unread)).cls("mv-chat-badge"); }));
+          when(unread > 0, [unread] { return span(std::to_string(unread)).cls("mv-play-chat-badge"); }));
 }
 
 }  // namespace mv::play

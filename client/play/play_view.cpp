@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/json_read.h"
 #include "core/text.h"
 
 namespace mv::play {

@@ -43,22 +43,20 @@ const std::vector<std::string>& QueuePanel::selection() {
 void QueuePanel::join() {
   std::vector<std::string> regions = selection();
   if (regions.empty()) return;
-  life().await(
-      ctx().services->api.joinQueue(regions),
-      [this, regions](Json) {
-        session::askNotificationPermission(platform());
-        ctx().actions->setQueue({.state = "queued", .since = platform().clock.nowMs(), .regions = regions});
-      },
-      [this](ApiError e) { ctx().actions->notify(errorText(e, localize("Could not join the queue"))); });
+  auto* api = &ctx().services->api;
+  action_.runIfIdle(life(), [api, regions] { return api->joinQueue(regions); },
+                    {.failure = "Could not join the queue", .done = [this, regions](Json) {
+                       session::askNotificationPermission(platform());
+                       ctx().actions->setQueue({.state = "queued", .since = platform().clock.nowMs(), .regions = regions});
+                     }});
 }
 
 void QueuePanel::leave() {
-  life().await(
-      ctx().services->api.leaveQueue(), [this](Json) { ctx().actions->setQueue({}); },
-      [this](ApiError e) {
-        ctx().actions->notify(errorText(e, localize("Could not leave the queue")));
-        ctx().actions->setQueue({});
-      });
+  auto* api = &ctx().services->api;
+  auto idle = [this] { ctx().actions->setQueue({}); };
+  // A failed leave still shows the queue as left.
+  action_.runIfIdle(life(), [api] { return api->leaveQueue(); },
+                    {.failure = "Could not leave the queue", .after = idle, .failed = idle});
 }
 
 // The same path a found match takes, so a player can check they will hear and see one.
@@ -80,11 +78,11 @@ void QueuePanel::testAlert() {
 }
 
 Node QueuePanel::banner() {
-  return div().cls("mv-name-banner").role("note")(
-      span(symbol(Symbol::TriangleAlert, 15)).style("color", palette::captain).style("display", "inline-flex"),
+  return div().cls("mv-play-name-banner").role("note")(
+      span(symbol(Symbol::TriangleAlert, 15)).cls("mv-play-banner-icon"),
       span(sentence("Your team will be looking for your {name}, and you have not set one.",
                     {{"name", [] { return strong(localize("in-game name")); }}})),
-      div().style("flex", "1"),
+      Spacer(),
       Button({.label = localize("Set it"), .size = ButtonSize::Sm, .onClick = [this] { ctx().actions->setInGameName(); }}));
 }
 
@@ -107,12 +105,12 @@ Node QueuePanel::queueCard(int64_t now) {
   int64_t members = partyCount(props().party);
   Node action =
       queued ? Button({.label = localize("Leave queue"), .icon = Symbol::X, .kind = ButtonKind::Danger,
-                       .onClick = [this] { leave(); }})
+                       .disabled = action_.busy(), .onClick = [this] { leave(); }})
              : Button({.label = members <= 1 ? localize("Queue solo")
                                              : localize("Queue as {n}", {{"n", members}}),
                        .icon = Symbol::Crosshair,
                        .kind = ButtonKind::Primary,
-                       .disabled = cooling || chosen.empty(),
+                       .disabled = cooling || chosen.empty() || action_.busy(),
                        .onClick = [this] { join(); }});
 
   auto picker = queued ? RegionPicker(config.regions, q.regions, [](std::vector<std::string>) {})
@@ -122,22 +120,22 @@ Node QueuePanel::queueCard(int64_t now) {
                          });
 
   return div()
-      .cls(queued ? "mv-panel mv-queue-card mv-queued" : "mv-panel mv-queue-card")
+      .cls(queued ? "mv-panel mv-play-queue-card mv-play-queued" : "mv-panel mv-play-queue-card")
       .attr("data-testid", std::string("queue-card"))(
-          when(queued, [] { return div().cls("mv-sweep").attr("aria-hidden", std::string("true")); }),
-          div().cls("mv-queue-head")(
-              div().cls("mv-queue-titles")(
+          when(queued, [] { return div().cls("mv-play-sweep").attr("aria-hidden", std::string("true")); }),
+          div().cls("mv-play-queue-head")(
+              div().cls("mv-play-queue-titles")(
                   Eyebrow(localize("PUG · {size}v{size} · rated", {{"size", config.teamSize}})),
-                  DisplayTitle(title, 26), std::move(line).cls("mv-queue-line")),
-              div().cls("mv-queue-clock")(
-                  div(formatClock(elapsed)).cls("mv-clock").style("color", queued ? palette::accent : palette::dim),
-                  div(queued ? localize("in queue") : localize("elapsed")).cls("mv-clock-caption"))),
+                  DisplayTitle(title, 26), std::move(line).cls("mv-play-queue-line")),
+              div().cls("mv-play-queue-clock")(
+                  div(formatClock(elapsed)).cls("mv-play-clock").style("color", queued ? palette::accent : palette::dim),
+                  div(queued ? localize("in queue") : localize("elapsed")).cls("mv-play-clock-caption"))),
           std::move(picker).label(localize("Regions")),
-          div().cls("mv-queue-actions")(
+          div().cls("mv-play-queue-actions")(
               std::move(action),
               Button({.label = localize("Test alert"), .icon = Symbol::Bell, .size = ButtonSize::Sm,
                       .tooltip = localize("Play the match-found chime and alert now"), .onClick = [this] { testAlert(); }}),
-              span(permissionWords(platform())).cls("mv-alert-state").role("status")));
+              span(permissionWords(platform())).cls("mv-play-alert-state").role("status")));
 }
 
 Node QueuePanel::partyPanel() {
@@ -152,7 +150,7 @@ Node QueuePanel::partyPanel() {
   std::vector<Node> slots;
   for (int i = 0; i < config.maxPartySize; ++i) {
     if (i >= n) {
-      slots.push_back(div(localize("Open slot")).key("open" + std::to_string(i)).cls("mv-slot mv-open-slot"));
+      slots.push_back(div(localize("Open slot")).key("open" + std::to_string(i)).cls("mv-play-slot mv-play-open-slot"));
       continue;
     }
     const PartyMember& m = party[i];
@@ -164,30 +162,25 @@ Node QueuePanel::partyPanel() {
       std::string id = m.id;
       mark = button()
                  .type("button")
-                 .cls("mv-slot-remove")
+                 .cls("mv-play-slot-remove")
                  .title(label)
                  .label(label)
                  .style("color", mine ? palette::captain : palette::dim)
                  .onClick([this, mine, id] {
-                   auto& api = ctx().services->api;
-                   if (mine)
-                     life().await(api.leaveParty(), [](Json) {}, [this](ApiError e) {
-                       ctx().actions->notify(errorText(e, localize("Could not leave the party")));
-                     });
-                   else
-                     life().await(api.kick(id), [](Json) {}, [this](ApiError e) {
-                       ctx().actions->notify(errorText(e, localize("Could not remove them")));
-                     });
+                   // The party changes when the service pushes it; the answer is not read.
+                   auto* api = &ctx().services->api;
+                   action_.run(life(), [api, mine, id] { return mine ? api->leaveParty() : api->kick(id); },
+                               {.failure = mine ? "Could not leave the party" : "Could not remove them"});
                  })(symbol(Symbol::X, 12));
     }
     Json player = playerJson(m);
-    slots.push_back(div().key(m.id).cls("mv-slot")(
+    slots.push_back(div().key(m.id).cls("mv-play-slot")(
         when(i == 0, [] {
-          return span(symbol(Symbol::Star, 12)).cls("mv-slot-star").attr("aria-hidden", std::string("true"));
+          return span(symbol(Symbol::Star, 12)).cls("mv-play-slot-star").attr("aria-hidden", std::string("true"));
         }),
         button()
             .type("button")
-            .cls("mv-slot-main")
+            .cls("mv-play-slot-main")
             .onClick([this, player] { ctx().actions->onView(player); })(
                 avatar(lookOf(m), 34, i == 0 ? palette::captain : nullptr), PlayerName(lookOf(m)),
                 RankOrPlacements(m.tier, m.placementsRemaining)),
@@ -196,12 +189,12 @@ Node QueuePanel::partyPanel() {
 
   return Panel({.list = true},
                PanelHeader(Eyebrow(localize("Party · {n}/{max}", {{"n", n}, {"max", config.maxPartySize}})),
-                           div().style("flex", "1"),
+                           Spacer(),
                            Button({.label = localize("Invite"), .icon = Symbol::Plus, .size = ButtonSize::Sm,
                                    .disabled = full || queued,
                                    .tooltip = queued ? localize("Leave the queue to change your party") : "",
                                    .onClick = [this] { ctx().actions->openInviteDialog(); }})),
-               div().cls("mv-slots")(std::move(slots)))
+               div().cls("mv-play-slots")(std::move(slots)))
       .attr("data-testid", std::string("party-panel"));
 }
 
@@ -209,14 +202,14 @@ namespace {
 
 // The tag fills its cell; the region in the monospace face.
 const HistoryRowLook kHistoryLook{
-    .row = "mv-history-row", .region = "mv-mono", .age = "mv-history-age", .result = "mv-history-result"};
+    .row = "mv-play-history-row", .region = "mv-mono", .age = "mv-play-history-age", .result = "mv-play-history-result"};
 
 }  // namespace
 
 Node QueuePanel::recentMatches(int64_t now) {
-  return div().cls("mv-recent")(
-      h3(localize("Recent matches")).cls("mv-section-title"),
-      div().cls("mv-history")(each(props().history, [&](const HistoryRow& row) {
+  return div().cls("mv-play-recent")(
+      h3(localize("Recent matches")).cls("mv-play-section-title"),
+      div().cls("mv-play-history")(each(props().history, [&](const HistoryRow& row) {
         return historyRow({.row = row,
                            .nowMs = now,
                            .open = [this, row] { ctx().actions->openPastMatch(row); },
@@ -234,16 +227,16 @@ Node QueuePanel::playerCard() {
   else
     standing = localize("Unranked");
   auto tile = [](std::string label, std::string value) {
-    return div().cls("mv-tile")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-tile-value"));
+    return div().cls("mv-play-tile")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-play-tile-value"));
   };
   return Panel({},
-               div().cls("mv-player-card")(
+               div().cls("mv-play-player-card")(
                    avatar(lookOf(me), 44),
-                   div().cls("mv-player-names")(PlayerName(lookOf(me), {.size = 15, .weight = 600}),
-                                                mono(secondaryName(me).value_or("")).cls("mv-secondary")),
-                   div().style("flex", "1"),
-                   div().cls("mv-player-rank")(TierBadge(me.tier, 22), div(standing).cls("mv-standing"))),
-               div().cls("mv-tiles")(
+                   div().cls("mv-play-player-names")(PlayerName(lookOf(me), {.size = 15, .weight = 600}),
+                                                mono(secondaryName(me).value_or("")).cls("mv-play-secondary")),
+                   Spacer(),
+                   div().cls("mv-play-player-rank")(TierBadge(me.tier, 22), div(standing).cls("mv-play-standing"))),
+               div().cls("mv-play-tiles")(
                    tile(localize("Record"), std::to_string(me.wins.value_or(0)) + "–" + std::to_string(me.losses.value_or(0))),
                    tile(localize("Win rate"), winRate(me.wins, me.losses)),
                    tile(localize("Disputes"), std::to_string(me.disputes))));
@@ -270,8 +263,8 @@ Node QueuePanel::explanation() {
   rows.push_back({localize("Report"), localize("Anyone can report the result, and you have to before you can queue "
                                                "again. If the two sides disagree it goes to a mod.")});
   return Panel({.list = true}, PanelHeader(Eyebrow(localize("How a PUG works"))),
-               div().cls("mv-explain")(each(rows, [](const Row& r) {
-                 return div().key(r.label).cls("mv-explain-row")(strong(r.label), p(r.text));
+               div().cls("mv-play-explain")(each(rows, [](const Row& r) {
+                 return div().key(r.label).cls("mv-play-explain-row")(strong(r.label), p(r.text));
                })));
 }
 
@@ -279,10 +272,10 @@ Node QueuePanel::render() {
   int64_t now = platform().clock.nowMs();
   bool ticking = props().queue.queued() || props().cooldownUntil > now;
   ticker_.set(ticking, life(), [this] { update(); });
-  return div().cls("mv-queue-panel").attr("data-testid", std::string("queue-panel"))(
-      div().cls("mv-queue-main")(when(!props().player.inGameName, [this] { return banner(); }), queueCard(now),
+  return div().cls("mv-play-queue-panel").attr("data-testid", std::string("queue-panel"))(
+      div().cls("mv-play-queue-main")(when(!props().player.inGameName, [this] { return banner(); }), queueCard(now),
                                  partyPanel(), recentMatches(now)),
-      div().cls("mv-queue-side")(playerCard(), explanation()));
+      div().cls("mv-play-queue-side")(playerCard(), explanation()));
 }
 
 }  // namespace mv::play

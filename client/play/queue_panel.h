@@ -9,6 +9,7 @@
 
 #include "core/persisted_state.h"
 #include "core/records.h"
+#include "session/action.h"
 #include "session/root_state.h"
 #include "ui/component.h"
 #include "widgets/ticker.h"
@@ -47,6 +48,7 @@ class QueuePanel : public ui::Widget<QueuePanelProps> {
   std::optional<PersistedState<std::vector<std::string>>> selection_;
   widgets::Ticker ticker_;
   bool alertTested_ = false;
+  session::Action action_{[this] { update(); }, [this](std::string text) { ctx().actions->notify(std::move(text)); }};
 };
 
 }  // namespace mv::play

@@ -225,7 +225,7 @@ TEST(QueuePanel, AUserInNoPartyHasTheirOwnSlotWithTheCaptainsStar) {
   const ui::testing::DomNode* slot = own.node().parent;
   ASSERT_TRUE(slot);
   EXPECT_TRUE(std::any_of(slot->children.begin(), slot->children.end(),
-                          [](const ui::testing::DomNode* c) { return c->className == "mv-slot-star"; }));
+                          [](const ui::testing::DomNode* c) { return c->className == "mv-play-slot-star"; }));
   EXPECT_TRUE(p.screen.within(own).queryByText("B"));  // their tier
   own.click();
   ASSERT_EQ(p.viewed.size(), 1u);

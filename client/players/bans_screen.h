@@ -1,8 +1,9 @@
 #pragma once
 // The "Bans" tab: who has been banned from matchmaking, why, for how long and by whom, and
 // whether the ban still runs. It only reads; bans are imposed in the moderation console.
-#include <nlohmann/json.hpp>
+#include <vector>
 
+#include "core/player_records.h"
 #include "ui/component.h"
 
 namespace mv::players {
@@ -20,7 +21,7 @@ class BansScreen : public ui::Component {
   void load();
 
   bool loaded_ = false;
-  nlohmann::json entries_ = nlohmann::json::array();
+  std::vector<BanEntry> entries_;
   ui::Scope call_{*this};  // the latest call; a refresh drops the answer of the one before
 };
 

@@ -21,16 +21,12 @@ void InGameNameEditor::cancel() {
   update();
 }
 
+void InGameNameEditor::toast(std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); }
+
 void InGameNameEditor::save() {
-  if (saving_ || !validInGameName(draft_)) return;
-  saving_ = true;
-  update();
-  sendInGameName(life(), find<session::RootContext>(), draft_, [this](bool saved) {
-    saving_ = false;
-    if (saved) {
-      expanded_ = false;
-      if (props().onSaved) props().onSaved();
-    }
+  sendInGameName(saving_, life(), find<session::RootContext>(), draft_, [this] {
+    expanded_ = false;
+    if (props().onSaved) props().onSaved();
     update();
   });
 }
@@ -52,7 +48,7 @@ Node InGameNameEditor::render() {
         .label(localize("Change your in-game name"));
   }
   const bool valid = validInGameName(draft_);
-  return div().cls("mv-name-editor")(
+  return div().cls("mv-players-name-editor")(
       inGameNameField(
           draft_, props().gameName,
           [this](std::string v) {
@@ -60,18 +56,18 @@ Node InGameNameEditor::render() {
             update();
           },
           [this] { save(); }, [this] { cancel(); })
-          .cls("mv-name-input"),
+          .cls("mv-players-name-input"),
       Button({.label = localize("Save"),
               .kind = ButtonKind::Primary,
               .size = ButtonSize::Sm,
-              .disabled = !valid || saving_,
+              .disabled = !valid || saving_.busy(),
               .onClick = [this] { save(); }}),
       Button({.label = localize("Cancel"),
               .kind = ButtonKind::Quiet,
               .size = ButtonSize::Sm,
-              .disabled = saving_,
+              .disabled = saving_.busy(),
               .onClick = [this] { cancel(); }}),
-      !valid && !draft_.empty() ? std::optional<Node>(span(nameLimitsText()).cls("mv-name-hint")) : std::nullopt);
+      !valid && !draft_.empty() ? std::optional<Node>(span(nameLimitsText()).cls("mv-players-name-hint")) : std::nullopt);
 }
 
 }  // namespace mv::players

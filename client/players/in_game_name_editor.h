@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "session/action.h"
 #include "ui/component.h"
 
 namespace mv::players {
@@ -26,10 +27,11 @@ class InGameNameEditor : public ui::Widget<InGameNameEditorProps> {
  private:
   void save();
   void cancel();
+  void toast(std::string text);
 
   bool expanded_ = false;
-  bool saving_ = false;
   std::string draft_;
+  session::Action saving_{[this] { update(); }, [this](std::string text) { toast(std::move(text)); }};
 };
 
 }  // namespace mv::players

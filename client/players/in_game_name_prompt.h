@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "session/action.h"
 #include "ui/component.h"
 
 namespace mv::players {
@@ -20,9 +21,10 @@ class InGameNamePrompt : public ui::Widget<InGameNamePromptProps> {
 
  private:
   void save();
+  void toast(std::string text);
 
   std::string draft_;
-  bool saving_ = false;
+  session::Action saving_{[this] { update(); }, [this](std::string text) { toast(std::move(text)); }};
 };
 
 }  // namespace mv::players

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "core/player_records.h"
 #include "ui/component.h"
 
 namespace mv::players {
@@ -34,10 +33,8 @@ class LadderScreen : public ui::Widget<LadderScreenProps> {
   int offset_ = 0;      // the window asked for last
   int pageOffset_ = 0;  // the window of the page on screen
   bool loaded_ = false;
-  nlohmann::json rows_ = nlohmann::json::array();
-  int64_t total_ = 0;
-  std::optional<int64_t> myPosition_;
-  ui::Scope page_{*this};  // the call for the current offset; older answers are dropped
+  LadderPage page_;
+  ui::Scope call_{*this};  // the call for the current offset; older answers are dropped
 };
 
 }  // namespace mv::players

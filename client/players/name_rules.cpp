@@ -69,15 +69,11 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
       });
 }
 
-void sendInGameName(ui::Scope& scope, session::RootContext* ctx, const std::string& draft,
-                    std::function<void(bool saved)> done) {
-  if (!ctx || !ctx->services) return done(false);
-  scope.await(
-      ctx->services->api.setInGameName(trim(draft)), [done](Json) { done(true); },
-      [done, ctx](ApiError e) {
-        ctx->actions->notify(errorText(e, localize("Could not save that name")));
-        done(false);
-      });
+void sendInGameName(session::Action& action, ui::Scope& scope, session::RootContext* ctx, const std::string& draft,
+                    std::function<void()> onSaved) {
+  if (!ctx || !ctx->services || !validInGameName(draft)) return;
+  action.runIfIdle(scope, [ctx, name = trim(draft)] { return ctx->services->api.setInGameName(name); },
+                   {.failure = "Could not save that name", .after = std::move(onSaved)});
 }
 
 }  // namespace mv::players

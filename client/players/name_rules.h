@@ -23,8 +23,8 @@ std::string nameLimitsText();
 
 #include <functional>
 
+#include "session/action.h"
 #include "ui/node.h"
-#include "ui/scope.h"
 
 namespace mv::session {
 struct RootContext;
@@ -38,10 +38,9 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
                          std::function<void(std::string)> onDraft, std::function<void()> onEnter,
                          std::function<void()> onEscape = nullptr);
 
-// Saves the trimmed draft as the signed-in player's in-game name through the root's services;
-// a failure is toasted. done(true) after success, done(false) after a failure; nothing after
-// the scope ended.
-void sendInGameName(ui::Scope& scope, session::RootContext* root, const std::string& draft,
-                    std::function<void(bool saved)> done);
+// Saves the trimmed draft as the signed-in player's in-game name through the root's services,
+// as the action given; a failure is toasted. onSaved runs after a success, once no longer busy.
+void sendInGameName(session::Action& action, ui::Scope& scope, session::RootContext* root, const std::string& draft,
+                    std::function<void()> onSaved);
 
 }  // namespace mv::players

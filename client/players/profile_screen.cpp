@@ -1,6 +1,5 @@
 #include "players/profile_screen.h"
 
-#include "core/json_read.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "net/api_error.h"
@@ -20,36 +19,30 @@ using namespace widgets;
 
 inline constexpr int kHistoryRows = 25;
 
-Json selfRecord(const SelfPlayer& me) {
-  Json j{{"id", me.id},
-         {"discordName", me.discordName},
-         {"inGameName", me.inGameName ? Json(*me.inGameName) : Json()},
-         {"avatarUrl", me.avatarUrl ? Json(*me.avatarUrl) : Json()},
-         {"avatarColor", me.avatarColor},
-         {"tier", me.tier ? Json(*me.tier) : Json()},
-         {"isGameMaster", me.isGameMaster}};
-  if (me.placementsRemaining) j["placementsRemaining"] = *me.placementsRemaining;
-  if (me.gamesPlayed) j["gamesPlayed"] = *me.gamesPlayed;
-  if (me.wins) j["wins"] = *me.wins;
-  if (me.losses) j["losses"] = *me.losses;
-  return j;
+PlayerProfile selfRecord(const SelfPlayer& me) {
+  PlayerProfile p;
+  p.id = me.id;
+  p.discordName = me.discordName;
+  p.inGameName = me.inGameName;
+  p.avatarUrl = me.avatarUrl;
+  p.avatarColor = me.avatarColor;
+  p.tier = me.tier;
+  p.isGameMaster = me.isGameMaster;
+  p.placementsRemaining = me.placementsRemaining;
+  p.gamesPlayed = me.gamesPlayed;
+  p.wins = me.wins;
+  p.losses = me.losses;
+  return p;
 }
 
-Json shownRecord(const Json& opening, const std::optional<Json>& profile) {
-  Json shown = opening.is_object() ? opening : Json::object();
-  if (profile && profile->is_object())
-    for (auto it = profile->begin(); it != profile->end(); ++it) shown[it.key()] = it.value();
-  return shown;
-}
-
-std::string ProfileScreen::playerId() const { return json::text(props().opening, "id").value_or(""); }
+std::string ProfileScreen::playerId() const { return props().opening.id; }
 
 bool ProfileScreen::own() const { return props().me && props().me->id == playerId(); }
 
 void ProfileScreen::onMount() { load(); }
 
 void ProfileScreen::onProps(const ProfileScreenProps& previous) {
-  if (json::text(previous.opening, "id") == json::text(props().opening, "id")) return;
+  if (previous.opening.id == props().opening.id) return;
   // Another player: nothing of the one before stays, and its answers are dropped.
   subject_.end();
   profile_.reset();
@@ -79,7 +72,7 @@ void ProfileScreen::loadProfile() {
       ctx->services->api.playerProfile(playerId()),
       [this](Json record) {
         if (!record.is_object()) return;
-        profile_ = std::move(record);
+        profile_ = toPlayerProfile(record, props().opening);
         update();
       },
       [](ApiError) {});  // ignored: the header keeps the opening record
@@ -88,36 +81,36 @@ void ProfileScreen::loadProfile() {
 namespace {
 
 Node statCell(std::string label, std::string value) {
-  return div().cls("mv-stat")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-stat-value"));
+  return div().cls("mv-players-stat")(Eyebrow(std::move(label)), div(std::move(value)).cls("mv-players-stat-value"));
 }
 
-std::string rankText(const Json& shown) {
-  if (auto tier = json::text(shown, "tier"); tier && !tier->empty()) return *tier;
-  int64_t left = json::integer(shown, "placementsRemaining").value_or(0);
+std::string rankText(const PlayerProfile& shown) {
+  if (shown.tier && !shown.tier->empty()) return *shown.tier;
+  int64_t left = shown.placementsRemaining.value_or(0);
   return left > 0 ? localize("{count} to go", {{"count", left}}) : "—";
 }
 
 // The tag in a cell of its own; region and age in the monospace face.
-const HistoryRowLook kHistoryLook{.row = "mv-profile-history-row",
-                                  .type = "mv-profile-history-type",
-                                  .region = "mv-profile-history-region",
-                                  .age = "mv-profile-history-when",
-                                  .state = "mv-profile-history-state",
-                                  .result = "mv-profile-history-result"};
+const HistoryRowLook kHistoryLook{.row = "mv-players-profile-history-row",
+                                  .type = "mv-players-profile-history-type",
+                                  .region = "mv-players-profile-history-region",
+                                  .age = "mv-players-profile-history-when",
+                                  .state = "mv-players-profile-history-state",
+                                  .result = "mv-players-profile-history-result"};
 
 }  // namespace
 
-Node ProfileScreen::header(const Json& shown) {
+Node ProfileScreen::header(const PlayerProfile& shown) {
   auto* ctx = find<session::RootContext>();
-  PlayerLook look = lookOf(shown);
   // The fill comes from the record alone: a bare id shows the line colour.
-  look.avatarColor = json::text(shown, "avatarColor").value_or("");
-  const auto tier = json::text(shown, "tier");
-  const auto position = json::integer(shown, "position");
-  const auto second = secondaryName(shown);
-  const int64_t wins = json::integer(shown, "wins").value_or(0);
-  const int64_t losses = json::integer(shown, "losses").value_or(0);
-  const int64_t matches = json::integer(shown, "gamesPlayed").value_or(wins + losses);
+  const PlayerLook look{shown.id, displayName(shown.inGameName, shown.discordName), shown.avatarUrl,
+                        shown.avatarColor.value_or(""), shown.isGameMaster};
+  const auto& tier = shown.tier;
+  const auto& position = shown.position;
+  const auto second = secondaryName(shown.inGameName, shown.discordName);
+  const int64_t wins = shown.wins.value_or(0);
+  const int64_t losses = shown.losses.value_or(0);
+  const int64_t matches = shown.gamesPlayed.value_or(wins + losses);
   const std::string gameName = ctx && ctx->services ? ctx->services->config.get().gameName : std::string();
 
   std::vector<Node> beside;
@@ -133,20 +126,20 @@ Node ProfileScreen::header(const Json& shown) {
 
   return Panel(
       {.padding = 20},
-      div().cls("mv-profile-top")(
+      div().cls("mv-players-profile-top")(
           avatar(look, 64),
-          div().cls("mv-profile-id")(
-              div().cls("mv-profile-name-row")(
+          div().cls("mv-players-profile-id")(
+              div().cls("mv-players-profile-name-row")(
                   DisplayTitle("", 26)(PlayerName(look, {.size = 26, .weight = 700})), std::move(beside)),
-              second ? std::optional<Node>(div(localize("{name} · Discord", {{"name", *second}})).cls("mv-profile-discord"))
+              second ? std::optional<Node>(div(localize("{name} · Discord", {{"name", *second}})).cls("mv-players-profile-discord"))
                      : std::nullopt),
-          div().cls("mv-profile-tier")(
+          div().cls("mv-players-profile-tier")(
               TierBadge(tier, 40),
               position ? std::optional<Node>(Eyebrow(localize("#{position} on the ladder", {{"position", *position}})))
                        : std::nullopt)),
-      div().cls("mv-profile-stats")(
+      div().cls("mv-players-profile-stats")(
           statCell(localize("Rank"), rankText(shown)),
-          statCell(localize("Peak"), json::text(shown, "peakTier").value_or("—")),
+          statCell(localize("Peak"), shown.peakTier.value_or("—")),
           statCell(localize("Matches"), std::to_string(matches)),
           statCell(localize("Record"), std::to_string(wins) + "–" + std::to_string(losses)),
           statCell(localize("Win rate"), winRate(wins, losses))));
@@ -155,7 +148,7 @@ Node ProfileScreen::header(const Json& shown) {
 Node ProfileScreen::historyPanel() {
   auto* ctx = find<session::RootContext>();
   const auto& rows = own() ? props().myHistory : history_;
-  Node list = div().cls("mv-profile-history");
+  Node list = div().cls("mv-players-profile-history");
   if (rows.empty()) {
     list = std::move(list)(EmptyLine(own() ? localize("No finished matches yet.")
                                            : localize("They have no finished matches yet.")));
@@ -167,51 +160,54 @@ Node ProfileScreen::historyPanel() {
           {.row = row, .nowMs = now, .open = [ctx, row] { ctx->actions->openPastMatch(row); }, .look = kHistoryLook}));
     list = std::move(list)(std::move(lines));
   }
-  return Panel({.fill = true}, div().cls("mv-profile-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
+  return Panel({.fill = true}, div().cls("mv-players-profile-history-head")(Eyebrow(localize("Match history")), recentForm(rows)),
                std::move(list))
-      .cls("mv-profile-history-panel");
+      .cls("mv-players-profile-history-panel");
 }
 
 Node ProfileScreen::rightColumn() {
   std::optional<Node> reliability, team, back;
   if (!profile_) {
-    reliability = Panel({}, Eyebrow(localize("Reliability")), LoadingLine("mv-reliability-wait"));
+    reliability = Panel({}, Eyebrow(localize("Reliability")), LoadingLine("mv-players-reliability-wait"));
   } else {
     auto lineOf = [](std::string label, std::optional<int64_t> n, const char* colour) {
-      return div().cls("mv-reliability-line")(span(std::move(label)),
-                                              span(n ? std::to_string(*n) : "—").cls("mv-reliability-n").style("color", colour));
+      return div().cls("mv-players-reliability-line")(span(std::move(label)),
+                                              span(n ? std::to_string(*n) : "—").cls("mv-players-reliability-n").style("color", colour));
     };
     auto warn = [](std::optional<int64_t> n) { return n.value_or(0) > 0 ? palette::captain : palette::ok; };
-    const auto disputes = json::integer(*profile_, "disputesInvolved");
-    const auto missed = json::integer(*profile_, "missedAccepts");
+    const auto disputes = profile_->disputesInvolved;
+    const auto missed = profile_->missedAccepts;
     reliability = Panel({}, Eyebrow(localize("Reliability")),
-                        div().cls("mv-reliability")(lineOf(localize("Disputes"), disputes, warn(disputes)),
+                        div().cls("mv-players-reliability")(lineOf(localize("Disputes"), disputes, warn(disputes)),
                                                     lineOf(localize("Missed accepts"), missed, warn(missed)),
                                                     lineOf(localize("Longest streak"),
-                                                           json::integer(*profile_, "longestWinStreak"), palette::muted)));
-    const Json& t = json::field(*profile_, "team");
-    if (t.is_object()) {
-      std::string teamId = json::text(t, "id").value_or("");
+                                                           profile_->longestWinStreak, palette::muted)));
+    if (const auto& t = profile_->team) {
+      std::string teamId = t->id;
       team = Panel({}, Eyebrow(localize("Team")),
                    button()
                        .type("button")
-                       .cls("mv-profile-team row-hover")
-                       .onClick([this, teamId] { showTeam(teamId); })(span(json::text(t, "tag").value_or("")).cls("mv-profile-team-tag"),
-                          span().cls("mv-profile-team-text")(
-                              span(json::text(t, "name").value_or("")).cls("mv-profile-team-name"),
-                              span(localize(json::text(t, "role").value_or(""))).cls("mv-profile-team-role"))));
+                       .cls("mv-players-profile-team row-hover")
+                       .onClick([this, teamId] { showTeam(teamId); })(span(t->tag).cls("mv-players-profile-team-tag"),
+                          span().cls("mv-players-profile-team-text")(
+                              span(t->name).cls("mv-players-profile-team-name"),
+                              span(localize(t->role)).cls("mv-players-profile-team-role"))));
     }
   }
   if (!own())
     back = Button({.label = localize("← Back"), .fullWidth = true, .onClick = [this] {
                      if (props().onBack) props().onBack();
                    }});
-  return div().cls("mv-profile-right")(
+  return div().cls("mv-players-profile-right")(
       std::move(reliability), std::move(team), std::move(back),
       Panel({}, Eyebrow(localize("Public profile")),
             p(localize("This same record is visible on the public profile page. Only matchmaker data is shown — no "
                        "in-game stats."))
-                .cls("mv-profile-public")));
+                .cls("mv-players-profile-public")));
+}
+
+void ProfileScreen::toast(std::string text) {
+  if (auto* ctx = find<session::RootContext>(); ctx && ctx->actions) ctx->actions->notify(std::move(text));
 }
 
 void ProfileScreen::showTeam(const std::string& teamId) {
@@ -254,18 +250,15 @@ std::optional<Node> ProfileScreen::teamDialog() {
                   [this, ctx, close](const Team& team) {
                     close();
                     if (!ctx || !ctx->services || !ctx->actions) return;
-                    const std::string name = team.name;
-                    life().await(
-                        ctx->services->api.applyToTeam(team.id, std::nullopt),
-                        [ctx, name](Json) { ctx->actions->notify(localize("Applied to {team}", {{"team", name}})); },
-                        [ctx](ApiError e) { ctx->actions->notify(errorText(e)); });
+                    const std::string name = team.name, id = team.id;
+                    applying_.run(life(), [ctx, id] { return ctx->services->api.applyToTeam(id, std::nullopt); },
+                                  {.done = [this, name](Json) { toast(localize("Applied to {team}", {{"team", name}})); }});
                   }})
       .key(*teamShown_);
 }
 
 Node ProfileScreen::render() {
-  const Json shown = shownRecord(props().opening, profile_);
-  return div().cls("mv-profile")(div().cls("mv-profile-left")(header(shown), historyPanel()), rightColumn(),
+  return div().cls("mv-players-profile")(div().cls("mv-players-profile-left")(header(profile_ ? *profile_ : props().opening), historyPanel()), rightColumn(),
                                  teamDialog());
 }
 

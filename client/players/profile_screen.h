@@ -7,24 +7,22 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/player_records.h"
 #include "core/records.h"
+#include "session/action.h"
 #include "ui/component.h"
 
 namespace mv::players {
 
 struct ProfileScreenProps {
-  nlohmann::json opening;  // the caller's record of the player; only "id" is required
+  PlayerProfile opening;  // the caller's record of the player; only the id is required
   std::optional<SelfPlayer> me;
   std::vector<HistoryRow> myHistory;  // the root's list, shown on the own profile
   std::function<void()> onBack;
 };
 
 // The signed-in player as an opening record.
-nlohmann::json selfRecord(const SelfPlayer& me);
-// The opening record with the service's fields put over it, field by field.
-nlohmann::json shownRecord(const nlohmann::json& opening, const std::optional<nlohmann::json>& profile);
+PlayerProfile selfRecord(const SelfPlayer& me);
 
 class ProfileScreen : public ui::Widget<ProfileScreenProps> {
  public:
@@ -39,13 +37,15 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   bool own() const;
   void load();
   void loadProfile();
-  ui::Node header(const nlohmann::json& shown);
+  ui::Node header(const PlayerProfile& shown);
   ui::Node historyPanel();
   ui::Node rightColumn();
   void showTeam(const std::string& teamId);
+  void toast(std::string text);
   std::optional<ui::Node> teamDialog();
 
-  std::optional<nlohmann::json> profile_;
+  // The opening record overlaid with the service's record, once that has arrived.
+  std::optional<PlayerProfile> profile_;
   std::vector<HistoryRow> history_;  // another player's
   std::optional<std::string> teamShown_;  // the team dialog's team
   // The user's own pending application, asked for when the dialog opens; applying waits for it,
@@ -53,6 +53,7 @@ class ProfileScreen : public ui::Widget<ProfileScreenProps> {
   std::optional<std::string> myApplication_;  // the team of the user's pending application
   bool applyWait_ = false;
   ui::Scope subject_{*this};  // calls about the current player
+  session::Action applying_{[this] { update(); }, [this](std::string text) { toast(std::move(text)); }};
 };
 
 }  // namespace mv::players

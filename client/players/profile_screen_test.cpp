@@ -58,8 +58,12 @@ SelfPlayer me(const std::string& id = "me", std::optional<std::string> name = "K
 }
 
 struct Profile : ClientHarness {
-  void open(Json opening, std::optional<SelfPlayer> self = me(), std::vector<HistoryRow> mine = {}) {
+  void open(PlayerProfile opening, std::optional<SelfPlayer> self = me(), std::vector<HistoryRow> mine = {}) {
     screen.mount<ProfileScreen>({std::move(opening), std::move(self), std::move(mine), [this] { ++backs; }});
+  }
+  // The opening record as a caller hands it to the root.
+  void open(const Json& opening, std::optional<SelfPlayer> self = me(), std::vector<HistoryRow> mine = {}) {
+    open(toPlayerProfile(opening), std::move(self), std::move(mine));
   }
   // Answers another player's three loads.
   void answer(const Json& record, const Json& history = Json::array(), const Json& report = Json{{"report", nullptr}}) {
@@ -218,7 +222,7 @@ TEST(ProfileScreen, BackRunsTheBackAction) {
 TEST(ProfileScreen, AnotherPlayerDropsTheAnswersForTheOneBefore) {
   Profile p;
   p.open(Json{{"id", "u9"}});
-  p.screen.rerender(ProfileScreenProps{Json{{"id", "u5"}}, me(), {}, nullptr});
+  p.screen.rerender(ProfileScreenProps{toPlayerProfile(Json{{"id", "u5"}}), me(), {}, nullptr});
   // The first player's answers arrive late and are dropped.
   p.serve({{"/players/u9", {200, profile()}},
            {"/players/u9/history?limit=25", {200, Json::array({entry("m1", "TEAM1")})}},

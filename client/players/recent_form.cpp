@@ -55,7 +55,7 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
   const double width = double(bars.size()) * (kBar + kGap) - kGap;
   const std::string summary = localize("Recent form: {wins} won, {losses} lost; {streak}",
                                        {{"wins", wins}, {"losses", losses}, {"streak", streakText(*streak)}});
-  return div().cls("mv-recent-form")(
+  return div().cls("mv-players-recent-form")(
       svg()
           .role("img")
           .label(summary)
@@ -70,7 +70,7 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
                   .attr("stroke", std::string(palette::line))
                   .attr("stroke-width", std::string("1")),
               std::move(bars)),
-      span(streakText(*streak)).cls("mv-recent-form-streak").style("color", streak->wins ? palette::ok : palette::danger));
+      span(streakText(*streak)).cls("mv-players-recent-form-streak").style("color", streak->wins ? palette::ok : palette::danger));
 }
 
 }  // namespace mv::players

@@ -1,6 +1,6 @@
 #include "players/report_button.h"
 
-#include "core/json_read.h"
+#include "core/player_records.h"
 #include "core/strings.h"
 #include "core/text.h"
 #include "net/api_error.h"
@@ -13,6 +13,11 @@ namespace mv::players {
 using namespace ui;
 using namespace widgets;
 
+session::Action ReportButton::newAction() {
+  return session::Action([this] { update(); },
+                         [this](std::string text) { find<session::RootContext>()->actions->notify(std::move(text)); });
+}
+
 void ReportButton::onMount() { load(); }
 
 void ReportButton::onProps(const ReportButtonProps& previous) {
@@ -21,7 +26,7 @@ void ReportButton::onProps(const ReportButtonProps& previous) {
   known_ = false;
   report_.reset();
   open_ = false;
-  busy_ = false;
+  action_ = newAction();  // the dropped call's action ends with it
   draft_.clear();
   load();
 }
@@ -29,17 +34,13 @@ void ReportButton::onProps(const ReportButtonProps& previous) {
 void ReportButton::load() {
   auto* ctx = find<session::RootContext>();
   if (!ctx || !ctx->services) return;
-  auto held = [this](std::optional<Json> report) {
-    report_ = std::move(report);
+  auto held = [this](std::optional<std::string> reason) {
+    report_ = std::move(reason);
     known_ = true;
     update();
   };
   subject_.await(
-      ctx->services->api.myReportOf(props().playerId),
-      [held](Json answer) {
-        const Json& r = json::field(answer, "report");
-        held(r.is_object() ? std::optional<Json>(r) : std::nullopt);
-      },
+      ctx->services->api.myReportOf(props().playerId), [held](Json answer) { held(heldReportReason(answer)); },
       [held](ApiError) { held(std::nullopt); });  // a failure counts as none held
 }
 
@@ -50,46 +51,26 @@ void ReportButton::close() {
 
 void ReportButton::send() {
   const std::string reason = trim(draft_);
-  if (busy_ || unitLength(reason) < kReportMin) return;
-  auto* ctx = find<session::RootContext>();
-  busy_ = true;
-  update();
-  subject_.await(
-      ctx->services->api.reportPlayer(props().playerId, reason),
-      [this, ctx, reason](Json stored) {
-        busy_ = false;
-        // The stored record; a body without one still means this text is held.
-        report_ = stored.is_object() ? stored : Json{{"reason", reason}};
-        open_ = false;
-        ctx->actions->notify(localize("Reported. A Game Master will look."));
-        update();
-      },
-      [this, ctx](ApiError e) {
-        busy_ = false;
-        ctx->actions->notify(errorText(e, localize("Could not send that report")));
-        update();
-      });
+  if (unitLength(reason) >= kReportMin) change(reason);
 }
 
-void ReportButton::withdraw() {
-  if (busy_) return;
+void ReportButton::withdraw() { change(std::nullopt); }
+
+// Sends the reason given, or withdraws the report without one.
+void ReportButton::change(std::optional<std::string> reason) {
   auto* ctx = find<session::RootContext>();
-  busy_ = true;
-  update();
-  subject_.await(
-      ctx->services->api.withdrawPlayerReport(props().playerId),
-      [this, ctx](Json) {
-        busy_ = false;
-        report_.reset();
-        open_ = false;
-        ctx->actions->notify(localize("Report withdrawn"));
-        update();
+  const std::string id = props().playerId;
+  action_.runIfIdle(
+      subject_,
+      [ctx, id, reason] {
+        return reason ? ctx->services->api.reportPlayer(id, *reason) : ctx->services->api.withdrawPlayerReport(id);
       },
-      [this, ctx](ApiError e) {
-        busy_ = false;
-        ctx->actions->notify(errorText(e, localize("Could not withdraw that report")));
-        update();
-      });
+      {.failure = reason ? "Could not send that report" : "Could not withdraw that report",
+       .done = [this, ctx, reason](Json stored) {
+         report_ = reason ? std::optional(storedReportReason(stored, *reason)) : std::nullopt;
+         open_ = false;
+         ctx->actions->notify(reason ? localize("Reported. A Game Master will look.") : localize("Report withdrawn"));
+       }});
 }
 
 Node ReportButton::dialog() {
@@ -99,16 +80,16 @@ Node ReportButton::dialog() {
   return Overlay(
       {.layer = layer::dialog, .onClose = [this] { close(); }, .label = title, .width = 460},
       Panel({.padding = 16},
-            div().cls("mv-report-head")(Eyebrow(title), div().style("flex", "1"),
+            div().cls("mv-players-report-head")(Eyebrow(title), Spacer(),
                                         Button({.icon = Symbol::X,
                                                 .kind = ButtonKind::Quiet,
                                                 .size = ButtonSize::Sm,
                                                 .tooltip = localize("Close"),
                                                 .onClick = [this] { close(); }})),
             p(localize("Say what happened. This goes to a Game Master to read; it does nothing on its own."))
-                .cls("mv-report-text"),
+                .cls("mv-players-report-text"),
             TextArea()
-                .cls("mv-report-area")
+                .cls("mv-players-report-area")
                 .attr("rows", std::string("3"))
                 .attr("maxlength", std::to_string(kReportMax))
                 .value(draft_)
@@ -118,39 +99,39 @@ Node ReportButton::dialog() {
                   draft_ = cutToUnits(v, kReportMax);
                   update();
                 }),
-            div().cls("mv-report-actions")(
+            div().cls("mv-players-report-actions")(
                 Button({.label = held ? localize("Update report") : localize("Send report"),
                         .kind = ButtonKind::Primary,
                         .size = ButtonSize::Sm,
-                        .disabled = length < kReportMin || busy_,
+                        .disabled = length < kReportMin || action_.busy(),
                         .onClick = [this] { send(); }}),
-                Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = busy_, .onClick = [this] {
+                Button({.label = localize("Cancel"), .size = ButtonSize::Sm, .disabled = action_.busy(), .onClick = [this] {
                           close();
                         }}),
-                div().style("flex", "1"),
+                Spacer(),
                 held ? std::optional<Node>(Button({.label = localize("Withdraw"),
                                                    .kind = ButtonKind::Danger,
                                                    .size = ButtonSize::Sm,
-                                                   .disabled = busy_,
+                                                   .disabled = action_.busy(),
                                                    .onClick = [this] { withdraw(); }}))
                      : std::nullopt,
-                span(std::to_string(length) + "/" + std::to_string(kReportMax)).cls("mv-report-count"))));
+                span(std::to_string(length) + "/" + std::to_string(kReportMax)).cls("mv-players-report-count"))));
 }
 
 Node ReportButton::render() {
-  if (!known_) return span().cls("mv-report-slot");
+  if (!known_) return span().cls("mv-players-report-slot");
   const bool held = report_.has_value();
   Node button = Button({.label = held ? localize("Reported") : localize("Report"),
                         .icon = Symbol::TriangleAlert,
                         .size = ButtonSize::Sm,
                         .onClick =
                             [this] {
-                              draft_ = report_ ? json::text(*report_, "reason").value_or("") : std::string();
+                              draft_ = report_.value_or("");
                               open_ = true;
                               update();
                             }});
   if (held) button = std::move(button).style("border-color", palette::captain).style("color", palette::captain);
-  return span().cls("mv-report-slot")(std::move(button), open_ ? std::optional<Node>(dialog()) : std::nullopt);
+  return span().cls("mv-players-report-slot")(std::move(button), open_ ? std::optional<Node>(dialog()) : std::nullopt);
 }
 
 }  // namespace mv::players

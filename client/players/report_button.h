@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "session/action.h"
 #include "ui/component.h"
 
 namespace mv::players {
@@ -27,15 +26,18 @@ class ReportButton : public ui::Widget<ReportButtonProps> {
   void load();
   void send();
   void withdraw();
+  void change(std::optional<std::string> reason);
   void close();
   ui::Node dialog();
 
   bool known_ = false;
-  std::optional<nlohmann::json> report_;  // the user's report on this player
+  session::Action newAction();
+
+  std::optional<std::string> report_;  // the reason of the user's report on this player
   bool open_ = false;
-  bool busy_ = false;
   std::string draft_;
   ui::Scope subject_{*this};  // calls about the current player
+  session::Action action_ = newAction();  // a send or a withdrawal
 };
 
 }  // namespace mv::players

@@ -142,9 +142,9 @@ test('a peer\'s direction override reorders nothing around it, and pictures of o
 
   for (const found of [...await isolationOf(page, '\u202E')]) assert.ok(found.isolated, JSON.stringify(found));
   assert.ok(ascending(await charLefts(chat, 'after that')), 'the next line reads as written');
-  const row = chat.locator('.mv-chat-row').filter({ hasText: 'look:' });
+  const row = chat.locator('.mv-play-chat-row').filter({ hasText: 'look:' });
   assert.ok(ascending(await charLefts(row, 'look: ')), 'the line before the override reads as written');
-  const [name, time] = await Promise.all([row.locator('.mv-chat-name').boundingBox(), row.locator('.mv-chat-time').boundingBox()]);
+  const [name, time] = await Promise.all([row.locator('.mv-play-chat-name').boundingBox(), row.locator('.mv-play-chat-time').boundingBox()]);
   assert.ok(name.x + name.width <= time.x, 'the name stays before the time');
   socket.close();
   await context.close();

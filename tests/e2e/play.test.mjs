@@ -115,7 +115,7 @@ async function playAMatch(page, userId) {
   await page.getByText('Ready to queue').waitFor();
   await shoot(page, 'queue-idle.png');
   await assertAccessible(page, 'queue panel');
-  const lastExplained = page.locator('.mv-explain-row').last();
+  const lastExplained = page.locator('.mv-play-explain-row').last();
   assert.deepEqual(await sizesWhereChatButtonCovers(page, lastExplained, 'queue-idle'), [],
     'the chat button covers the last line of How a PUG works');
 
@@ -135,7 +135,7 @@ async function playAMatch(page, userId) {
   await page.waitForFunction(() => document.activeElement?.textContent?.trim() === 'Accept');
   await shoot(page, 'accept-dialog.png');
   // Its counts are in the plain monospace face: no other area's letter spacing reaches them.
-  assert.equal(await dialog.locator('.mv-accept-count .mv-mono').first().evaluate((el) => getComputedStyle(el).letterSpacing), 'normal');
+  assert.equal(await dialog.locator('.mv-play-accept-count .mv-mono').first().evaluate((el) => getComputedStyle(el).letterSpacing), 'normal');
   await assertAccessible(page, 'accept dialog');
   await page.keyboard.press('Enter');
   await page.getByText('Waiting for others…').waitFor();
@@ -222,7 +222,7 @@ async function playAMatch(page, userId) {
   await tabTo(page, /^Back to lobby$/);
   await page.keyboard.press('Enter');
   await page.getByText('Ready to queue').waitFor();
-  await page.locator('.mv-history-row').first().waitFor();
+  await page.locator('.mv-play-history-row').first().waitFor();
   await tabTo(page, /^PUG.+(W|L|—)$/);
   await page.keyboard.press('Enter');
   const summary = page.getByRole('dialog', { name: 'Match summary' });
@@ -246,7 +246,7 @@ test('a found match let run out puts the queue on cooldown', async () => {
   await page.getByText(/^You left a match short —/).waitFor();
   await page.getByRole('dialog', { name: 'Match found' }).waitFor({ state: 'detached' });
   await page.getByRole('heading', { name: 'On cooldown' }).waitFor();
-  assert.match(await page.locator('.mv-queue-line').innerText(), /The queue reopens in \d+:\d\d/);
+  assert.match(await page.locator('.mv-play-queue-line').innerText(), /The queue reopens in \d+:\d\d/);
   assert.ok(await page.getByRole('button', { name: 'Queue solo' }).isDisabled());
   await shoot(page, 'queue-cooling.png');
   await context.close();

@@ -30,7 +30,7 @@ test('the ladder pages, opens a profile and comes back to the first page', async
   assert.ok(total > 50, `the seeded ladder has more than one page (${total})`);
   await ladder.getByText(`1–50 of ${total}`).waitFor();
   // The top three in the captain colour, the fourth muted.
-  const colours = await ladder.locator('.mv-ladder-pos').evaluateAll((els) => els.slice(0, 4).map((e) => getComputedStyle(e).color));
+  const colours = await ladder.locator('.mv-players-ladder-pos').evaluateAll((els) => els.slice(0, 4).map((e) => getComputedStyle(e).color));
   assert.deepEqual(colours, ['rgb(242, 169, 59)', 'rgb(242, 169, 59)', 'rgb(242, 169, 59)', 'rgb(124, 135, 148)']);
   await shoot(page, 'ladder.png');
   await assertAccessible(page, 'ladder');
@@ -38,12 +38,12 @@ test('the ladder pages, opens a profile and comes back to the first page', async
   // A click: the party chat's floating button must leave the pager free.
   await ladder.getByRole('button', { name: 'Next', exact: true }).click();
   await ladder.getByText(`51–${Math.min(100, total)} of ${total}`).waitFor();
-  const row = ladder.locator('.mv-ladder-row').first();
+  const row = ladder.locator('.mv-players-ladder-row').first();
   assert.match(await row.innerText(), /#51/);
   await row.click();
   await page.getByText('Match history').waitFor();
   await page.getByText('Reliability').waitFor();
-  await page.locator('.mv-reliability').waitFor();  // the profile arrived
+  await page.locator('.mv-players-reliability').waitFor();  // the profile arrived
   await page.getByRole('button', { name: 'Report' }).waitFor();
   await shoot(page, 'profile-other.png');
   await assertAccessible(page, 'another player\'s profile');
@@ -73,7 +73,7 @@ test('the ladder pages, opens a profile and comes back to the first page', async
 test('a player is reported, the report reopened and withdrawn', async () => {
   const { context, page } = await signedIn({ account: '@steady.eu' });
   await tab(page, 'Ladder').click();
-  await page.locator('.mv-ladder-row').nth(1).click();
+  await page.locator('.mv-players-ladder-row').nth(1).click();
   await page.getByRole('button', { name: 'Report' }).click();
   const dialog = page.getByRole('dialog');
   await dialog.getByText('Report this player').waitFor();
@@ -118,7 +118,7 @@ test('the bans list shows the seeded bans, active and served', async () => {
   const served = bans.getByRole('listitem').filter({ hasText: 'Served' });
   assert.ok(await active.count() >= 1, 'an active ban');
   assert.ok(await served.count() >= 1, 'a served ban');
-  const bar = async (item) => item.locator('.mv-ban-bar').evaluate((e) => getComputedStyle(e).backgroundColor);
+  const bar = async (item) => item.locator('.mv-players-ban-bar').evaluate((e) => getComputedStyle(e).backgroundColor);
   assert.equal(await bar(active.first()), 'rgb(224, 90, 78)');
   assert.equal(await bar(served.first()), 'rgb(52, 62, 75)');
   await shoot(page, 'bans.png');

@@ -12,7 +12,7 @@ export async function openPushedRoom(page, call, userId, matchId = 'measure-matc
   await call('/test/push', { userId, event: { type: 'match.found', match } });
   await page.getByRole('dialog', { name: 'Match found' }).waitFor();
   await call('/test/push', { userId, event: { type: 'match.state', matchId, state: 'PARTY_UP' } });
-  await page.locator('.mv-match-room').waitFor();
+  await page.locator('.mv-play-match-room').waitFor();
   return match;
 }
 

@@ -46,7 +46,7 @@ for (const p of phases) if (!['bus', 'chat', 'churn'].includes(p)) { console.err
 async function snapshot(page, cdp) {
   const s = await cdp.sample();
   const c = await probeCounts(page);
-  const rows = await page.locator('.mv-chat-row').count();
+  const rows = await page.locator('.mv-play-chat-row').count();
   return { ...s, ...c, rows };
 }
 const show = (label, s) => console.log(`  ${label}: js heap ${mb(s.jsHeap)}, wasm ${mb(s.wasmBytes)}, sockets open ${s.socketsOpen} ` +
