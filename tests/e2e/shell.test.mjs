@@ -161,8 +161,10 @@ test('a service restart shows reconnecting, then the same session is live again'
   await signIn(page, sandbox.web);
   await page.getByText('Live').waitFor({ timeout: 15000 });
   await sandbox.stop();
-  await page.locator('.mv-app-conn[data-status="disconnected"]').waitFor({ timeout: 15000 });
-  assert.match(await page.locator('.mv-app-conn').innerText(), /Reconnecting|Offline/);
+  // Read as one step: between retries the client is "Connecting…" for a moment, so a separate
+  // read after the wait could land in an attempt.
+  await page.locator('.mv-app-conn[data-status="disconnected"]', { hasText: /Reconnecting|Offline/ })
+    .waitFor({ timeout: 15000 });
   sandbox = await startSandbox(sandboxArgs);
   await page.getByText('Live').waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'Sign out' }).waitFor();
