@@ -256,7 +256,7 @@ void AppRoot::openRoom(std::optional<MatchRecord> match) {
   update();
 }
 
-void AppRoot::resumeMatch(std::function<void()> next) {
+void AppRoot::resumeMatch(mv::Function<void()> next) {
   KeyValueStorage& storage = platform().storage;
   auto id = keptMatchId(storage);
   if (!id || (state_.activeMatch && state_.activeMatch->id == *id)) {

@@ -3,7 +3,7 @@
 // global stylesheet applies) and shows the error screen when drawing fails anywhere below;
 // AppRoot owns the session's state, decides which full-window screen shows, loads the session
 // and turns pushed events into state changes.
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +58,7 @@ class AppRoot : public ui::Widget<AppRootProps> {
   // A kept match the user is still playing becomes the active match again; then next runs.
   // The match room, on the Play tab, with the tabs locked until the room releases them.
   void openRoom(std::optional<MatchRecord> match);
-  void resumeMatch(std::function<void()> next);
+  void resumeMatch(mv::Function<void()> next);
   void setPlayer(SelfPlayer player);
   void clearPlayer();
   void onEvent(const Json& event);

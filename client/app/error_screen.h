@@ -1,7 +1,7 @@
 #pragma once
 // Shown in place of the whole client when drawing fails; drawn in fixed colours so that it
 // works whatever broke.
-#include <functional>
+#include "platform/function.h"
 #include <string>
 
 #include "ui/component.h"
@@ -10,7 +10,7 @@ namespace mv::app {
 
 struct ErrorScreenProps {
   std::string message;
-  std::function<void()> onRetry;
+  mv::Function<void()> onRetry;
 };
 
 class ErrorScreen : public ui::Widget<ErrorScreenProps> {

@@ -1,7 +1,7 @@
 #pragma once
 // The screen while nobody is signed in: "Continue with Discord", the waiting phase with its
 // cancel, and the failure of the last attempt (or of the web flow's return) as one line.
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 
@@ -14,7 +14,7 @@ namespace mv::app {
 struct SignInScreenProps {
   std::string appName, gameName;
   // The root's session load; its failure shows here like a sign-in failure.
-  std::function<Future<Unit, ApiError>()> onSignedIn;
+  mv::Function<Future<Unit, ApiError>()> onSignedIn;
   bool operator==(const SignInScreenProps& o) const { return appName == o.appName && gameName == o.gameName; }
 };
 

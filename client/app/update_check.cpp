@@ -26,7 +26,7 @@ Future<std::optional<UpdateHandle>, std::string> checkForUpdate(const Platform& 
 }
 
 Future<Unit, std::string> installUpdate(const Platform& platform, const UpdateHandle& update,
-                                        std::function<void(std::optional<double>)> progress) {
+                                        mv::Function<void(std::optional<double>)> progress) {
   if (!platform.bridge) return Future<Unit, std::string>::rejected("The updater is not available");
   HostBridge& bridge = *platform.bridge;
   struct Counts {
@@ -65,7 +65,7 @@ Future<Unit, std::string> installUpdate(const Platform& platform, const UpdateHa
   return done.future();
 }
 
-UpdateChecker::UpdateChecker(Platform platform, std::function<void()> changed)
+UpdateChecker::UpdateChecker(Platform platform, mv::Function<void()> changed)
     : platform_(platform), changed_(std::move(changed)), attempt_(&platform.timers), recheck_(&platform.timers) {}
 
 void UpdateChecker::set(UpdateCheck next) {

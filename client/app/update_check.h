@@ -4,7 +4,7 @@
 // 2, 4, 8, 16 and then every 30 seconds, a re-check every 15 minutes while clear, and the
 // service's refusal of this version ("client.tooOld").
 #include <cstdint>
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 
@@ -42,11 +42,11 @@ Future<std::optional<UpdateHandle>, std::string> checkForUpdate(const Platform& 
 // Downloads and installs, reporting progress as a fraction (none while the size is unknown),
 // then relaunches.
 Future<Unit, std::string> installUpdate(const Platform& platform, const UpdateHandle& update,
-                                        std::function<void(std::optional<double>)> progress);
+                                        mv::Function<void(std::optional<double>)> progress);
 
 class UpdateChecker {
  public:
-  UpdateChecker(Platform platform, std::function<void()> changed);
+  UpdateChecker(Platform platform, mv::Function<void()> changed);
   const UpdateCheck& state() const { return state_; }
   // Runs the first check; failures count from 0.
   void start();
@@ -63,7 +63,7 @@ class UpdateChecker {
   void scheduleRecheck();
 
   Platform platform_;
-  std::function<void()> changed_;
+  mv::Function<void()> changed_;
   UpdateCheck state_;
   int failures_ = 0;
   ui::Scope attempt_;   // the current check and its retry timer

@@ -1,7 +1,7 @@
 #pragma once
 // Covers everything while the update check is not clear: checking, a failed check with its
 // retry, a refused version, or a found update that it installs by itself with its progress.
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 
@@ -12,7 +12,7 @@ namespace mv::app {
 
 struct UpdateGateProps {
   UpdateCheck check;
-  std::function<void()> onRetry;
+  mv::Function<void()> onRetry;
   bool operator==(const UpdateGateProps& o) const { return check == o.check; }
 };
 

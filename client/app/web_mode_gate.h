@@ -1,6 +1,6 @@
 #pragma once
 // Web mode asks once per page load whether the user means to use the web version.
-#include <functional>
+#include "platform/function.h"
 
 #include "ui/component.h"
 
@@ -11,7 +11,7 @@ namespace mv::app {
 inline constexpr const char* kWebModeYesId = "mv-web-yes";
 
 struct WebModeGateProps {
-  std::function<void()> onConfirm;
+  mv::Function<void()> onConfirm;
 };
 
 class WebModeGate : public ui::Widget<WebModeGateProps> {

@@ -293,8 +293,8 @@ bool CurrentConfig::applyServiceRecord(const Json& record) {
   return true;
 }
 
-Unsubscribe CurrentConfig::onChange(std::function<void()> listener) {
-  auto entry = std::make_shared<std::function<void()>>(std::move(listener));
+Unsubscribe CurrentConfig::onChange(mv::Function<void()> listener) {
+  auto entry = std::make_shared<mv::Function<void()>>(std::move(listener));
   listeners_.push_back(entry);
   return [this, weak = std::weak_ptr(entry)] {
     if (auto e = weak.lock()) std::erase(listeners_, e);

@@ -2,7 +2,7 @@
 // GameConfig: how the game is played on the service (sides, party and team sizes, regions, the
 // map pool and ban order, the tier ladder), with the built-in defaults, the validation of the
 // build-time settings, the merge of the service's record, and the tier rules.
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -87,13 +87,13 @@ class CurrentConfig {
   // Lays a non-empty record over the defaults, the first time only; true when it did.
   bool applyServiceRecord(const nlohmann::json& record);
   // Called after the configuration changed.
-  Unsubscribe onChange(std::function<void()> listener);
+  Unsubscribe onChange(mv::Function<void()> listener);
 
  private:
   GameConfig defaults_;
   GameConfig current_;
   bool applied_ = false;
-  std::vector<std::shared_ptr<std::function<void()>>> listeners_;
+  std::vector<std::shared_ptr<mv::Function<void()>>> listeners_;
 };
 
 }  // namespace mv

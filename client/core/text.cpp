@@ -27,7 +27,7 @@ namespace {
 struct LanguageState {
   TranslationTable table;
   std::string current = "en";
-  std::vector<std::shared_ptr<std::function<void()>>> listeners;
+  std::vector<std::shared_ptr<mv::Function<void()>>> listeners;
 };
 
 LanguageState& state() {
@@ -89,8 +89,8 @@ std::string startLanguage(KeyValueStorage& storage, const PageServices& page, co
 
 std::string currentLanguage() { return state().current; }
 
-Unsubscribe onLanguageChange(std::function<void()> listener) {
-  auto entry = std::make_shared<std::function<void()>>(std::move(listener));
+Unsubscribe onLanguageChange(mv::Function<void()> listener) {
+  auto entry = std::make_shared<mv::Function<void()>>(std::move(listener));
   state().listeners.push_back(entry);
   return [weak = std::weak_ptr(entry)] {
     if (auto e = weak.lock()) std::erase(state().listeners, e);

@@ -2,7 +2,7 @@
 // Localisation and the text helpers every screen uses: lookup with named placeholders,
 // plurals, the line shown for a failure, and the clock and relative-time formats.
 #include <cstdint>
-#include <functional>
+#include "platform/function.h"
 #include <map>
 #include <optional>
 #include <string>
@@ -50,7 +50,7 @@ std::string startLanguage(KeyValueStorage& storage, const PageServices& page,
                           const TranslationTable& table = Translations);
 
 std::string currentLanguage();
-Unsubscribe onLanguageChange(std::function<void()> listener);
+Unsubscribe onLanguageChange(mv::Function<void()> listener);
 
 std::string fillPlaceholders(std::string_view text, const TextParams& params = {});
 // A sentence with some parts set apart (a number in the monospace face, words in bold): the

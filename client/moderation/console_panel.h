@@ -1,7 +1,7 @@
 #pragma once
 // What the panels of the moderation console share: the session's service client, the toast,
 // one busy flag for their actions, and the pieces several of them draw.
-#include <functional>
+#include "platform/function.h"
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +14,8 @@
 
 namespace mv::moderation {
 
-using Notify = std::function<void(std::string text)>;
-using ViewPlayer = std::function<void(const Json& player)>;
+using Notify = mv::Function<void(std::string text)>;
+using ViewPlayer = mv::Function<void(const Json& player)>;
 
 template <class P>
 class ConsolePanel : public ui::Widget<P> {
@@ -45,7 +45,7 @@ class ConsolePanel : public ui::Widget<P> {
 
   // A change on the service: busy while it runs, then done(answer) or the failure's toast (and
   // failed(), for panels that keep something else on a failure).
-  template <class F, class G = std::function<void()>>
+  template <class F, class G = mv::Function<void()>>
   void act(const ApiClient::Answer& call, std::string fallback, F done, G failed = [] {}) {
     action_.run(this->life(), [call] { return call; },
                 {.failure = std::move(fallback),
@@ -62,7 +62,7 @@ class ConsolePanel : public ui::Widget<P> {
 };
 
 // The small button of a list panel's header that loads the list again.
-inline ui::Node refreshButton(std::function<void()> onClick) {
+inline ui::Node refreshButton(mv::Function<void()> onClick) {
   return widgets::Button({.icon = Symbol::RefreshCw,
                           .kind = widgets::ButtonKind::Quiet,
                           .size = widgets::ButtonSize::Sm,

@@ -20,7 +20,7 @@ std::string PlayersPanel::selectedId() const { return selected_ ? selected_->use
 
 void PlayersPanel::onMount() { loadAll(); }
 
-void PlayersPanel::loadAll(std::function<void()> then) {
+void PlayersPanel::loadAll(mv::Function<void()> then) {
   auto done = [this, then] {
     allLoaded_ = true;
     if (then) then();
@@ -176,7 +176,7 @@ Node PlayersPanel::listColumn() {
 }
 
 Node PlayersPanel::actions(const ModeratedUser& user) {
-  auto small = [this](const char* label, Symbol icon, std::function<void()> click) {
+  auto small = [this](const char* label, Symbol icon, mv::Function<void()> click) {
     return Button({.label = localize(label), .icon = icon, .size = ButtonSize::Sm, .disabled = busy(), .onClick = std::move(click)});
   };
   std::string id = user.userId;

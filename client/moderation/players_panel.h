@@ -29,7 +29,7 @@ class PlayersPanel : public ConsolePanel<PlayersPanelProps> {
   void onMount() override;
 
  private:
-  void loadAll(std::function<void()> then = nullptr);
+  void loadAll(mv::Function<void()> then = nullptr);
   void typed(const std::string& text);
   void select(const ModeratedUser& user);
   void loadRecord(const std::string& userId);

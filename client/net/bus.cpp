@@ -12,7 +12,7 @@
 namespace mv {
 
 RealtimeBus::RealtimeBus(Platform platform, std::string baseUrl, const SessionStore& session,
-                         std::function<double()> random)
+                         mv::Function<double()> random)
     : platform_(platform), baseUrl_(std::move(baseUrl)), session_(session), random_(std::move(random)) {
   if (!random_) {
     auto engine = std::make_shared<std::mt19937>(std::random_device{}());

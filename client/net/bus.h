@@ -2,7 +2,7 @@
 // The realtime bus: owns the one socket to the service (token, heartbeat, reconnection with a
 // randomised growing delay), turns frames into events, and is the client's internal event
 // channel for connection status, session expiry and a refused client version.
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ namespace mv {
 
 class RealtimeBus {
  public:
-  using ListenerFn = std::function<void(const Json& event)>;
+  using ListenerFn = mv::Function<void(const Json& event)>;
   // A listener's identity: the same pointer added twice is held once.
   using Listener = std::shared_ptr<ListenerFn>;
 
@@ -26,7 +26,7 @@ class RealtimeBus {
 
   // random gives numbers from 0 up to but not including 1; a seeded generator by default.
   RealtimeBus(Platform platform, std::string baseUrl, const SessionStore& session,
-              std::function<double()> random = {});
+              mv::Function<double()> random = {});
   ~RealtimeBus();
   RealtimeBus(const RealtimeBus&) = delete;
   RealtimeBus& operator=(const RealtimeBus&) = delete;
@@ -59,7 +59,7 @@ class RealtimeBus {
   Platform platform_;
   std::string baseUrl_;
   const SessionStore& session_;
-  std::function<double()> random_;
+  mv::Function<double()> random_;
 
   std::vector<Listener> listeners_;
   std::unique_ptr<WebSocketConnection> socket_;

@@ -2,7 +2,7 @@
 // request: the one way the client calls the service. It adds the client version, the
 // credentials and (when asked and held) the bearer token, decodes the answer, and turns every
 // failure into an ApiError.
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 
@@ -24,7 +24,7 @@ struct ServiceAccess {
   HttpTransport& http;
   std::string baseUrl;
   const SessionStore& session;
-  std::function<void(const Json& event)> emit;
+  mv::Function<void(const Json& event)> emit;
 };
 
 Future<Json, ApiError> request(const ServiceAccess& access, const std::string& path, const RequestOptions& options = {});

@@ -2,7 +2,7 @@
 // Sign-in with Discord, which always runs in a real browser. Desktop: a one-time hand-off
 // opened in the system browser and polled until it yields a session token. Web: the page goes
 // to the service's sign-in page, which brings the browser back with its cookie.
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ class CancelSignal {
 
 inline constexpr int64_t kHandoffPollMs = 1500;
 
-using Opener = std::function<Future<Unit, Unit>(const std::string& url)>;
+using Opener = mv::Function<Future<Unit, Unit>(const std::string& url)>;
 
 // Hands an outside address to the system browser through the host; when that is not possible,
 // opens it in a new browsing context. Resolves once it is handed on.

@@ -1,7 +1,7 @@
 #pragma once
 // A single-threaded future: the result of asynchronous work that settles once, with a value or
 // an error. Everything in the client runs on one script thread, so no locking is needed.
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,7 +37,7 @@ class Future {
   bool settled() const { return state_->result.has_value(); }
 
   // Terminal continuation; at most one per future. Runs at once when already settled.
-  void then(std::function<void(T)> onValue, std::function<void(E)> onError = nullptr) const {
+  void then(mv::Function<void(T)> onValue, mv::Function<void(E)> onError = nullptr) const {
     state_->onValue = std::move(onValue);
     state_->onError = std::move(onError);
     state_->deliver();
@@ -71,8 +71,8 @@ class Future {
   friend class Promise<T, E>;
   struct State {
     std::optional<std::variant<T, E>> result;
-    std::function<void(T)> onValue;
-    std::function<void(E)> onError;
+    mv::Function<void(T)> onValue;
+    mv::Function<void(E)> onError;
     void deliver() {
       if (!result) return;
       if (result->index() == 0) {

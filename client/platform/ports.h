@@ -2,7 +2,7 @@
 // The client's ports: every effect on the world outside goes through one of these interfaces.
 // Browser implementations live in platform/browser, test doubles in platform/fake.
 #include <cstdint>
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ namespace mv {
 
 using Json = nlohmann::json;
 // Undoes a subscription; calling it twice is harmless.
-using Unsubscribe = std::function<void()>;
+using Unsubscribe = mv::Function<void()>;
 
 // Wall-clock time in milliseconds since the Unix epoch.
 class Clock {
@@ -31,12 +31,12 @@ using TimerId = int64_t;
 class Timers {
  public:
   virtual ~Timers() = default;
-  virtual TimerId setTimeout(int64_t delayMs, std::function<void()> fn) = 0;
-  virtual TimerId setInterval(int64_t periodMs, std::function<void()> fn) = 0;
+  virtual TimerId setTimeout(int64_t delayMs, mv::Function<void()> fn) = 0;
+  virtual TimerId setInterval(int64_t periodMs, mv::Function<void()> fn) = 0;
   // Cancelling an unknown or finished timer is harmless.
   virtual void clear(TimerId id) = 0;
   // Runs fn once before the next paint.
-  virtual void requestFrame(std::function<void()> fn) = 0;
+  virtual void requestFrame(mv::Function<void()> fn) = 0;
 };
 
 struct HttpRequest {
@@ -65,10 +65,10 @@ class HttpTransport {
 };
 
 struct SocketHandlers {
-  std::function<void()> onOpen;
-  std::function<void(const std::string& text)> onMessage;
-  std::function<void(int code, const std::string& reason)> onClose;
-  std::function<void()> onError;
+  mv::Function<void()> onOpen;
+  mv::Function<void(const std::string& text)> onMessage;
+  mv::Function<void(int code, const std::string& reason)> onClose;
+  mv::Function<void()> onError;
 };
 
 // One open WebSocket. Destroying it closes the socket and silences its handlers.
@@ -111,7 +111,7 @@ class HostBridge {
   // Fails with the host's message when the operation is refused or fails.
   virtual Future<Json, std::string> invoke(const std::string& op, const Json& args) = 0;
   // Events the host sends during an operation (for example "updater.progress").
-  virtual Unsubscribe listen(const std::string& event, std::function<void(const Json&)> fn) = 0;
+  virtual Unsubscribe listen(const std::string& event, mv::Function<void(const Json&)> fn) = 0;
 };
 
 enum class NotificationPermission { Unsupported, Default, Granted, Denied };
@@ -161,7 +161,7 @@ class PageServices {
   virtual void setTitle(const std::string& title) = 0;
 
   virtual bool visible() const = 0;
-  virtual Unsubscribe onVisibilityChange(std::function<void(bool visible)> fn) = 0;
+  virtual Unsubscribe onVisibilityChange(mv::Function<void(bool visible)> fn) = 0;
 
   virtual NotificationPermission notificationPermission() const = 0;
   virtual Future<NotificationPermission, std::string> requestNotificationPermission() = 0;
@@ -178,7 +178,7 @@ class PageServices {
   virtual bool prefersReducedMotion() const = 0;
 
   // A window-wide key listener; returning true cancels the key's default action.
-  virtual Unsubscribe onKeyDown(std::function<bool(const KeyPress&)> fn) = 0;
+  virtual Unsubscribe onKeyDown(mv::Function<bool(const KeyPress&)> fn) = 0;
   virtual void suppressContextMenu() = 0;
 
   virtual void log(LogLevel level, const std::string& message) = 0;

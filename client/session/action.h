@@ -2,7 +2,7 @@
 // The one way a screen runs an action that changes something on the service: busy while it
 // runs, the call, the failure's text as a toast, then what follows a success (a callback, a
 // reload). Screens draw their action buttons disabled while it is busy.
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,24 +16,24 @@ namespace mv::session {
 
 class Action {
  public:
-  using Call = std::function<ApiClient::Answer()>;
+  using Call = mv::Function<ApiClient::Answer()>;
   struct Steps {
     // The toast's fallback line for a failure the service does not word (errorText localizes
     // it); empty: the general one.
     std::string failure;
     // Right after a success, with the answer.
-    std::function<void(Json answer)> done;
+    mv::Function<void(Json answer)> done;
     // Then a reload, if given; the action stays busy until it has ended, either way.
-    std::function<Future<Unit, ApiError>()> reload;
+    mv::Function<Future<Unit, ApiError>()> reload;
     // Last, once the action is no longer busy (a success toast).
-    std::function<void()> after;
+    mv::Function<void()> after;
     // A failure the screen shows its own way; true: it did, so no toast.
-    std::function<bool(const ApiError&)> ownFailure;
+    mv::Function<bool(const ApiError&)> ownFailure;
     // After a failure has been shown (to undo what was shown early).
-    std::function<void()> failed;
+    mv::Function<void()> failed;
   };
 
-  Action(std::function<void()> redraw, std::function<void(std::string)> notify)
+  Action(mv::Function<void()> redraw, mv::Function<void(std::string)> notify)
       : redraw_(std::move(redraw)), notify_(std::move(notify)) {}
 
   bool busy() const { return running_ > 0; }
@@ -72,8 +72,8 @@ class Action {
     if (s.after) s.after();
   }
 
-  std::function<void()> redraw_;
-  std::function<void(std::string)> notify_;
+  mv::Function<void()> redraw_;
+  mv::Function<void(std::string)> notify_;
   int running_ = 0;
 };
 

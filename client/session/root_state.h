@@ -2,7 +2,7 @@
 // The session's state as the application root keeps it, the actions it hands to screens, and
 // the services every screen reaches (through RootContext, which the root provides).
 #include <cstdint>
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,23 +81,23 @@ struct RootState {
 
 // What the root hands to screens.
 struct RootActions {
-  std::function<void(std::string text)> notify;
-  std::function<void(const Json& player)> onView;
-  std::function<void(const HistoryRow& row)> openPastMatch;
-  std::function<void()> refreshPlayer;
-  std::function<void(Tab)> chooseTab;
-  std::function<void()> showMatch;
-  std::function<void()> signOut;
-  std::function<void(QueueState)> setQueue;
-  std::function<void()> openInviteDialog, closeInviteDialog;
-  std::function<void(const PartyInvite&)> joinInvite, declineInvite;
-  std::function<void()> onAccepted, onAcceptFailed;  // accept dialog
-  std::function<void()> onLineupDone;
-  std::function<void()> onReleased, onFinished;  // match room
-  std::function<void()> closeSummary;
-  std::function<void()> onNameSaved, onNameLater;
-  std::function<void()> setInGameName;  // the queue panel's link to the name editor
-  std::function<void(bool open)> setPartyChatOpen;
+  mv::Function<void(std::string text)> notify;
+  mv::Function<void(const Json& player)> onView;
+  mv::Function<void(const HistoryRow& row)> openPastMatch;
+  mv::Function<void()> refreshPlayer;
+  mv::Function<void(Tab)> chooseTab;
+  mv::Function<void()> showMatch;
+  mv::Function<void()> signOut;
+  mv::Function<void(QueueState)> setQueue;
+  mv::Function<void()> openInviteDialog, closeInviteDialog;
+  mv::Function<void(const PartyInvite&)> joinInvite, declineInvite;
+  mv::Function<void()> onAccepted, onAcceptFailed;  // accept dialog
+  mv::Function<void()> onLineupDone;
+  mv::Function<void()> onReleased, onFinished;  // match room
+  mv::Function<void()> closeSummary;
+  mv::Function<void()> onNameSaved, onNameLater;
+  mv::Function<void()> setInGameName;  // the queue panel's link to the name editor
+  mv::Function<void(bool open)> setPartyChatOpen;
 };
 
 // The services of the signed-in client, shared by every screen.

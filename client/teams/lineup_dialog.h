@@ -1,7 +1,7 @@
 #pragma once
 // LineupDialog: the captain picks who plays an accepted scrim before its deadline. It floats
 // above every screen until the lineup is confirmed or the root drops it.
-#include <functional>
+#include "platform/function.h"
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace mv::teams {
 
 struct LineupDialogProps {
   PendingLineup lineup;
-  std::function<void()> onDone;
+  mv::Function<void()> onDone;
   bool operator==(const LineupDialogProps& o) const { return lineup == o.lineup; }
 };
 

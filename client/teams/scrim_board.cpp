@@ -70,7 +70,7 @@ Future<Unit, ApiError> ScrimBoard::reload() {
   return done.future();
 }
 
-void ScrimBoard::run(Call call, std::string successText, std::function<void()> onSuccess) {
+void ScrimBoard::run(Call call, std::string successText, mv::Function<void()> onSuccess) {
   auto steps = teamActionSteps([this] { return reload(); }, [this](std::string t) { context().actions->notify(t); },
                                std::move(successText), std::move(onSuccess));
   // The refusals that explain the scrim flow show as a notice instead of a toast.

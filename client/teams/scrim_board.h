@@ -29,7 +29,7 @@ class ScrimBoard : public ui::Widget<ScrimBoardProps> {
     std::string title, message;
   };
   Future<Unit, ApiError> reload();
-  void run(Call call, std::string successText, std::function<void()> onSuccess = nullptr);
+  void run(Call call, std::string successText, mv::Function<void()> onSuccess = nullptr);
   session::RootContext& context() const;
   PersistedState<std::vector<std::string>>& filter();
   ui::Node listingLine(const ScrimListing& listing, bool captain, bool shortHanded, int teamSize);

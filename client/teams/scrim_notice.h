@@ -1,7 +1,7 @@
 #pragma once
 // ScrimNotice: why a scrim action was refused (captain offline, not enough of the team
 // online), over everything but the name prompt.
-#include <functional>
+#include "platform/function.h"
 #include <string>
 
 #include "ui/component.h"
@@ -10,7 +10,7 @@ namespace mv::teams {
 
 struct ScrimNoticeProps {
   std::string title, message;
-  std::function<void()> onClose;
+  mv::Function<void()> onClose;
   bool operator==(const ScrimNoticeProps& o) const { return title == o.title && message == o.message; }
 };
 

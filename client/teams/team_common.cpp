@@ -19,9 +19,9 @@ Future<std::pair<Json, Json>, ApiError> both(ApiClient::Answer a, ApiClient::Ans
   return done.future();
 }
 
-session::Action::Steps teamActionSteps(std::function<Future<Unit, ApiError>()> reload,
-                                       std::function<void(std::string)> notify, std::string successText,
-                                       std::function<void()> onSuccess) {
+session::Action::Steps teamActionSteps(mv::Function<Future<Unit, ApiError>()> reload,
+                                       mv::Function<void(std::string)> notify, std::string successText,
+                                       mv::Function<void()> onSuccess) {
   return {.done = [onSuccess = std::move(onSuccess)](Json) {
             if (onSuccess) onSuccess();
           },

@@ -1,7 +1,7 @@
 #pragma once
 // What the teams tab and the scrim board share: loading two answers together and how their
 // parts run an action. The small pieces of a team's look are in widgets/team_look.h.
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,19 +19,19 @@
 namespace mv::teams {
 
 using Json = nlohmann::json;
-using Call = std::function<ApiClient::Answer()>;
+using Call = mv::Function<ApiClient::Answer()>;
 
 // Both answers once both have come, or the first failure.
 Future<std::pair<Json, Json>, ApiError> both(ApiClient::Answer a, ApiClient::Answer b);
 
 // One action at a time, while every action button is disabled: on success onSuccess, then the
 // screen reloads, then the success text (if any) shows as a toast.
-session::Action::Steps teamActionSteps(std::function<Future<Unit, ApiError>()> reload,
-                                       std::function<void(std::string)> notify, std::string successText,
-                                       std::function<void()> onSuccess);
+session::Action::Steps teamActionSteps(mv::Function<Future<Unit, ApiError>()> reload,
+                                       mv::Function<void(std::string)> notify, std::string successText,
+                                       mv::Function<void()> onSuccess);
 
 // What a screen hands its parts so they can run an action: the call, the success text (empty:
 // none) and what to do after a success.
-using RunAction = std::function<void(Call call, std::string successText, std::function<void()> onSuccess)>;
+using RunAction = mv::Function<void(Call call, std::string successText, mv::Function<void()> onSuccess)>;
 
 }  // namespace mv::teams

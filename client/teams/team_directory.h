@@ -1,7 +1,7 @@
 #pragma once
 // TeamDirectory: the teams of the chosen regions with apply and withdraw, and for a player
 // without a team the form that registers one.
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +18,8 @@ struct TeamDirectoryProps {
   std::vector<TeamListing> teams;
   bool busy = false;
   RunAction run;
-  std::function<void()> onRefresh;
-  std::function<void(const std::string& teamId)> onOpen;
+  mv::Function<void()> onRefresh;
+  mv::Function<void(const std::string& teamId)> onOpen;
   bool operator==(const TeamDirectoryProps& o) const { return state == o.state && teams == o.teams && busy == o.busy; }
 };
 

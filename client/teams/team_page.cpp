@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kNoteMax = 240;
 
 // A 26 px square button of a roster line, its icon tinted by a class of teams.css.
-Node rowButton(Symbol icon, const char* tint, std::string tip, bool disabled, std::function<void()> onClick,
+Node rowButton(Symbol icon, const char* tint, std::string tip, bool disabled, mv::Function<void()> onClick,
                ButtonKind kind = ButtonKind::Ghost) {
   return Button({.icon = icon, .kind = kind, .size = ButtonSize::Sm, .disabled = disabled, .tooltip = std::move(tip),
                  .onClick = std::move(onClick)})

@@ -1,7 +1,7 @@
 #pragma once
 // TeamPage: the user's own team — header with the note and the team's buttons, the roster
 // with what the user's role may do to each member, and the applications.
-#include <functional>
+#include "platform/function.h"
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,8 +17,8 @@ struct TeamPageProps {
   std::string playerId;
   bool busy = false;
   RunAction run;
-  std::function<void()> onRefresh;
-  std::function<void(const nlohmann::json& player)> onView;
+  mv::Function<void()> onRefresh;
+  mv::Function<void(const nlohmann::json& player)> onView;
   bool operator==(const TeamPageProps& o) const {
     return state == o.state && playerId == o.playerId && busy == o.busy;
   }

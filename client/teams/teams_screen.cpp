@@ -49,7 +49,7 @@ Future<Unit, ApiError> TeamsScreen::reload() {
   return done.future();
 }
 
-void TeamsScreen::run(Call call, std::string successText, std::function<void()> onSuccess) {
+void TeamsScreen::run(Call call, std::string successText, mv::Function<void()> onSuccess) {
   action_.runIfIdle(life(), call,
                     teamActionSteps([this] { return reload(); }, [this](std::string t) { context().actions->notify(t); },
                                     std::move(successText), std::move(onSuccess)));
@@ -58,7 +58,7 @@ void TeamsScreen::run(Call call, std::string successText, std::function<void()> 
 Node TeamsScreen::render() {
   if (!loaded_) return LoadingPanel();
   auto& ctx = context();
-  RunAction runAction = [this](Call call, std::string text, std::function<void()> onSuccess) {
+  RunAction runAction = [this](Call call, std::string text, mv::Function<void()> onSuccess) {
     run(std::move(call), std::move(text), std::move(onSuccess));
   };
   auto refresh = [this] { reload(); };

@@ -27,7 +27,7 @@ class TeamsScreen : public ui::Widget<TeamsScreenProps> {
 
  private:
   Future<Unit, ApiError> reload();
-  void run(Call call, std::string successText, std::function<void()> onSuccess = nullptr);
+  void run(Call call, std::string successText, mv::Function<void()> onSuccess = nullptr);
   session::RootContext& context() const;
 
   bool loaded_ = false;

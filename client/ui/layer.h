@@ -11,7 +11,7 @@
 //   })
 //
 // A widget that draws the look (backdrop, panel, stacking order) wraps its content in a Layer.
-#include <functional>
+#include "platform/function.h"
 #include <string>
 
 #include "ui/component.h"
@@ -25,7 +25,7 @@ struct LayerProps {
   bool modal = true;            // focus moves in, Tab stays inside, focus returns on close
   bool dismissible = true;      // Escape (and the wrapping widget's outside click) may close it
   // Asked to close it; the owner stops rendering the layer.
-  std::function<void()> onDismiss;
+  mv::Function<void()> onDismiss;
   std::string cls;  // classes and inline style of the layer's element
   std::string css;
 };

@@ -193,11 +193,11 @@ Node&& Node::on(std::string_view type, Handler fn) && {
   return std::move(*this);
 }
 
-Node&& Node::onClick(std::function<void()> fn) && {
+Node&& Node::onClick(mv::Function<void()> fn) && {
   return std::move(*this).on("click", [fn = std::move(fn)](Event&) { fn(); });
 }
 
-Node&& Node::onInput(std::function<void(const std::string&)> fn) && {
+Node&& Node::onInput(mv::Function<void(const std::string&)> fn) && {
   return std::move(*this).on("input", [fn = std::move(fn)](Event& e) { fn(e.value); });
 }
 

@@ -7,7 +7,7 @@
 //       button("Close").label("Close dialog").onClick([this] { close(); }));
 #include <concepts>
 #include <cstdint>
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +36,7 @@ struct Event {
   bool propagationStopped = false;
 };
 
-using Handler = std::function<void(Event&)>;
+using Handler = mv::Function<void(Event&)>;
 
 // A handle on the DOM node a component wants to act on (focus it, scroll it); see
 // Runtime::invoke. The node sets it while mounted.
@@ -138,8 +138,8 @@ class Node {
     return std::move(*this);
   }
   Node&& on(std::string_view type, Handler fn) &&;
-  Node&& onClick(std::function<void()> fn) &&;
-  Node&& onInput(std::function<void(const std::string&)> fn) &&;
+  Node&& onClick(mv::Function<void()> fn) &&;
+  Node&& onInput(mv::Function<void(const std::string&)> fn) &&;
   Node&& onKeyDown(Handler fn) && { return std::move(*this).on("keydown", std::move(fn)); }
 
   // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its

@@ -29,7 +29,7 @@ void Scope::fail(std::exception_ptr failure) {
   owner_->runtime_->fail(owner_, std::move(failure));
 }
 
-mv::TimerId Scope::after(int64_t ms, std::function<void()> fn) {
+mv::TimerId Scope::after(int64_t ms, mv::Function<void()> fn) {
   // A one-shot timer forgets its id once it ran, so long-lived scopes do not accumulate them.
   auto holder = std::make_shared<mv::TimerId>(0);
   auto id = timers().setTimeout(ms, guard([this, holder, fn = std::move(fn)] {
@@ -41,7 +41,7 @@ mv::TimerId Scope::after(int64_t ms, std::function<void()> fn) {
   return id;
 }
 
-mv::TimerId Scope::every(int64_t ms, std::function<void()> fn) {
+mv::TimerId Scope::every(int64_t ms, mv::Function<void()> fn) {
   auto id = timers().setInterval(ms, guard(std::move(fn)));
   timerIds_.push_back(id);
   return id;

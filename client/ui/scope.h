@@ -6,7 +6,7 @@
 // render() does, instead of escaping into the timer or promise that ran it.
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include "platform/function.h"
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,8 +33,8 @@ class Scope {
   // Ends everything the scope owns; the scope can be used again afterwards.
   void end();
 
-  mv::TimerId after(int64_t ms, std::function<void()> fn);
-  mv::TimerId every(int64_t ms, std::function<void()> fn);
+  mv::TimerId after(int64_t ms, mv::Function<void()> fn);
+  mv::TimerId every(int64_t ms, mv::Function<void()> fn);
   void cancel(mv::TimerId id);
 
   // Keeps a subscription until the scope ends (a bus listener's remover, for example).

@@ -100,26 +100,26 @@ std::vector<char> gScratch;
 class BrowserTime : public Clock, public Timers {
  public:
   int64_t nowMs() const override { return static_cast<int64_t>(mv_now()); }
-  TimerId setTimeout(int64_t ms, std::function<void()> fn) override { return start(ms, false, std::move(fn)); }
-  TimerId setInterval(int64_t ms, std::function<void()> fn) override { return start(ms, true, std::move(fn)); }
+  TimerId setTimeout(int64_t ms, mv::Function<void()> fn) override { return start(ms, false, std::move(fn)); }
+  TimerId setInterval(int64_t ms, mv::Function<void()> fn) override { return start(ms, true, std::move(fn)); }
   void clear(TimerId id) override {
     if (timers.erase(static_cast<int>(id))) mv_timer_clear(static_cast<int>(id));
   }
-  void requestFrame(std::function<void()> fn) override {
+  void requestFrame(mv::Function<void()> fn) override {
     if (frames.empty()) mv_request_frame();
     frames.push_back(std::move(fn));
   }
 
   struct Timer {
     bool repeat;
-    std::function<void()> fn;
+    mv::Function<void()> fn;
   };
   std::unordered_map<int, Timer> timers;
-  std::vector<std::function<void()>> frames;
+  std::vector<mv::Function<void()>> frames;
   int nextId = 1;
 
  private:
-  TimerId start(int64_t ms, bool repeat, std::function<void()> fn) {
+  TimerId start(int64_t ms, bool repeat, mv::Function<void()> fn) {
     int id = nextId++;
     timers.emplace(id, Timer{repeat, std::move(fn)});
     mv_timer_start(id, static_cast<double>(ms < 0 ? 0 : ms), repeat ? 1 : 0);
@@ -193,14 +193,14 @@ class BrowserBridge : public HostBridge {
     mv_host_invoke(id, op.c_str(), args.dump().c_str());
     return p.future();
   }
-  Unsubscribe listen(const std::string& event, std::function<void(const Json&)> fn) override {
+  Unsubscribe listen(const std::string& event, mv::Function<void(const Json&)> fn) override {
     auto& l = listeners[event];
     // The page subscribes once per event name; the list fans out from there.
     if (subscribed.insert(event).second) mv_host_listen(event.c_str());
     return l.add(std::move(fn));
   }
   Pending<Promise<Json, std::string>> pending;
-  std::unordered_map<std::string, Listeners<std::function<void(const Json&)>>> listeners;
+  std::unordered_map<std::string, Listeners<mv::Function<void(const Json&)>>> listeners;
   std::unordered_set<std::string> subscribed;
 };
 
@@ -236,7 +236,7 @@ class BrowserPage : public PageServices {
   std::string title() const override { return adopt(mv_page_title()); }
   void setTitle(const std::string& t) override { mv_page_set_title(t.c_str()); }
   bool visible() const override { return mv_page_visible() != 0; }
-  Unsubscribe onVisibilityChange(std::function<void(bool)> fn) override {
+  Unsubscribe onVisibilityChange(mv::Function<void(bool)> fn) override {
     if (!watchingVisibility) {
       watchingVisibility = true;
       mv_page_watch_visibility();
@@ -285,7 +285,7 @@ class BrowserPage : public PageServices {
     return out;
   }
   bool prefersReducedMotion() const override { return mv_page_reduced_motion() != 0; }
-  Unsubscribe onKeyDown(std::function<bool(const KeyPress&)> fn) override {
+  Unsubscribe onKeyDown(mv::Function<bool(const KeyPress&)> fn) override {
     if (!watchingKeys) {
       watchingKeys = true;
       mv_page_watch_keys();
@@ -302,8 +302,8 @@ class BrowserPage : public PageServices {
   bool webModeConfirmedEarly() const override { return mv_page_web_confirmed_early() != 0; }
 
   bool watchingVisibility = false, watchingKeys = false, menuSuppressed = false;
-  Listeners<std::function<void(bool)>> visibility;
-  Listeners<std::function<bool(const KeyPress&)>> keys;
+  Listeners<mv::Function<void(bool)>> visibility;
+  Listeners<mv::Function<bool(const KeyPress&)>> keys;
   Pending<Promise<NotificationPermission, std::string>> permissions;
   Pending<Promise<Unit, std::string>> copies;
 };

@@ -14,17 +14,17 @@ Unsubscribe removerFor(List& list, Ptr entry) {
 }
 }  // namespace
 
-TimerId ManualTime::add(int64_t delayMs, int64_t period, std::function<void()> fn) {
+TimerId ManualTime::add(int64_t delayMs, int64_t period, mv::Function<void()> fn) {
   TimerId id = next_++;
   timers_[id] = Timer{now_ + std::max<int64_t>(0, delayMs), period, std::move(fn)};
   return id;
 }
-TimerId ManualTime::setTimeout(int64_t delayMs, std::function<void()> fn) { return add(delayMs, 0, std::move(fn)); }
-TimerId ManualTime::setInterval(int64_t periodMs, std::function<void()> fn) {
+TimerId ManualTime::setTimeout(int64_t delayMs, mv::Function<void()> fn) { return add(delayMs, 0, std::move(fn)); }
+TimerId ManualTime::setInterval(int64_t periodMs, mv::Function<void()> fn) {
   return add(periodMs, std::max<int64_t>(1, periodMs), std::move(fn));
 }
 void ManualTime::clear(TimerId id) { timers_.erase(id); }
-void ManualTime::requestFrame(std::function<void()> fn) { frames_.push_back(std::move(fn)); }
+void ManualTime::requestFrame(mv::Function<void()> fn) { frames_.push_back(std::move(fn)); }
 
 void ManualTime::advance(int64_t ms) {
   delivery([&] { run(ms); });
@@ -150,8 +150,8 @@ Future<Json, std::string> ScriptedBridge::invoke(const std::string& op, const Js
   return Future<Json, std::string>::resolved(it->second);
 }
 
-Unsubscribe ScriptedBridge::listen(const std::string& event, std::function<void(const Json&)> fn) {
-  auto entry = std::make_shared<std::function<void(const Json&)>>(std::move(fn));
+Unsubscribe ScriptedBridge::listen(const std::string& event, mv::Function<void(const Json&)> fn) {
+  auto entry = std::make_shared<mv::Function<void(const Json&)>>(std::move(fn));
   listeners_.emplace(event, entry);
   return [this, event, weak = std::weak_ptr(entry)] {
     auto e = weak.lock();
@@ -182,7 +182,7 @@ void ScriptedBridge::finishWithError(const std::string& op, const std::string& m
 }
 
 void ScriptedBridge::emit(const std::string& event, const Json& payload) {
-  std::vector<std::shared_ptr<std::function<void(const Json&)>>> targets;
+  std::vector<std::shared_ptr<mv::Function<void(const Json&)>>> targets;
   auto [b, end] = listeners_.equal_range(event);
   for (auto i = b; i != end; ++i) targets.push_back(i->second);
   delivery([&] {
@@ -190,8 +190,8 @@ void ScriptedBridge::emit(const std::string& event, const Json& payload) {
   });
 }
 
-Unsubscribe FakePage::onVisibilityChange(std::function<void(bool)> fn) {
-  auto entry = std::make_shared<std::function<void(bool)>>(std::move(fn));
+Unsubscribe FakePage::onVisibilityChange(mv::Function<void(bool)> fn) {
+  auto entry = std::make_shared<mv::Function<void(bool)>>(std::move(fn));
   visibilityListeners_.push_back(entry);
   return removerFor(visibilityListeners_, entry);
 }
@@ -228,8 +228,8 @@ Future<Unit, std::string> FakePage::copyText(const std::string& text) {
   return Future<Unit, std::string>::resolved({});
 }
 
-Unsubscribe FakePage::onKeyDown(std::function<bool(const KeyPress&)> fn) {
-  auto entry = std::make_shared<std::function<bool(const KeyPress&)>>(std::move(fn));
+Unsubscribe FakePage::onKeyDown(mv::Function<bool(const KeyPress&)> fn) {
+  auto entry = std::make_shared<mv::Function<bool(const KeyPress&)>>(std::move(fn));
   keyListeners_.push_back(entry);
   return removerFor(keyListeners_, entry);
 }

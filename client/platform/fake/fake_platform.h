@@ -14,7 +14,7 @@ namespace mv::fake {
 // delivery made while another one runs is followed once, by the outer one.
 class Delivery {
  public:
-  std::function<void()> after;
+  mv::Function<void()> after;
   template <class F>
   void operator()(F&& deliver) {
     ++depth_;
@@ -36,10 +36,10 @@ class ManualTime : public Clock, public Timers {
   explicit ManualTime(int64_t startMs = 1'800'000'000'000) : now_(startMs) {}
 
   int64_t nowMs() const override { return now_; }
-  TimerId setTimeout(int64_t delayMs, std::function<void()> fn) override;
-  TimerId setInterval(int64_t periodMs, std::function<void()> fn) override;
+  TimerId setTimeout(int64_t delayMs, mv::Function<void()> fn) override;
+  TimerId setInterval(int64_t periodMs, mv::Function<void()> fn) override;
   void clear(TimerId id) override;
-  void requestFrame(std::function<void()> fn) override;
+  void requestFrame(mv::Function<void()> fn) override;
 
   // Moves time forward, running every timer that falls due in order of its due time.
   void advance(int64_t ms);
@@ -53,14 +53,14 @@ class ManualTime : public Clock, public Timers {
   struct Timer {
     int64_t due;
     int64_t period;  // 0 for a one-shot timer
-    std::function<void()> fn;
+    mv::Function<void()> fn;
   };
-  TimerId add(int64_t delayMs, int64_t period, std::function<void()> fn);
+  TimerId add(int64_t delayMs, int64_t period, mv::Function<void()> fn);
   void run(int64_t ms);
   int64_t now_;
   TimerId next_ = 1;
   std::map<TimerId, Timer> timers_;
-  std::vector<std::function<void()>> frames_;
+  std::vector<mv::Function<void()>> frames_;
 };
 
 // HTTP answered by routes or, for requests no route matches, by the test one at a time.
@@ -175,7 +175,7 @@ class ScriptedBridge : public HostBridge {
     Json args;
   };
   Future<Json, std::string> invoke(const std::string& op, const Json& args) override;
-  Unsubscribe listen(const std::string& event, std::function<void(const Json&)> fn) override;
+  Unsubscribe listen(const std::string& event, mv::Function<void(const Json&)> fn) override;
 
   // Answers for operations; an operation with no answer fails as refused. A held operation
   // stays unanswered until the test settles it with finish().
@@ -189,7 +189,7 @@ class ScriptedBridge : public HostBridge {
   Delivery delivery;
 
  private:
-  std::multimap<std::string, std::shared_ptr<std::function<void(const Json&)>>> listeners_;
+  std::multimap<std::string, std::shared_ptr<mv::Function<void(const Json&)>>> listeners_;
   std::multimap<std::string, Promise<Json, std::string>> waiting_;
 };
 
@@ -204,7 +204,7 @@ class FakePage : public PageServices {
   std::string title() const override { return documentTitle; }
   void setTitle(const std::string& t) override { documentTitle = t; }
   bool visible() const override { return isVisible; }
-  Unsubscribe onVisibilityChange(std::function<void(bool)> fn) override;
+  Unsubscribe onVisibilityChange(mv::Function<void(bool)> fn) override;
   NotificationPermission notificationPermission() const override { return permission; }
   Future<NotificationPermission, std::string> requestNotificationPermission() override;
   bool showNotification(const NotificationRequest& r) override;
@@ -212,7 +212,7 @@ class FakePage : public PageServices {
   Future<Unit, std::string> copyText(const std::string& text) override;
   std::vector<std::string> preferredLanguages() const override { return languages; }
   bool prefersReducedMotion() const override { return reducedMotion; }
-  Unsubscribe onKeyDown(std::function<bool(const KeyPress&)> fn) override;
+  Unsubscribe onKeyDown(mv::Function<bool(const KeyPress&)> fn) override;
   void suppressContextMenu() override { contextMenuSuppressed = true; }
   void log(LogLevel level, const std::string& message) override { logs.push_back(message); }
   bool webModeConfirmedEarly() const override { return confirmedEarly; }
@@ -241,8 +241,8 @@ class FakePage : public PageServices {
   std::vector<std::vector<Tone>> played;
 
  private:
-  std::vector<std::shared_ptr<std::function<void(bool)>>> visibilityListeners_;
-  std::vector<std::shared_ptr<std::function<bool(const KeyPress&)>>> keyListeners_;
+  std::vector<std::shared_ptr<mv::Function<void(bool)>>> visibilityListeners_;
+  std::vector<std::shared_ptr<mv::Function<bool(const KeyPress&)>>> keyListeners_;
 };
 
 // All fakes together, ready to hand out as a Platform.
@@ -257,7 +257,7 @@ struct FakePlatform {
 
   Platform web() { return Platform{time, time, http, sockets, storage, page, nullptr, nullptr}; }
   // Sets what runs after every delivery of every fake (null: nothing).
-  void afterDelivery(std::function<void()> fn) {
+  void afterDelivery(mv::Function<void()> fn) {
     for (Delivery* d : {&time.delivery, &http.delivery, &sockets.delivery, &bridge.delivery, &page.delivery})
       d->after = fn;
   }

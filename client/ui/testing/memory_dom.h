@@ -3,7 +3,7 @@
 // and answers the questions a test asks of a screen. The build also writes the web page's first
 // screen with it (outerHtml).
 #include <array>
-#include <functional>
+#include "platform/function.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +56,7 @@ class MemoryDom : public DomBackend {
   void focus(DomNode* node);
   // Told of every focus change: the element that lost it and the one that gained it (either
   // may be null). Set by the harness to deliver blur and focus events.
-  std::function<void(DomNode* lost, DomNode* gained)> onFocusChange;
+  mv::Function<void(DomNode* lost, DomNode* gained)> onFocusChange;
   // How many operations of a kind were applied since the last reset.
   int count(Op op) const { return counts_[static_cast<size_t>(op)]; }
   void resetCounts() { counts_.fill(0); }

@@ -1,7 +1,7 @@
 #include "ui/testing/screen.h"
 
 #include <algorithm>
-#include <functional>
+#include "platform/function.h"
 #include <stdexcept>
 
 namespace ui::testing {
@@ -51,7 +51,7 @@ std::string roleOf(const DomNode& n) {
 }
 
 namespace {
-void walk(DomNode& n, const std::function<void(DomNode&)>& f) {
+void walk(DomNode& n, const mv::Function<void(DomNode&)>& f) {
   f(n);
   for (auto* c : n.children) walk(*c, f);
 }
@@ -431,10 +431,10 @@ void Element::blur() {
 
 DomNode& Queries::root() const { return root_ ? *root_ : screen_->dom.container(); }
 
-std::vector<DomNode*> Queries::match(const std::function<bool(DomNode&)>& pred) const {
+std::vector<DomNode*> Queries::match(const mv::Function<bool(DomNode&)>& pred) const {
   std::vector<DomNode*> out;
   DomNode& top = root();
-  std::function<void(DomNode&)> visit = [&](DomNode& n) {
+  mv::Function<void(DomNode&)> visit = [&](DomNode& n) {
     if (n.isText || n.tag == "style" || n.tag == "script") return;
     if (!hidden_ && (n.hasAttr("hidden") || styleProperty(n.style, "display") == "none")) return;
     if (&n != &top && pred(n) && (hidden_ || !hidden(n))) out.push_back(&n);

@@ -14,7 +14,7 @@
 // Every action, every answer the fakes deliver (HTTP, socket, host, key, timer) and every
 // advance of time is followed by the frames it asked for, so a test never sees a stale screen.
 #include <concepts>
-#include <functional>
+#include "platform/function.h"
 #include <optional>
 #include <regex>
 #include <string>
@@ -48,9 +48,9 @@ class TextMatch {
 
  private:
   friend TextMatch containing(std::string part);
-  TextMatch(std::function<bool(const std::string&)> test, std::string what)
+  TextMatch(mv::Function<bool(const std::string&)> test, std::string what)
       : test_(std::move(test)), what_(std::move(what)) {}
-  std::function<bool(const std::string&)> test_;
+  mv::Function<bool(const std::string&)> test_;
   std::string what_;
 };
 // A text that contains part.
@@ -157,7 +157,7 @@ class Queries {
   DomNode& root() const;
 
  private:
-  std::vector<DomNode*> match(const std::function<bool(DomNode&)>& pred) const;
+  std::vector<DomNode*> match(const mv::Function<bool(DomNode&)>& pred) const;
   std::vector<Element> elements(const std::vector<DomNode*>& nodes) const;
   std::optional<Element> pick(const std::vector<Element>& found, const std::string& what, bool required) const;
   std::vector<Element> byRole(std::string_view role, const TextMatch* name) const;
@@ -230,7 +230,7 @@ class Screen : public Queries {
   bool key(DomNode* target, const std::string& key, const Event& modifiers);
   void moveFocus(bool backwards);
   Runtime runtime_;
-  std::function<void(const void*, void*)> rerender_;
+  mv::Function<void(const void*, void*)> rerender_;
 };
 
 // Normalises whitespace as a reader sees it: runs collapsed to one space, ends trimmed.
