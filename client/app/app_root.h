@@ -3,12 +3,12 @@
 // global stylesheet applies) and shows the error screen when drawing fails anywhere below;
 // AppRoot owns the session's state, decides which full-window screen shows, loads the session
 // and turns pushed events into state changes.
-#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/update_check.h"
+#include "platform/function.h"
 #include "session/attention.h"
 #include "session/root_state.h"
 #include "ui/component.h"

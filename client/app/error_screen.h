@@ -1,9 +1,9 @@
 #pragma once
 // Shown in place of the whole client when drawing fails; drawn in fixed colours so that it
 // works whatever broke.
-#include "platform/function.h"
 #include <string>
 
+#include "platform/function.h"
 #include "ui/component.h"
 
 namespace mv::app {

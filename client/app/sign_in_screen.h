@@ -1,12 +1,12 @@
 #pragma once
 // The screen while nobody is signed in: "Continue with Discord", the waiting phase with its
 // cancel, and the failure of the last attempt (or of the web flow's return) as one line.
-#include "platform/function.h"
 #include <optional>
 #include <string>
 
 #include "net/api_error.h"
 #include "net/sign_in.h"
+#include "platform/function.h"
 #include "ui/component.h"
 
 namespace mv::app {

@@ -4,12 +4,12 @@
 // 2, 4, 8, 16 and then every 30 seconds, a re-check every 15 minutes while clear, and the
 // service's refusal of this version ("client.tooOld").
 #include <cstdint>
-#include "platform/function.h"
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/function.h"
 #include "platform/ports.h"
 #include "ui/scope.h"
 

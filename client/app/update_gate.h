@@ -1,11 +1,11 @@
 #pragma once
 // Covers everything while the update check is not clear: checking, a failed check with its
 // retry, a refused version, or a found update that it installs by itself with its progress.
-#include "platform/function.h"
 #include <optional>
 #include <string>
 
 #include "app/update_check.h"
+#include "platform/function.h"
 #include "ui/component.h"
 
 namespace mv::app {

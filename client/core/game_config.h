@@ -2,7 +2,6 @@
 // GameConfig: how the game is played on the service (sides, party and team sizes, regions, the
 // map pool and ban order, the tier ladder), with the built-in defaults, the validation of the
 // build-time settings, the merge of the service's record, and the tier rules.
-#include "platform/function.h"
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/build_settings.h"
+#include "platform/function.h"
 #include "platform/ports.h"
 
 namespace mv {

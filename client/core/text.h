@@ -2,7 +2,6 @@
 // Localisation and the text helpers every screen uses: lookup with named placeholders,
 // plurals, the line shown for a failure, and the clock and relative-time formats.
 #include <cstdint>
-#include "platform/function.h"
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/function.h"
 #include "platform/ports.h"
 
 namespace mv {

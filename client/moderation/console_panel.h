@@ -1,12 +1,12 @@
 #pragma once
 // What the panels of the moderation console share: the session's service client, the toast,
 // one busy flag for their actions, and the pieces several of them draw.
-#include "platform/function.h"
 #include <stdexcept>
 #include <string>
 
 #include "core/text.h"
 #include "net/api_error.h"
+#include "platform/function.h"
 #include "session/action.h"
 #include "session/root_state.h"
 #include "ui/component.h"

@@ -2,13 +2,13 @@
 // The realtime bus: owns the one socket to the service (token, heartbeat, reconnection with a
 // randomised growing delay), turns frames into events, and is the client's internal event
 // channel for connection status, session expiry and a refused client version.
-#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net/session_store.h"
+#include "platform/function.h"
 #include "platform/ports.h"
 
 namespace mv {

@@ -2,12 +2,12 @@
 // request: the one way the client calls the service. It adds the client version, the
 // credentials and (when asked and held) the bearer token, decodes the answer, and turns every
 // failure into an ApiError.
-#include "platform/function.h"
 #include <optional>
 #include <string>
 
 #include "net/api_error.h"
 #include "net/session_store.h"
+#include "platform/function.h"
 #include "platform/ports.h"
 
 namespace mv {

@@ -2,7 +2,6 @@
 // Sign-in with Discord, which always runs in a real browser. Desktop: a one-time hand-off
 // opened in the system browser and polled until it yields a session token. Web: the page goes
 // to the service's sign-in page, which brings the browser back with its cookie.
-#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "net/api_client.h"
 #include "net/bus.h"
 #include "net/session_store.h"
+#include "platform/function.h"
 #include "platform/ports.h"
 
 namespace mv {

@@ -1,11 +1,12 @@
 #pragma once
 // A single-threaded future: the result of asynchronous work that settles once, with a value or
 // an error. Everything in the client runs on one script thread, so no locking is needed.
-#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
+
+#include "platform/function.h"
 
 namespace mv {
 

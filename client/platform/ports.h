@@ -2,7 +2,6 @@
 // The client's ports: every effect on the world outside goes through one of these interfaces.
 // Browser implementations live in platform/browser, test doubles in platform/fake.
 #include <cstdint>
-#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/function.h"
 #include "platform/future.h"
 
 namespace mv {

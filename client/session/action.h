@@ -2,7 +2,6 @@
 // The one way a screen runs an action that changes something on the service: busy while it
 // runs, the call, the failure's text as a toast, then what follows a success (a callback, a
 // reload). Screens draw their action buttons disabled while it is busy.
-#include "platform/function.h"
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "core/text.h"
 #include "net/api_client.h"
 #include "net/api_error.h"
+#include "platform/function.h"
 #include "ui/scope.h"
 
 namespace mv::session {

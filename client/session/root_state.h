@@ -2,7 +2,6 @@
 // The session's state as the application root keeps it, the actions it hands to screens, and
 // the services every screen reaches (through RootContext, which the root provides).
 #include <cstdint>
-#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "net/api_client.h"
 #include "net/bus.h"
 #include "net/session_store.h"
+#include "platform/function.h"
 
 namespace mv::session {
 

@@ -1,11 +1,11 @@
 #pragma once
 // LineupDialog: the captain picks who plays an accepted scrim before its deadline. It floats
 // above every screen until the lineup is confirmed or the root drops it.
-#include "platform/function.h"
 #include <string>
 #include <vector>
 
 #include "core/team_records.h"
+#include "platform/function.h"
 #include "session/action.h"
 #include "ui/component.h"
 #include "widgets/ticker.h"

@@ -1,9 +1,9 @@
 #pragma once
 // ScrimNotice: why a scrim action was refused (captain offline, not enough of the team
 // online), over everything but the name prompt.
-#include "platform/function.h"
 #include <string>
 
+#include "platform/function.h"
 #include "ui/component.h"
 
 namespace mv::teams {

@@ -1,7 +1,6 @@
 #pragma once
 // What the teams tab and the scrim board share: loading two answers together and how their
 // parts run an action. The small pieces of a team's look are in widgets/team_look.h.
-#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/api_client.h"
+#include "platform/function.h"
 #include "session/action.h"
 #include "session/root_state.h"
 #include "ui/node.h"

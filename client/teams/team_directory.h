@@ -1,13 +1,13 @@
 #pragma once
 // TeamDirectory: the teams of the chosen regions with apply and withdraw, and for a player
 // without a team the form that registers one.
-#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/persisted_state.h"
 #include "core/team_records.h"
+#include "platform/function.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 

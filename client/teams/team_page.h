@@ -1,12 +1,12 @@
 #pragma once
 // TeamPage: the user's own team — header with the note and the team's buttons, the roster
 // with what the user's role may do to each member, and the applications.
-#include "platform/function.h"
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "core/team_records.h"
+#include "platform/function.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 

@@ -11,9 +11,9 @@
 //   })
 //
 // A widget that draws the look (backdrop, panel, stacking order) wraps its content in a Layer.
-#include "platform/function.h"
 #include <string>
 
+#include "platform/function.h"
 #include "ui/component.h"
 #include "ui/runtime.h"
 

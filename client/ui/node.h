@@ -7,7 +7,6 @@
 //       button("Close").label("Close dialog").onClick([this] { close(); }));
 #include <concepts>
 #include <cstdint>
-#include "platform/function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/function.h"
 #include "ui/atom.h"
 
 namespace ui {

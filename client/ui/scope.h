@@ -6,11 +6,11 @@
 // render() does, instead of escaping into the timer or promise that ran it.
 #include <cstdint>
 #include <exception>
-#include "platform/function.h"
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/function.h"
 #include "platform/ports.h"
 
 namespace ui {

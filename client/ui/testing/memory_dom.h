@@ -3,12 +3,12 @@
 // and answers the questions a test asks of a screen. The build also writes the web page's first
 // screen with it (outerHtml).
 #include <array>
-#include "platform/function.h"
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "ui/patch.h"
 
 namespace ui::testing {

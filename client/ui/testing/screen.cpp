@@ -1,8 +1,9 @@
 #include "ui/testing/screen.h"
 
 #include <algorithm>
-#include "platform/function.h"
 #include <stdexcept>
+
+#include "platform/function.h"
 
 namespace ui::testing {
 

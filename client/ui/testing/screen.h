@@ -14,7 +14,6 @@
 // Every action, every answer the fakes deliver (HTTP, socket, host, key, timer) and every
 // advance of time is followed by the frames it asked for, so a test never sees a stale screen.
 #include <concepts>
-#include "platform/function.h"
 #include <optional>
 #include <regex>
 #include <string>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "platform/function.h"
 #include "ui/runtime.h"
 #include "ui/testing/memory_dom.h"
 
