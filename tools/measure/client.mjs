@@ -49,7 +49,7 @@ for (const f of await files(webDir)) {
   if (f.endsWith('.wasm')) wasmFile = f;
   console.log(`  ${path.relative(webDir, f)}: ${kib(body.length)} raw, ${kib(b)} brotli`);
 }
-console.log(`client size: ${kib(raw)} raw, ${kib(compressed)} brotli (wasm + js; goal 300 KB = 293.0 KiB)`);
+console.log(`client size: ${kib(raw)} raw, ${kib(compressed)} brotli (wasm + js; goal 200.0 KiB)`);
 
 let wasmNames = new Map();
 if (wasmFile) {
@@ -147,9 +147,10 @@ try {
   await sandbox.stop();
 }
 console.log(`first screen of the client${screenName ? ` ("${screenName}")` : ''}, ${runs} fresh loads, ms after navigation start:`);
-console.log(`  first contentful paint:     ${spread(figures.fcp)}  (goal 100 ms)`);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+console.log(`  first contentful paint:     ${spread(figures.fcp)}  (goal: at most 1.25× the page of one line; now ${(median(figures.fcp) / median(figures.floor)).toFixed(2)}×)`);
 console.log(`  (a page of one line:        ${spread(figures.floor)})`);
-console.log(`  client's own first frame:   ${spread(figures.clientFrame)}`);
+console.log(`  client's own first frame:   ${spread(figures.clientFrame)}  (goal: median at most 150 ms)`);
 console.log(`  where the time goes: loader script received ${spread(figures.module)}`);
 console.log(`                       wasm asked for         ${spread(figures.wasmAsked)}`);
 console.log(`                       wasm received          ${spread(figures.wasmFetched)}`);
