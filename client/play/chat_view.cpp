@@ -34,16 +34,17 @@ void MessageList::onProps(const MessageListProps& previous) {
 
 Node ChatRow::render() {
   const ChatMessage& m = props().message;
-  Json sender{{"id", m.userId},
-              {"userId", m.userId},
-              {"discordName", m.discordName},
-              {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
-              {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
-              {"isGameMaster", m.isGameMaster}};
-  PlayerLook look = lookOf(sender);
+  PlayerLook look = lookOf(m);
   auto* ctx = find<session::RootContext>();
-  auto open = [ctx, sender] {
-    if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
+  auto open = [ctx, m] {
+    // The sender as the profile opens with it.
+    if (ctx && ctx->actions->onView)
+      ctx->actions->onView(Json{{"id", m.userId},
+                                {"userId", m.userId},
+                                {"discordName", m.discordName},
+                                {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
+                                {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
+                                {"isGameMaster", m.isGameMaster}});
   };
   std::string name = look.name.value_or(m.discordName);
   return div().cls("mv-play-chat-row mv-rise")(

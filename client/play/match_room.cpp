@@ -96,8 +96,8 @@ void MatchRoom::nameHost() {
   hostName_.reset();
   const std::string host = room_.lobbyHostId.value_or("");
   for (const auto* team : {&room_.team1, &room_.team2})
-    for (const Json& p : *team)
-      if (playerId(p) == host) hostName_ = displayName(p);
+    for (const RosterPlayer& p : *team)
+      if (p.userId == host) hostName_ = displayName(p);
 }
 
 void MatchRoom::opened(const RoomMatch& match) {
@@ -428,7 +428,7 @@ Node MatchRoom::rosters() {
   const MatchRecord& m = props().match;
   auto* ctx = find<session::RootContext>();
   int mySide = side();
-  auto open = [ctx](const Json& player) { ctx->actions->onView(player); };
+  auto open = [ctx](const RosterPlayer& player) { ctx->actions->onView(profileJson(player)); };
   PageServices* page = &platform().page;
   auto copy = [this, page](const std::string& text) {
     life().await(page->copyText(text), [](Unit) {}, [](std::string) {});

@@ -35,8 +35,8 @@ struct Room : ClientHarness {
     Json full = answer;
     full["id"] = "m1";
     full["type"] = type;
-    full["team1"] = match.team1;
-    full["team2"] = match.team2;
+    full["team1"] = testing::tenPlayerSide(1);
+    full["team2"] = testing::tenPlayerSide(2);
     respond(200, full);
   }
   void push(Json e) {

@@ -34,9 +34,9 @@ Node MatchSummary::render() {
   bool in1 = inTeam(m.team1, me), in2 = inTeam(m.team2, me);
   std::string label1 = in1 ? localize("Your team") : localize("Team 1");
   std::string label2 = in1 ? localize("Opponents") : in2 ? localize("Your team") : localize("Team 2");
-  auto open = [ctx](const Json& player) {
+  auto open = [ctx](const RosterPlayer& player) {
     // Viewing a player clears the summary and shows the profile.
-    ctx->actions->onView(player);
+    ctx->actions->onView(profileJson(player));
   };
   auto close = [ctx] { ctx->actions->closeSummary(); };
   std::string age = row.ts ? formatAgo(*row.ts, now) : std::string("—");

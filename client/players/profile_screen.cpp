@@ -242,8 +242,8 @@ std::optional<Node> ProfileScreen::teamDialog() {
               .playerId = props().me ? props().me->id : std::string(),
               .pendingApplication = myApplication_,
               .busy = applyWait_,
-              .onView = [ctx](const Json& player) {
-                if (ctx && ctx->actions) ctx->actions->onView(player);
+              .onView = [ctx](const TeamMember& m) {
+                if (ctx && ctx->actions) ctx->actions->onView(Json{{"id", m.userId}});
               },
               .onClose = close,
               .onApply =
