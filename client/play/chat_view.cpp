@@ -53,8 +53,7 @@ Node ChatRow::render() {
           div().cls("mv-play-chat-head")(
               button()
                   .type("button")
-                  .cls("mv-play-chat-name")
-                  .style("color", props().mine ? palette::accent : palette::text)
+                  .cls(props().mine ? "mv-play-chat-name mv-play-mine" : "mv-play-chat-name")
                   .onClick(open)(PlayerName(look, {.weight = 700})),
               span(chatTime(m.ts)).cls("mv-play-chat-time")),
           div(m.text).cls("mv-play-chat-text")));
