@@ -44,7 +44,11 @@ int fuzzClientInput(const uint8_t* data, size_t size) {
   const Json& matchJson = mv::json::field(j, "match").is_null() ? j : mv::json::field(j, "match");
   if (auto match = mv::toMatchRecord(matchJson))
     for (const auto* team : {&match->team1, &match->team2})
-      for (const auto& m : *team) player(m);
+      for (const auto& m : *team) {
+        mv::displayName(m);
+        mv::secondaryName(m);
+        mv::avatarColorOf(m.userId);
+      }
   for (const auto& row : mv::toHistoryRows(j)) (void)row;
   if (j.is_array())
     for (const auto& item : j) player(item);

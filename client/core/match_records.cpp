@@ -6,8 +6,8 @@ namespace mv {
 
 namespace {
 
-std::vector<Json> playersOf(const Json& match, const char* key) {
-  return json::objectsOf(json::field(match, key), [](const Json& p) { return p; });
+std::vector<RosterPlayer> playersOf(const Json& match, const char* key) {
+  return json::objectsOf(json::field(match, key), toMatchPlayer);
 }
 
 }  // namespace

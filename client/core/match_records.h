@@ -21,7 +21,7 @@ struct RoomMatch {
   std::optional<std::string> partyUpDeadline, lobbyHostId, lobbyCode, mapId, startingSide;
   Winner myReport = Winner::None;  // the winner the user's side reported
   Winner result = Winner::None;
-  std::vector<Json> team1, team2;  // players as sent, to name the lobby host
+  std::vector<RosterPlayer> team1, team2;  // to name the lobby host
   bool operator==(const RoomMatch&) const = default;
 };
 

@@ -178,17 +178,9 @@ Party toParty(const Json& party, PartySource source) {
 
 namespace {
 
-// The roster as sent, each member with its colour; none when it is not a non-empty list.
-std::optional<std::vector<Json>> roster(const Json& match, const char* key) {
-  const Json& list = json::field(match, key);
-  if (!list.is_array() || list.empty()) return std::nullopt;
-  std::vector<Json> out;
-  for (auto& member : list) {
-    if (!member.is_object()) continue;  // nothing to show for an entry that is not a player
-    Json copy = member;
-    copy["avatarColor"] = avatarColorOf(json::text(member, "id").value_or(""));
-    out.push_back(std::move(copy));
-  }
+// The players of one side; none when the list is missing or holds no player.
+std::optional<std::vector<RosterPlayer>> roster(const Json& match, const char* key) {
+  auto out = json::objectsOf(json::field(match, key), toMatchPlayer);
   if (out.empty()) return std::nullopt;
   return out;
 }
@@ -223,6 +215,12 @@ RosterPlayer toRosterPlayer(const Json& p) {
   r.tier = json::text(p, "tier");
   r.isGameMaster = json::boolean(p, "isGameMaster").value_or(false);
   r.placementsRemaining = json::integer(p, "placementsRemaining");
+  return r;
+}
+
+RosterPlayer toMatchPlayer(const Json& p) {
+  RosterPlayer r = toRosterPlayer(p);
+  if (auto id = json::text(p, "id")) r.userId = std::move(*id);
   return r;
 }
 

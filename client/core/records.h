@@ -102,18 +102,6 @@ struct Party {
 // A missing party object, id or member list gives no id and no members.
 Party toParty(const Json& party, PartySource source);
 
-struct MatchRecord {
-  std::string id, type, region, state, captain1, captain2;
-  std::optional<std::string> team1Tier, team2Tier;
-  // Each member as the service sent it, plus avatarColor from its id.
-  std::vector<Json> team1, team2;
-  std::optional<std::string> acceptDeadline, partyUpDeadline;
-  bool operator==(const MatchRecord&) const = default;
-};
-
-// None when the match is absent or a roster is missing or empty.
-std::optional<MatchRecord> toMatchRecord(const Json& match);
-
 // The player fields that team rosters, applications and moderation lists carry (id as `userId`).
 struct RosterPlayer {
   std::string userId;
@@ -125,6 +113,22 @@ struct RosterPlayer {
 };
 
 RosterPlayer toRosterPlayer(const Json& player);
+// A member of a match's roster: the same fields, its id sent as `id` (a `userId` is read where
+// `id` is missing).
+RosterPlayer toMatchPlayer(const Json& player);
+
+struct MatchRecord {
+  std::string id, type, region, state, captain1, captain2;
+  std::optional<std::string> team1Tier, team2Tier;
+  // The players of each side in the service's order; their colour follows from the id.
+  std::vector<RosterPlayer> team1, team2;
+  std::optional<std::string> acceptDeadline, partyUpDeadline;
+  bool operator==(const MatchRecord&) const = default;
+};
+
+// None when the match is absent or a roster is missing or empty.
+std::optional<MatchRecord> toMatchRecord(const Json& match);
+
 // The player as the root's "open a profile" action takes it: the id as `id` (and as `userId`),
 // with its colour.
 Json profileJson(const RosterPlayer& player);

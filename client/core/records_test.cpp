@@ -145,9 +145,8 @@ TEST(Records, MatchRecordNeedsBothRosters) {
   EXPECT_FALSE(r->team2Tier);
   EXPECT_EQ(r->acceptDeadline, "2027-01-01T00:00:00Z");
   EXPECT_FALSE(r->partyUpDeadline);
-  Json expected = member;
-  expected["avatarColor"] = "#D97706";
-  EXPECT_EQ(r->team1.at(0), expected) << "members are copied whole";
+  EXPECT_EQ(r->team1, (std::vector<RosterPlayer>{{.userId = "abc", .discordName = "a"}}));
+  EXPECT_EQ(r->team2, (std::vector<RosterPlayer>{{.userId = "x"}}));
 
   auto without = [&](const char* key, Json value) {
     Json m = match;
@@ -160,7 +159,38 @@ TEST(Records, MatchRecordNeedsBothRosters) {
   EXPECT_FALSE(without("team2", Json::array()));
   EXPECT_FALSE(without("team1", Json(Json::value_t::discarded)));
   EXPECT_FALSE(without("team1", "not a list"));
+  EXPECT_FALSE(without("team2", Json::array({"u1", 3, nullptr}))) << "a list without a player is no roster";
+  EXPECT_EQ(without("team1", Json::array({7, member}))->team1.size(), 1u) << "an entry that is no player is left out";
   EXPECT_FALSE(toMatchRecord(nullptr));
+}
+
+// A roster member is read once where the match arrives: its id sent as `id`, every player field
+// with its default when absent or of the wrong shape.
+TEST(Records, MatchPlayersFullMissingMisshapenOrJunk) {
+  const RosterPlayer full{.userId = "u1", .discordName = "ace#1", .inGameName = "Ace", .avatarUrl = "https://a/1.png",
+                          .tier = "B2", .isGameMaster = true, .placementsRemaining = 3};
+  struct Case {
+    const char* name;
+    Json member;
+    RosterPlayer expected;
+  } cases[] = {
+      {"full",
+       {{"id", "u1"}, {"discordName", "ace#1"}, {"inGameName", "Ace"}, {"avatarUrl", "https://a/1.png"}, {"tier", "B2"},
+        {"isGameMaster", true}, {"placementsRemaining", 3}, {"isCaptain", true}, {"accepted", false}},
+       full},
+      {"only the id", {{"id", "u1"}}, {.userId = "u1"}},
+      {"nulls", {{"id", "u1"}, {"inGameName", nullptr}, {"avatarUrl", nullptr}, {"tier", nullptr}}, {.userId = "u1"}},
+      {"id as userId", {{"userId", "u2"}, {"discordName", "b"}}, {.userId = "u2", .discordName = "b"}},
+      {"id before userId", {{"id", "u1"}, {"userId", "u2"}}, {.userId = "u1"}},
+      {"wrong types",
+       {{"id", 5}, {"discordName", false}, {"inGameName", 1}, {"avatarUrl", Json::object()}, {"tier", Json::array()},
+        {"isGameMaster", "yes"}, {"placementsRemaining", "3"}},
+       {}},
+      {"a fraction of a placement", {{"id", "u1"}, {"placementsRemaining", 1.5}}, {.userId = "u1"}},
+      {"not an object", Json("u1"), {}},
+      {"null", Json(), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toMatchPlayer(c.member), c.expected) << c.name;
 }
 
 TEST(Records, HistoryRows) {

@@ -96,8 +96,8 @@ Node DisputesPanel::claims(const Dispute& d) {
 Node DisputesPanel::rosters(const MatchRecord& match) {
   return div()
       .cls("mv-panel mv-mod-rosters")(
-          matchRosters(match, props().me.id, [onView = props().onView](const Json& player) {
-            if (onView) onView(player);
+          matchRosters(match, props().me.id, [onView = props().onView](const RosterPlayer& player) {
+            if (onView) onView(profileJson(player));
           }));
 }
 

@@ -9,6 +9,6 @@
 
 namespace mv::moderation {
 
-ui::Node matchRosters(const MatchRecord& match, const std::string& meId, std::function<void(const Json&)> openPlayer);
+ui::Node matchRosters(const MatchRecord& match, const std::string& meId, std::function<void(const RosterPlayer&)> openPlayer);
 
 }  // namespace mv::moderation

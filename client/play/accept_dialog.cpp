@@ -83,35 +83,31 @@ Node AcceptDialog::render() {
   // The arc covers the share of the 20-second window that is left, clamped to the ring.
   double share = std::clamp(static_cast<double>(left) / (kAcceptWindowMs / 1000.0), 0.0, 1.0);
   double circumference = 2 * std::numbers::pi * kRingRadius;
-  const char* arcColor = danger ? palette::danger : palette::accent;
   Node ring = div().cls("mv-play-accept-ring").role("timer").label(localize("Time left to accept"))(
       svg().attr("viewBox", std::string("0 0 140 140")).attr("width", std::string("140")).attr("height", std::string("140"))
           .attr("aria-hidden", std::string("true"))(
               circle().attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
                   .attr("fill", std::string("none")).attr("stroke", std::string(palette::line)).attr("stroke-width", std::string("6")),
               circle()
-                  .cls("mv-play-accept-arc")
+                  .cls(danger ? "mv-play-accept-arc mv-play-urgent" : "mv-play-accept-arc")
                   .attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
                   .attr("fill", std::string("none"))
                   .attr("stroke-width", std::string("6"))
                   .attr("stroke-linecap", std::string("round"))
                   .attr("transform", std::string("rotate(-90 70 70)"))
                   .attr("stroke-dasharray", std::to_string(circumference))
-                  .style("stroke", arcColor)
                   .style("stroke-dashoffset", circumference * (1 - share))),
       div().cls("mv-play-accept-center")(
           div(std::to_string(std::max<int64_t>(0, left)))
-              .cls("mv-play-accept-seconds")
-              .attr("data-testid", std::string("accept-seconds"))
-              .style("color", danger ? palette::danger : palette::text),
+              .cls(danger ? "mv-play-accept-seconds mv-play-urgent" : "mv-play-accept-seconds")
+              .attr("data-testid", std::string("accept-seconds")),
           div(localize("seconds")).cls("mv-play-accept-caption")));
 
   std::vector<Node> bars;
   for (int64_t i = 0; i < players; ++i)
     bars.push_back(span()
                        .key(i)
-                       .cls(i < count ? "mv-play-accept-bar mv-play-lit" : "mv-play-accept-bar")
-                       .style("background", i < count ? palette::accent : palette::line));
+                       .cls(i < count ? "mv-play-accept-bar mv-play-lit" : "mv-play-accept-bar"));
 
   Node actions = mine_ ? div().cls("mv-play-accept-waiting").role("status")(StatusDot(palette::accent, true),
                                                                           span(localize("Waiting for others…")))

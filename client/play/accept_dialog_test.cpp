@@ -20,25 +20,26 @@ struct Dialog : ClientHarness {
     screen.mount<AcceptDialog>({m});
     socket();
   }
-  // Bars in the accent colour, and checks that the rest are in the line colour.
+  // Lit bars (mv-play-lit: the accent colour; the others keep the line colour).
   int litBars() {
     int lit = 0;
     auto bars = screen.getByRole("img", ui::testing::containing("accepted"));
     for (auto* bar : bars.node().children) {
-      std::string bg = ui::testing::Element(screen, *bar).style("background");
-      if (bg == palette::accent) ++lit;
-      else EXPECT_EQ(bg, palette::line);
+      ui::testing::Element e(screen, *bar);
+      EXPECT_TRUE(e.hasClass("mv-play-accept-bar"));
+      if (e.hasClass("mv-play-lit")) ++lit;
     }
     EXPECT_EQ(bars.node().children.size(), 10u);
     return lit;
   }
-  // The arc's colour and the share of the circle it covers.
-  std::pair<std::string, double> arc() {
+  // Whether the arc is urgent (mv-play-urgent: the danger colour, else the accent colour) and the
+  // share of the circle it covers.
+  std::pair<bool, double> arc() {
     auto arc = withClass(screen.getByRole("timer", "Time left to accept").node(), "mv-play-accept-arc");
     if (!arc) throw std::logic_error("the timer draws no arc");
     double offset = std::stod(arc->style("stroke-dashoffset"));
     double circumference = 2 * std::numbers::pi * 54;
-    return {arc->style("stroke"), 1 - offset / circumference};
+    return {arc->hasClass("mv-play-urgent"), 1 - offset / circumference};
   }
   // The first element below (or at) node that carries the class.
   std::optional<ui::testing::Element> withClass(ui::testing::DomNode& node, const std::string& cls) {
@@ -52,7 +53,8 @@ struct Dialog : ClientHarness {
     return screen.within(screen.getByRole("timer", "Time left to accept")).getByText(std::regex("^-?[0-9]+$"));
   }
   std::string seconds() { return number().text(); }
-  std::string secondsColor() { return number().computedStyle("color"); }
+  // mv-play-urgent: the danger colour, else the text colour.
+  bool secondsUrgent() { return number().hasClass("mv-play-urgent"); }
 };
 
 TEST(AcceptDialog, CountsFollowTheServiceAndTheUsersOwnAccept) {
@@ -90,21 +92,21 @@ TEST(AcceptDialog, CountdownTurnsToTheDangerColourFromFiveSeconds) {
   struct Case {
     std::optional<int64_t> deadlineIn;
     const char* shown;
-    const char* color;
+    bool urgent;  // the danger colour; else the text colour (the arc: the accent colour)
     double share;  // of the ring drawn
   };
   const Case cases[] = {
-      {6000, "6", palette::text, 6 / 20.0},   {5000, "5", palette::danger, 5 / 20.0},
-      {-3000, "0", palette::danger, 0},       {45000, "45", palette::text, 1},
-      {std::nullopt, "20", palette::text, 1}, {5200, "6", palette::text, 6 / 20.0},
+      {6000, "6", false, 6 / 20.0},   {5000, "5", true, 5 / 20.0},
+      {-3000, "0", true, 0},          {45000, "45", false, 1},
+      {std::nullopt, "20", false, 1}, {5200, "6", false, 6 / 20.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Dialog d(c.deadlineIn);
     EXPECT_EQ(d.seconds(), c.shown);
-    EXPECT_EQ(d.secondsColor(), c.color);
-    auto [color, share] = d.arc();
-    EXPECT_EQ(color, std::string(c.color) == palette::danger ? palette::danger : palette::accent);
+    EXPECT_EQ(d.secondsUrgent(), c.urgent);
+    auto [urgent, share] = d.arc();
+    EXPECT_EQ(urgent, c.urgent);
     EXPECT_NEAR(share, c.share, 1e-3);
   }
 }
@@ -114,7 +116,7 @@ TEST(AcceptDialog, TheCountdownMovesEveryQuarterSecondAndStaysAtZero) {
   EXPECT_EQ(d.seconds(), "6");
   d.screen.advance(750);
   EXPECT_EQ(d.seconds(), "5");
-  EXPECT_EQ(d.secondsColor(), palette::danger);
+  EXPECT_TRUE(d.secondsUrgent());  // the danger colour
   d.screen.advance(10000);
   EXPECT_EQ(d.seconds(), "0");
   EXPECT_TRUE(d.screen.queryByRole("button", "Accept"));  // reaching 0 closes nothing

@@ -34,16 +34,17 @@ void MessageList::onProps(const MessageListProps& previous) {
 
 Node ChatRow::render() {
   const ChatMessage& m = props().message;
-  Json sender{{"id", m.userId},
-              {"userId", m.userId},
-              {"discordName", m.discordName},
-              {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
-              {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
-              {"isGameMaster", m.isGameMaster}};
-  PlayerLook look = lookOf(sender);
+  PlayerLook look = lookOf(m);
   auto* ctx = find<session::RootContext>();
-  auto open = [ctx, sender] {
-    if (ctx && ctx->actions->onView) ctx->actions->onView(sender);
+  auto open = [ctx, m] {
+    // The sender as the profile opens with it.
+    if (ctx && ctx->actions->onView)
+      ctx->actions->onView(Json{{"id", m.userId},
+                                {"userId", m.userId},
+                                {"discordName", m.discordName},
+                                {"inGameName", m.inGameName ? Json(*m.inGameName) : Json()},
+                                {"avatarUrl", m.avatarUrl ? Json(*m.avatarUrl) : Json()},
+                                {"isGameMaster", m.isGameMaster}});
   };
   std::string name = look.name.value_or(m.discordName);
   return div().cls("mv-play-chat-row mv-rise")(
@@ -52,8 +53,7 @@ Node ChatRow::render() {
           div().cls("mv-play-chat-head")(
               button()
                   .type("button")
-                  .cls("mv-play-chat-name")
-                  .style("color", props().mine ? palette::accent : palette::text)
+                  .cls(props().mine ? "mv-play-chat-name mv-play-mine" : "mv-play-chat-name")
                   .onClick(open)(PlayerName(look, {.weight = 700})),
               span(chatTime(m.ts)).cls("mv-play-chat-time")),
           div(m.text).cls("mv-play-chat-text")));

@@ -38,8 +38,7 @@ Node InviteCards::render() {
                       ctx->actions->declineInvite(inv);
                     }}),
             span(std::to_string(left) + "s")
-                .cls("mv-play-invite-left")
-                .style("color", left <= kDangerSeconds ? palette::danger : palette::dim))));
+                .cls(left <= kDangerSeconds ? "mv-play-invite-left mv-play-urgent" : "mv-play-invite-left"))));
   }
   size_t more = invites.size() > kInviteCardsShown ? invites.size() - kInviteCardsShown : 0;
   return div().cls("mv-play-invite-cards").style("z-index", layer::inviteCards)(

@@ -36,9 +36,9 @@ TEST(InviteCards, TheCountdownTurnsRedAndJoinAndDeclineGoToTheRoot) {
   f.screen.mount<InviteCards>({{invite("i1", f.now() + 7000), invite("i2", f.now() - 2000)}});
   auto card = f.screen.within(f.screen.getByRole("group", "Invite from From i1"));
   EXPECT_TRUE(card.queryByText("invited you to their party"));
-  EXPECT_EQ(card.getByText("7s").style("color"), palette::dim);
+  EXPECT_FALSE(card.getByText("7s").hasClass("mv-play-urgent"));  // the dim colour
   f.screen.advance(2000);
-  EXPECT_EQ(card.getByText("5s").style("color"), palette::danger);
+  EXPECT_TRUE(card.getByText("5s").hasClass("mv-play-urgent"));  // the danger colour
   auto late = f.screen.within(f.screen.getByRole("group", "Invite from From i2"));
   EXPECT_TRUE(late.queryByText("0s"));  // never below 0
   card.getByRole("button", "Join").click();

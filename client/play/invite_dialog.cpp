@@ -93,7 +93,7 @@ Node InviteDialog::render() {
   if (!players_) {
     list = widgets::LoadingLine("mv-play-invite-note");
   } else if (error_) {
-    list = div(*error_).cls("mv-play-invite-note").style("color", palette::danger).role("alert");
+    list = div(*error_).cls("mv-play-invite-note mv-play-invite-error").role("alert");
   } else {
     std::vector<const OnlinePlayer*> shown;
     for (const auto& p : *players_) {
@@ -129,7 +129,7 @@ Node InviteDialog::render() {
                                    .disabled = full || cooling || busy,
                                    .onClick = [this, p] { send(p); }})
                                .cls("mv-play-invite-btn");
-        return div().key(id).cls("mv-play-invite-row").role("group").label(look.name.value_or(id)).style("opacity", hasUnavailable ? 0.55 : 1.0)(
+        return div().key(id).cls(hasUnavailable ? "mv-play-invite-row mv-play-unavailable" : "mv-play-invite-row").role("group").label(look.name.value_or(id))(
             avatar(look, 30),
             div().cls("mv-play-invite-names")(PlayerName(look),
                                          when(second.has_value(), [&] { return span(*second).cls("mv-mono mv-play-secondary"); })),

@@ -58,7 +58,8 @@ TEST(InviteDialog, ListsWhoCanBeInvitedAndFilters) {
   EXPECT_EQ(d.inviteButton("Ada").text(), "Invite");
   EXPECT_TRUE(d.screen.queryByText("ada#1"));
   EXPECT_TRUE(d.screen.queryByText("In a match"));
-  EXPECT_EQ(d.screen.getByRole("group", "Cy").style("opacity"), "0.55");
+  EXPECT_TRUE(d.screen.getByRole("group", "Cy").hasClass("mv-play-unavailable"));  // drawn at 55% opacity
+  EXPECT_FALSE(d.screen.getByRole("group", "Ada").hasClass("mv-play-unavailable"));
   EXPECT_FALSE(d.screen.within(d.screen.getByRole("group", "Cy")).queryByRole("button"));
   d.screen.getByLabel("Search players").type("BOB");
   EXPECT_TRUE(d.screen.queryByRole("group", "bob#2"));
@@ -74,7 +75,7 @@ TEST(InviteDialog, ListsWhoCanBeInvitedAndFilters) {
 TEST(InviteDialog, EmptyAndFailedLoadsAndTheRefresh) {
   Dialog d;
   d.fail(500, "INTERNAL", "The list is resting");
-  EXPECT_EQ(d.screen.getByText("The list is resting").computedStyle("color"), palette::danger);
+  EXPECT_TRUE(d.screen.getByText("The list is resting").hasClass("mv-play-invite-error"));  // the danger colour
   d.screen.advance(10000);
   d.players(Json::array());
   EXPECT_TRUE(d.screen.queryByText("Nobody else is online right now."));

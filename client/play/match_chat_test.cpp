@@ -107,10 +107,10 @@ TEST(MatchChat, SendingTrimsAndRefusesBlankAndOverlongText) {
 TEST(MatchChat, OwnNamesInTheAccentColourAndSendersOpenProfiles) {
   Chat c;
   c.history({message("a", "mine", "u1"), message("b", "theirs", "u2")});
-  auto names = c.screen.allByText("Nu1");
-  ASSERT_FALSE(names.empty());
-  EXPECT_EQ(names[0].computedStyle("color"), palette::accent);
-  EXPECT_EQ(c.screen.allByText("Nu2")[0].computedStyle("color"), palette::text);
+  // The name's button: mv-play-mine paints it in the accent colour, else the text colour.
+  EXPECT_TRUE(c.screen.allByRole("button", "Nu1")[1].hasClass("mv-play-mine"));
+  EXPECT_TRUE(c.screen.allByRole("button", "Nu2")[1].hasClass("mv-play-chat-name"));
+  EXPECT_FALSE(c.screen.allByRole("button", "Nu2")[1].hasClass("mv-play-mine"));
   c.screen.allByRole("button", "Nu2")[0].click();
   ASSERT_EQ(c.viewed.size(), 1u);
   EXPECT_EQ(c.viewed[0]["userId"], "u2");

@@ -2,10 +2,23 @@
 // A match record for the play screens' tests.
 #include <string>
 
-#include "core/palette.h"
 #include "core/records.h"
 
 namespace mv::play::testing {
+
+// Player i of the ten (u1 to u10) as the service sends a roster member.
+inline Json tenPlayerMember(int i) {
+  const std::string n = std::to_string(i);
+  return Json{{"id", "u" + n}, {"discordName", "player" + n}, {"inGameName", "P" + n}, {"tier", "B"},
+              {"placementsRemaining", 0}};
+}
+
+// One side of the ten as the service sends it: u1 to u5, or u6 to u10.
+inline Json tenPlayerSide(int side) {
+  Json team = Json::array();
+  for (int i = side == 1 ? 1 : 6, last = i + 4; i <= last; ++i) team.push_back(tenPlayerMember(i));
+  return team;
+}
 
 // A match of ten: u1 (the user) and four more on team 1, five on team 2.
 inline MatchRecord tenPlayerMatch(const std::string& id = "m1", const std::string& type = "PUG") {
@@ -14,12 +27,8 @@ inline MatchRecord tenPlayerMatch(const std::string& id = "m1", const std::strin
   m.type = type;
   m.region = "eu";
   m.state = "ACCEPTING";
-  for (int i = 1; i <= 10; ++i) {
-    Json p{{"userId", "u" + std::to_string(i)}, {"id", "u" + std::to_string(i)},
-           {"discordName", "player" + std::to_string(i)}, {"inGameName", "P" + std::to_string(i)},
-           {"avatarColor", AvatarPalette[0]}, {"tier", "B"}, {"placementsRemaining", 0}};
-    (i <= 5 ? m.team1 : m.team2).push_back(p);
-  }
+  for (int side : {1, 2})
+    for (const Json& p : tenPlayerSide(side)) (side == 1 ? m.team1 : m.team2).push_back(toMatchPlayer(p));
   m.captain1 = "u1";
   m.captain2 = "u6";
   return m;

@@ -96,8 +96,8 @@ void MatchRoom::nameHost() {
   hostName_.reset();
   const std::string host = room_.lobbyHostId.value_or("");
   for (const auto* team : {&room_.team1, &room_.team2})
-    for (const Json& p : *team)
-      if (playerId(p) == host) hostName_ = displayName(p);
+    for (const RosterPlayer& p : *team)
+      if (p.userId == host) hostName_ = displayName(p);
 }
 
 void MatchRoom::opened(const RoomMatch& match) {
@@ -342,11 +342,10 @@ Node MatchRoom::vetoPanel() {
           div().cls("mv-play-veto-head")(
               div()(Eyebrow(sideStep ? localize("Starting side · Step {step}", {{"step", step}})
                                      : localize("Map veto · Step {step}", {{"step", step}})),
-                    div(title).cls("mv-play-veto-title").style("color", acting ? palette::accent : palette::muted)),
+                    div(title).cls(acting ? "mv-play-veto-title mv-play-acting" : "mv-play-veto-title")),
               div(std::to_string(left) + "s")
-                  .cls("mv-play-veto-clock")
-                  .role("timer")
-                  .style("color", left <= kDangerSeconds ? palette::danger : palette::text)),
+                  .cls(left <= kDangerSeconds ? "mv-play-veto-clock mv-play-urgent" : "mv-play-veto-clock")
+                  .role("timer")),
           div().cls(sideStep ? "mv-play-veto-options mv-play-two" : "mv-play-veto-options mv-play-three").role("group")
               .label(sideStep ? localize("Sides") : localize("Maps"))(std::move(buttons)),
           p(acting ? localize("Most votes wins. If nobody votes, it is decided at random.")
@@ -428,7 +427,7 @@ Node MatchRoom::rosters() {
   const MatchRecord& m = props().match;
   auto* ctx = find<session::RootContext>();
   int mySide = side();
-  auto open = [ctx](const Json& player) { ctx->actions->onView(player); };
+  auto open = [ctx](const RosterPlayer& player) { ctx->actions->onView(profileJson(player)); };
   PageServices* page = &platform().page;
   auto copy = [this, page](const std::string& text) {
     life().await(page->copyText(text), [](Unit) {}, [](std::string) {});
@@ -436,8 +435,9 @@ Node MatchRoom::rosters() {
   const std::string& me = props().player.id;
   auto tile = [](std::string label, const std::optional<std::string>& report) {
     std::string shown = report ? upper(*report) : "…";
-    const char* color = !report ? palette::dim : *report == "win" ? palette::ok : palette::danger;
-    return div().cls("mv-play-tile")(Eyebrow(std::move(label)), div(shown).cls("mv-play-tile-value").style("color", color));
+    const char* cls = !report ? "mv-play-tile-value mv-play-unknown"
+                      : *report == "win" ? "mv-play-tile-value mv-play-win" : "mv-play-tile-value mv-play-loss";
+    return div().cls("mv-play-tile")(Eyebrow(std::move(label)), div(shown).cls(cls));
   };
   bool tiles = phase_ == RoomPhase::Reported || phase_ == RoomPhase::Completed || phase_ == RoomPhase::Dispute;
   const std::string phase = phaseName(phase_);

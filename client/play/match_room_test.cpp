@@ -35,8 +35,8 @@ struct Room : ClientHarness {
     Json full = answer;
     full["id"] = "m1";
     full["type"] = type;
-    full["team1"] = match.team1;
-    full["team2"] = match.team2;
+    full["team1"] = testing::tenPlayerSide(1);
+    full["team2"] = testing::tenPlayerSide(2);
     respond(200, full);
   }
   void push(Json e) {
@@ -104,7 +104,7 @@ TEST(MatchRoom, AReportReleasesAndCanBeCancelledAndAFailedOneIsUndone) {
     EXPECT_TRUE(r.calls.empty());
     r.respond(200, Json::object());
     EXPECT_EQ(r.calls, std::vector<std::string>{"released"});
-    EXPECT_EQ(r.screen.getByText("WIN").computedStyle("color"), palette::ok);
+    EXPECT_TRUE(r.screen.getByText("WIN").hasClass("mv-play-win"));  // the ok colour
     r.screen.getByRole("button", "Cancel report").click();
     EXPECT_EQ(r.pending().method, "DELETE");
     r.fail(500, "X", "Too late to take it back");
@@ -189,7 +189,7 @@ TEST(MatchRoom, ResultLineByTierChange) {
   EXPECT_TRUE(r.shows("Victory"));
   EXPECT_TRUE(r.screen.queryByText("Both captains agree. Promoted to B+."));
   EXPECT_EQ(r.calls, std::vector<std::string>{"released"});
-  EXPECT_EQ(r.screen.getByText("LOSS").computedStyle("color"), palette::danger);  // their report
+  EXPECT_TRUE(r.screen.getByText("LOSS").hasClass("mv-play-loss"));  // their report, in the danger colour
   r.screen.getByRole("button", "Back to lobby").click();
   EXPECT_EQ(r.calls.back(), "finished");
 
@@ -211,7 +211,7 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
                          {"history", {{{"action", "BAN"}, {"value", "3rd-supply-base"}}}}}));
   EXPECT_TRUE(r.shows("Choosing the map"));
   EXPECT_TRUE(r.screen.queryByText("Map veto · Step 1"));
-  EXPECT_EQ(r.screen.getByText("Your team bans").computedStyle("color"), palette::accent);
+  EXPECT_TRUE(r.screen.getByText("Your team bans").hasClass("mv-play-acting"));  // the accent colour
   auto metro = r.screen.getByRole("button", containing("Metro"));
   EXPECT_TRUE(r.screen.within(metro).queryByText("2"));
   EXPECT_TRUE(metro.hasClass("mv-on"));
@@ -219,10 +219,10 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
   EXPECT_TRUE(r.screen.getByRole("button", containing("3rd Supply Base")).disabled());
   EXPECT_TRUE(r.screen.queryByText("Most votes wins. If nobody votes, it is decided at random."));
   EXPECT_EQ(r.screen.getByRole("timer").text(), "12s");
-  EXPECT_EQ(r.screen.getByRole("timer").style("color"), palette::text);
+  EXPECT_FALSE(r.screen.getByRole("timer").hasClass("mv-play-urgent"));  // the text colour
   r.screen.advance(7000);
   EXPECT_EQ(r.screen.getByRole("timer").text(), "5s");
-  EXPECT_EQ(r.screen.getByRole("timer").style("color"), palette::danger);
+  EXPECT_TRUE(r.screen.getByRole("timer").hasClass("mv-play-urgent"));  // the danger colour
   r.screen.getByRole("button", containing("Provence")).click();
   EXPECT_EQ(r.pending().path, "/match/m1/veto/vote");
   EXPECT_EQ(r.pending().body, (Json{{"value", "provence"}}));
@@ -236,7 +236,7 @@ TEST(MatchRoom, VetoStepsAsEachSideSeesThem) {
                            {"votes", {{{"userId", "u7"}, {"value", "provence"}}}},
                            {"history", {{{"action", "BAN"}, {"value", "3rd-supply-base"}}, {{"action", "BAN"}, {"value", "metro"}}}}})}});
   EXPECT_TRUE(r.screen.queryByText("Map veto · Step 2"));
-  EXPECT_EQ(r.screen.getByText("They are banning").computedStyle("color"), palette::muted);
+  EXPECT_FALSE(r.screen.getByText("They are banning").hasClass("mv-play-acting"));  // the muted colour
   auto maps = r.screen.within(r.screen.getByRole("group", "Maps")).allByRole("button");
   EXPECT_EQ(maps.size(), 6u);
   for (auto& m : maps) EXPECT_TRUE(m.disabled());

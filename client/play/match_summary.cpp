@@ -19,13 +19,13 @@ Node MatchSummary::render() {
   int64_t now = platform().clock.nowMs();
 
   std::string title;
-  const char* color = palette::captain;
+  const char* cls = "mv-play-summary-title";
   if (row.result == "win") {
     title = localize("Victory");
-    color = palette::ok;
+    cls = "mv-play-summary-title mv-play-win";
   } else if (row.result == "loss") {
     title = localize("Defeat");
-    color = palette::danger;
+    cls = "mv-play-summary-title mv-play-loss";
   } else if (row.state == "in dispute") {
     title = localize("In dispute");
   } else {
@@ -34,9 +34,9 @@ Node MatchSummary::render() {
   bool in1 = inTeam(m.team1, me), in2 = inTeam(m.team2, me);
   std::string label1 = in1 ? localize("Your team") : localize("Team 1");
   std::string label2 = in1 ? localize("Opponents") : in2 ? localize("Your team") : localize("Team 2");
-  auto open = [ctx](const Json& player) {
+  auto open = [ctx](const RosterPlayer& player) {
     // Viewing a player clears the summary and shows the profile.
-    ctx->actions->onView(player);
+    ctx->actions->onView(profileJson(player));
   };
   auto close = [ctx] { ctx->actions->closeSummary(); };
   std::string age = row.ts ? formatAgo(*row.ts, now) : std::string("—");
@@ -48,7 +48,7 @@ Node MatchSummary::render() {
               div().cls("mv-play-summary-titles")(
                   Eyebrow(localize("{type} · {region} · {age} · match {id}",
                                    {{"type", row.type}, {"region", upper(row.region)}, {"age", age}, {"id", shortId(row.id)}})),
-                  DisplayTitle(title, 26).style("color", color)),
+                  DisplayTitle(title, 26).cls(cls)),
               Button({.icon = Symbol::X, .kind = ButtonKind::Quiet, .tooltip = localize("Close"), .onClick = close})
                   .cls("mv-icon-btn")),
           roster({m.team1, m.captain1, me, 1, label1, "completed", m.team1Tier, open, {}}), versusDivider(),

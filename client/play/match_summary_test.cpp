@@ -30,23 +30,24 @@ TEST(MatchSummary, TitleAndLabelsFollowTheOutcomeAndWhereTheUserPlayed) {
   struct Case {
     std::string me, result, state;
     const char* title;
-    const char* color;
+    const char* outcome;  // the title's class: mv-play-win the ok colour, mv-play-loss the danger colour, none the captain colour
     const char* label1;
     const char* label2;
   };
   const Case cases[] = {
-      {"u1", "win", "completed", "Victory", palette::ok, "Your team", "Opponents"},
-      {"u7", "loss", "completed", "Defeat", palette::danger, "Team 1", "Your team"},
-      {"u7", "—", "in dispute", "In dispute", palette::captain, "Team 1", "Your team"},
-      {"stranger", "—", "completed", "Match", palette::captain, "Team 1", "Team 2"},
-      {"stranger", "win", "completed", "Victory", palette::ok, "Team 1", "Team 2"},  // another player's history
+      {"u1", "win", "completed", "Victory", "mv-play-win", "Your team", "Opponents"},
+      {"u7", "loss", "completed", "Defeat", "mv-play-loss", "Team 1", "Your team"},
+      {"u7", "—", "in dispute", "In dispute", "", "Team 1", "Your team"},
+      {"stranger", "—", "completed", "Match", "", "Team 1", "Team 2"},
+      {"stranger", "win", "completed", "Victory", "mv-play-win", "Team 1", "Team 2"},  // another player's history
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.me + " " + c.title);
     ClientHarness clock;
     Summary s(c.me, row(c.result, c.state, clock.now() - 2 * 3600 * 1000));
     EXPECT_TRUE(s.screen.queryByRole("dialog", "Match summary"));
-    EXPECT_EQ(s.screen.getByRole("heading", c.title).style("color"), c.color);
+    auto title = s.screen.getByRole("heading", c.title);
+    for (std::string outcome : {"mv-play-win", "mv-play-loss"}) EXPECT_EQ(title.hasClass(outcome), outcome == c.outcome) << outcome;
     EXPECT_TRUE(s.screen.queryByText(c.label1));
     EXPECT_TRUE(s.screen.queryByText(c.label2));
     EXPECT_TRUE(s.screen.queryByText("PUG · EU · 2h ago · match abcde"));

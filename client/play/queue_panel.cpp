@@ -99,7 +99,7 @@ Node QueuePanel::queueCard(int64_t now) {
   Node line = queued ? p(sentence("Search radius {radius} · widens with time",
                                   {{"radius", [&] { return mono("±" + std::to_string(searchRadius(elapsed))); }}}))
               : cooling ? p(sentence("You left a match short. The queue reopens in {left}",
-                                     {{"left", [&] { return mono(formatClock(cooldownLeft)).style("color", palette::danger); }}}))
+                                     {{"left", [&] { return mono(formatClock(cooldownLeft)).cls("mv-play-cooldown-left"); }}}))
                         : p(localize("Pick regions, then queue. Any region you select can pop first."));
 
   int64_t members = partyCount(props().party);
@@ -128,7 +128,7 @@ Node QueuePanel::queueCard(int64_t now) {
                   Eyebrow(localize("PUG · {size}v{size} · rated", {{"size", config.teamSize}})),
                   DisplayTitle(title, 26), std::move(line).cls("mv-play-queue-line")),
               div().cls("mv-play-queue-clock")(
-                  div(formatClock(elapsed)).cls("mv-play-clock").style("color", queued ? palette::accent : palette::dim),
+                  div(formatClock(elapsed)).cls(queued ? "mv-play-clock mv-play-queued" : "mv-play-clock"),
                   div(queued ? localize("in queue") : localize("elapsed")).cls("mv-play-clock-caption"))),
           std::move(picker).label(localize("Regions")),
           div().cls("mv-play-queue-actions")(
@@ -162,10 +162,9 @@ Node QueuePanel::partyPanel() {
       std::string id = m.id;
       mark = button()
                  .type("button")
-                 .cls("mv-play-slot-remove")
+                 .cls(mine ? "mv-play-slot-remove mv-play-mine" : "mv-play-slot-remove")
                  .title(label)
                  .label(label)
-                 .style("color", mine ? palette::captain : palette::dim)
                  .onClick([this, mine, id] {
                    // The party changes when the service pushes it; the answer is not read.
                    auto* api = &ctx().services->api;

@@ -76,7 +76,7 @@ TEST(QueuePanel, WhileQueuedTheClockRunsAndOnlyLeavingIsOffered) {
   p.props.queue = {.state = "queued", .since = p.now(), .regions = {"eu"}};
   p.props.party = {member("u1", true), member("u2")};
   p.show();
-  EXPECT_EQ(p.screen.getByText("0:00").computedStyle("color"), palette::accent);
+  EXPECT_TRUE(p.screen.getByText("0:00").hasClass("mv-play-queued"));  // the accent colour
   EXPECT_TRUE(p.screen.queryByText("in queue"));
   p.screen.advance(10000);
   EXPECT_TRUE(p.screen.queryByText("0:10"));
@@ -105,7 +105,7 @@ TEST(QueuePanel, ACooldownLocksTheQueueUntilItRunsOut) {
     p.props.cooldownUntil = p.now() + secs * 1000;
     p.show();
     EXPECT_TRUE(p.screen.queryByText("On cooldown"));
-    EXPECT_EQ(p.screen.getByText(shown).computedStyle("color"), palette::danger);
+    EXPECT_TRUE(p.screen.getByText(shown).hasClass("mv-play-cooldown-left"));  // the danger colour
     EXPECT_TRUE(p.queueButton().disabled());
   }
   Panel p;
@@ -122,7 +122,7 @@ TEST(QueuePanel, JoiningSendsTheSelectionAndAsksForNotifications) {
   Panel p;
   p.show();
   EXPECT_TRUE(p.screen.queryByText("Ready to queue"));
-  EXPECT_EQ(p.screen.getByText("0:00").computedStyle("color"), palette::dim);
+  EXPECT_FALSE(p.screen.getByText("0:00").hasClass("mv-play-queued"));  // the dim colour
   // Every region is selected by default; take two away.
   p.screen.getByRole("button", "NA").click();
   p.screen.getByRole("button", "SA").click();
@@ -237,8 +237,8 @@ TEST(QueuePanel, MarksLeaveOrKickAndSlotsOpenProfiles) {
   p.props.party = {member("u1", true), member("u2")};
   p.show();
   auto own = p.screen.getByRole("button", "Leave the party");
-  EXPECT_EQ(own.style("color"), palette::captain);
-  EXPECT_EQ(p.screen.getByRole("button", "Remove from the party").style("color"), palette::dim);
+  EXPECT_TRUE(own.hasClass("mv-play-mine"));  // the captain colour
+  EXPECT_FALSE(p.screen.getByRole("button", "Remove from the party").hasClass("mv-play-mine"));  // the dim colour
   p.screen.getByRole("button", "Remove from the party").click();
   EXPECT_EQ(p.pending().path, "/party/kick");
   EXPECT_EQ(p.pending().body, (Json{{"userId", "u2"}}));
@@ -277,8 +277,8 @@ TEST(QueuePanel, PlayerCardHistoryAndExplanation) {
   EXPECT_TRUE(p.screen.queryByText("12–4"));
   EXPECT_TRUE(p.screen.queryByText("75%"));
   EXPECT_TRUE(p.screen.queryByText("kite#1"));
-  EXPECT_EQ(p.screen.getByText("W").computedStyle("color"), palette::ok);
-  EXPECT_EQ(p.screen.getByText("in dispute").computedStyle("color"), palette::captain);
+  EXPECT_TRUE(p.screen.getByText("W").hasClass("mv-history-win"));               // the ok colour
+  EXPECT_TRUE(p.screen.getByText("in dispute").hasClass("mv-history-dispute"));  // the captain colour
   EXPECT_TRUE(p.screen.queryByText("5m ago"));
   p.screen.getByRole("button", containing("in dispute")).click();
   EXPECT_EQ(p.opened, std::vector<std::string>{"m2"});

@@ -23,7 +23,7 @@ struct Bans : ClientHarness {
   Bans() { screen.mount<BansScreen>(); }
   std::vector<Element> entries() { return screen.allByRole("listitem"); }
   // The coloured bar at the entry's left edge.
-  std::string barColour(const Element& entry) { return Element(screen, *entry.node().children.at(0)).style("background"); }
+  Element bar(const Element& entry) { return Element(screen, *entry.node().children.at(0)); }
 };
 
 TEST(BansScreen, LoadsWhenOpenedAndShowsLoadingUntilTheAnswer) {
@@ -66,7 +66,8 @@ TEST(BansScreen, EntriesShowNameStateReasonAndWhenHowLongAndWho) {
     EXPECT_EQ(entry.getByText(c.name).tag(), "strong");
     auto tag = entry.getByText(c.active ? "Banned" : "Served");
     EXPECT_EQ(tag.computedStyle("color"), c.active ? palette::danger : palette::dim);
-    EXPECT_EQ(b.barColour(entries[i]), c.active ? palette::danger : palette::line2);
+    EXPECT_TRUE(b.bar(entries[i]).hasClass("mv-players-ban-bar"));
+    EXPECT_EQ(b.bar(entries[i]).hasClass("mv-players-active"), c.active);  // the danger colour, else line 2
     EXPECT_TRUE(entry.queryByText(c.meta));
     if (*c.reason) {
       EXPECT_TRUE(entry.queryByText(c.reason));

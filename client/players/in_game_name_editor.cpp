@@ -43,8 +43,7 @@ Node InGameNameEditor::render() {
                          expanded_ = true;
                          update();
                        }})
-        .cls("mv-outline")
-        .style("color", hasName ? palette::muted : palette::captain)
+        .cls(hasName ? "mv-outline mv-players-name-change" : "mv-outline mv-players-name-change mv-players-unset")
         .label(localize("Change your in-game name"));
   }
   const bool valid = validInGameName(draft_);

@@ -24,14 +24,15 @@ TEST(InGameNameEditor, CollapsedButtonReadsByWhetherANameIsSet) {
   struct Case {
     std::optional<std::string> name;
     const char* text;
-    const char* colour;
+    bool unset;  // mv-players-unset: the captain colour, else the muted colour
   };
-  const Case cases[] = {{"Kite", "Change", palette::muted}, {std::nullopt, "Set in-game name", palette::captain}};
+  const Case cases[] = {{"Kite", "Change", false}, {std::nullopt, "Set in-game name", true}};
   for (const auto& c : cases) {
     Editor e(c.name);
     auto b = e.screen.getByRole("button", "Change your in-game name");
     EXPECT_EQ(b.text(), c.text);
-    EXPECT_EQ(b.computedStyle("color"), c.colour);
+    EXPECT_TRUE(b.hasClass("mv-players-name-change"));
+    EXPECT_EQ(b.hasClass("mv-players-unset"), c.unset);
   }
 }
 

@@ -61,12 +61,10 @@ Node ladderRow(const LadderEntry& row, bool mine, const session::RootActions& ac
   Node line = button()
                   .key(id.empty() ? "#" + std::to_string(position) : id)
                   .type("button")
-                  .cls(mine ? "mv-players-ladder-row" : "mv-players-ladder-row row-hover");
-  if (mine) line = std::move(line).style("background", palette::accentDim);
+                  .cls(mine ? "mv-players-ladder-row mv-players-mine" : "mv-players-ladder-row row-hover");
   return std::move(line).onClick([&actions, id] { actions.onView(Json{{"id", id}}); })(
           span("#" + std::to_string(position))
-              .cls("mv-players-ladder-pos")
-              .style("color", position >= 1 && position <= 3 ? palette::captain : palette::muted),
+              .cls(position >= 1 && position <= 3 ? "mv-players-ladder-pos mv-players-podium" : "mv-players-ladder-pos"),
           span().cls("mv-players-ladder-who")(
               avatar(look, 26),
               span().cls("mv-players-ladder-names")(

@@ -129,9 +129,9 @@ TEST(LadderScreen, AnAnswerForAnOffsetNoLongerCurrentIsDropped) {
 TEST(LadderScreen, TheTopThreePositionsAreInTheCaptainColour) {
   Ladder l;
   l.respond(200, page(rows(1, 4), 4));
-  const std::pair<const char*, const char*> cases[] = {
-      {"#1", palette::captain}, {"#2", palette::captain}, {"#3", palette::captain}, {"#4", palette::muted}};
-  for (auto [text, color] : cases) EXPECT_EQ(l.screen.getByText(text).computedStyle("color"), color) << text;
+  // mv-players-podium: the captain colour; the others are muted.
+  const std::pair<const char*, bool> cases[] = {{"#1", true}, {"#2", true}, {"#3", true}, {"#4", false}};
+  for (auto [text, podium] : cases) EXPECT_EQ(l.screen.getByText(text).hasClass("mv-players-podium"), podium) << text;
 }
 
 TEST(LadderScreen, RowsShowNameSecondLineRecordAndRate) {
@@ -159,8 +159,8 @@ TEST(LadderScreen, OwnRowIsMarkedAndARowOpensItsPlayer) {
   l.respond(200, page(rows(1, 3), 3, 2));
   auto mine = l.screen.getByRole("button", containing("p2"));
   EXPECT_TRUE(l.screen.within(mine).queryByText("(you)"));
-  EXPECT_EQ(mine.style("background"), palette::accentDim);
-  EXPECT_EQ(l.screen.getByRole("button", containing("p1")).style("background"), "");
+  EXPECT_TRUE(mine.hasClass("mv-players-mine"));  // the accent-dim background
+  EXPECT_FALSE(l.screen.getByRole("button", containing("p1")).hasClass("mv-players-mine"));
   EXPECT_EQ(l.screen.allByText(containing("(you)")).size(), 1u);
   l.screen.getByRole("button", containing("p3")).click();
   ASSERT_EQ(l.viewed.size(), 1u);

@@ -170,18 +170,19 @@ Node ProfileScreen::rightColumn() {
   if (!profile_) {
     reliability = Panel({}, Eyebrow(localize("Reliability")), LoadingLine("mv-players-reliability-wait"));
   } else {
-    auto lineOf = [](std::string label, std::optional<int64_t> n, const char* colour) {
-      return div().cls("mv-players-reliability-line")(span(std::move(label)),
-                                              span(n ? std::to_string(*n) : "—").cls("mv-players-reliability-n").style("color", colour));
+    auto lineOf = [](std::string label, std::optional<int64_t> n, const char* cls) {
+      return div().cls("mv-players-reliability-line")(span(std::move(label)), span(n ? std::to_string(*n) : "—").cls(cls));
     };
-    auto warn = [](std::optional<int64_t> n) { return n.value_or(0) > 0 ? palette::captain : palette::ok; };
+    auto warn = [](std::optional<int64_t> n) {
+      return n.value_or(0) > 0 ? "mv-players-reliability-n mv-players-warn" : "mv-players-reliability-n mv-players-good";
+    };
     const auto disputes = profile_->disputesInvolved;
     const auto missed = profile_->missedAccepts;
     reliability = Panel({}, Eyebrow(localize("Reliability")),
                         div().cls("mv-players-reliability")(lineOf(localize("Disputes"), disputes, warn(disputes)),
                                                     lineOf(localize("Missed accepts"), missed, warn(missed)),
                                                     lineOf(localize("Longest streak"),
-                                                           profile_->longestWinStreak, palette::muted)));
+                                                           profile_->longestWinStreak, "mv-players-reliability-n")));
     if (const auto& t = profile_->team) {
       std::string teamId = t->id;
       team = Panel({}, Eyebrow(localize("Team")),
@@ -242,8 +243,8 @@ std::optional<Node> ProfileScreen::teamDialog() {
               .playerId = props().me ? props().me->id : std::string(),
               .pendingApplication = myApplication_,
               .busy = applyWait_,
-              .onView = [ctx](const Json& player) {
-                if (ctx && ctx->actions) ctx->actions->onView(player);
+              .onView = [ctx](const TeamMember& m) {
+                if (ctx && ctx->actions) ctx->actions->onView(Json{{"id", m.userId}});
               },
               .onClose = close,
               .onApply =

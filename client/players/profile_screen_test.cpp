@@ -144,10 +144,13 @@ TEST(ProfileScreen, ReliabilityColoursWarnAboveZero) {
   p.answer(profile({{"disputesInvolved", 2}, {"missedAccepts", 0}, {"longestWinStreak", 7}}));
   auto number = [&](const char* label) { return Element(p.screen, *p.screen.getByText(label).node().parent->children.at(1)); };
   EXPECT_EQ(number("Disputes").text(), "2");
-  EXPECT_EQ(number("Disputes").computedStyle("color"), palette::captain);
+  EXPECT_TRUE(number("Disputes").hasClass("mv-players-warn"));  // the captain colour
   EXPECT_EQ(number("Missed accepts").text(), "0");
-  EXPECT_EQ(number("Missed accepts").computedStyle("color"), palette::ok);
-  EXPECT_EQ(number("Longest streak").computedStyle("color"), palette::muted);
+  EXPECT_TRUE(number("Missed accepts").hasClass("mv-players-good"));  // the ok colour
+  // The muted colour: neither warned nor good.
+  EXPECT_TRUE(number("Longest streak").hasClass("mv-players-reliability-n"));
+  EXPECT_FALSE(number("Longest streak").hasClass("mv-players-warn"));
+  EXPECT_FALSE(number("Longest streak").hasClass("mv-players-good"));
 }
 
 TEST(ProfileScreen, FailedLoadsAreQuiet) {
@@ -172,13 +175,13 @@ TEST(ProfileScreen, HistoryRowsShowResultStateAndOpenThePastMatch) {
   auto rows = p.screen.allByRole("button", containing("PUG"));
   ASSERT_EQ(rows.size(), 3u);
   auto first = p.screen.within(rows[0]);
-  EXPECT_EQ(first.getByText("W").computedStyle("color"), palette::ok);
+  EXPECT_TRUE(first.getByText("W").hasClass("mv-history-win"));  // the ok colour
   EXPECT_TRUE(first.queryByText("EU"));
-  EXPECT_EQ(first.getByText("completed").computedStyle("color"), palette::muted);
-  EXPECT_EQ(p.screen.within(rows[1]).getByText("L").computedStyle("color"), palette::danger);
+  EXPECT_TRUE(first.getByText("completed").hasClass("mv-muted"));
+  EXPECT_TRUE(p.screen.within(rows[1]).getByText("L").hasClass("mv-history-loss"));  // the danger colour
   auto third = p.screen.within(rows[2]);
-  EXPECT_EQ(third.getByText("—").computedStyle("color"), palette::muted);
-  EXPECT_EQ(third.getByText("in dispute").computedStyle("color"), palette::captain);
+  EXPECT_TRUE(third.getByText("—").hasClass("mv-muted"));
+  EXPECT_TRUE(third.getByText("in dispute").hasClass("mv-history-dispute"));  // the captain colour
   rows[2].click();
   EXPECT_EQ(p.opened, std::vector<std::string>{"m3"});
 }
@@ -293,7 +296,7 @@ TEST(ProfileScreen, RecentFormDrawsTheDecidedResultsAndTheStreak) {
   auto chart = p.screen.getByRole("img");
   EXPECT_TRUE(chart.svg());
   EXPECT_EQ(chart.accessibleName(), "Recent form: 2 won, 1 lost; 2 wins in a row");
-  EXPECT_EQ(p.screen.getByText("2 wins in a row").computedStyle("color"), palette::ok);
+  EXPECT_TRUE(p.screen.getByText("2 wins in a row").hasClass("mv-players-win"));  // the ok colour
   // Oldest at the left: a loss (down, red), then two wins (up, green).
   std::vector<std::string> fills;
   for (auto* n : chart.node().children)

@@ -70,7 +70,8 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
                   .attr("stroke", std::string(palette::line))
                   .attr("stroke-width", std::string("1")),
               std::move(bars)),
-      span(streakText(*streak)).cls("mv-players-recent-form-streak").style("color", streak->wins ? palette::ok : palette::danger));
+      span(streakText(*streak))
+          .cls(streak->wins ? "mv-players-recent-form-streak mv-players-win" : "mv-players-recent-form-streak mv-players-loss"));
 }
 
 }  // namespace mv::players

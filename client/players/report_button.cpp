@@ -130,7 +130,7 @@ Node ReportButton::render() {
                               open_ = true;
                               update();
                             }});
-  if (held) button = std::move(button).style("border-color", palette::captain).style("color", palette::captain);
+  if (held) button = std::move(button).cls("mv-players-report-held");
   return span().cls("mv-players-report-slot")(std::move(button), open_ ? std::optional<Node>(dialog()) : std::nullopt);
 }
 

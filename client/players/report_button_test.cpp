@@ -34,11 +34,10 @@ TEST(ReportButton, NothingShowsUntilTheServiceAnswers) {
 
 TEST(ReportButton, AHeldReportReadsReportedInTheCaptainColour) {
   Report none;
-  EXPECT_EQ(none.screen.getByRole("button", "Report").computedStyle("color"), "");
+  // mv-players-report-held: the captain colour for the text and the border.
+  EXPECT_FALSE(none.screen.getByRole("button", "Report").hasClass("mv-players-report-held"));
   Report held(Json{{"reason", "Left mid-match"}});
-  auto b = held.screen.getByRole("button", "Reported");
-  EXPECT_EQ(b.computedStyle("color"), palette::captain);
-  EXPECT_EQ(b.style("border-color"), palette::captain);
+  EXPECT_TRUE(held.screen.getByRole("button", "Reported").hasClass("mv-players-report-held"));
 }
 
 TEST(ReportButton, TheDialogCountsTheTrimmedTextAndNeedsThreeCharacters) {

@@ -111,7 +111,8 @@ Node TeamsScreen::render() {
                   .playerId = props().playerId,
                   .pendingApplication = myTeam_.myApplicationTeamId,
                   .busy = busy,
-                  .onView = [this](const Json& player) { context().actions->onView(player); },
+                  // Only the id: the profile loads the rest.
+                  .onView = [this](const TeamMember& m) { context().actions->onView(Json{{"id", m.userId}}); },
                   .onClose = close,
                   .onApply =
                       [this, close](const Team& team) {

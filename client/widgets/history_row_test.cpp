@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/palette.h"
 #include "ui/testing/screen.h"
 
 namespace mv::widgets {
@@ -24,19 +23,21 @@ TEST(HistoryRow, ShowsTheRowInTheGivenLookAndOpensOnlyAnOpenableOne) {
     HistoryRow row;
     bool withOpen;
     const HistoryRowLook& look;
-    const char *letter, *letterColour, *stateColour;
+    // The colours' classes: mv-history-win the ok colour, mv-history-loss the danger colour,
+    // mv-history-dispute the captain colour, mv-muted the muted colour.
+    const char *letter, *letterClass, *stateClass;
     bool button;
   } cases[] = {
-      {"a won match", {"m1", kNow - 300000, "eu", "PUG", "win", "completed", true}, true, kPlain, "W", palette::ok,
-       palette::muted, true},
+      {"a won match", {"m1", kNow - 300000, "eu", "PUG", "win", "completed", true}, true, kPlain, "W", "mv-history-win",
+       "mv-muted", true},
       {"a lost one, another look", {"m2", kNow, "na", "SCRIM", "loss", "completed", true}, true, kCelled, "L",
-       palette::danger, palette::muted, true},
-      {"a disputed one", {"m3", kNow - 300000, "sa", "PUG", "—", "in dispute", true}, true, kPlain, "—", palette::muted,
-       palette::captain, true},
-      {"not openable", {"m4", kNow, "eu", "PUG", "win", "completed", false}, true, kPlain, "W", palette::ok,
-       palette::muted, false},
+       "mv-history-loss", "mv-muted", true},
+      {"a disputed one", {"m3", kNow - 300000, "sa", "PUG", "—", "in dispute", true}, true, kPlain, "—", "mv-muted",
+       "mv-history-dispute", true},
+      {"not openable", {"m4", kNow, "eu", "PUG", "win", "completed", false}, true, kPlain, "W", "mv-history-win",
+       "mv-muted", false},
       {"nothing to open it with, no time", {"m5", std::nullopt, "eu", "PUG", "win", "completed", true}, false, kCelled,
-       "W", palette::ok, palette::muted, false},
+       "W", "mv-history-win", "mv-muted", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,17 +55,17 @@ TEST(HistoryRow, ShowsTheRowInTheGivenLookAndOpensOnlyAnOpenableOne) {
       EXPECT_TRUE(up(tag).hasClass(c.look.type));
     }
     auto region = screen.getByText(c.row.region == "eu" ? "EU" : c.row.region == "na" ? "NA" : "SA");
-    EXPECT_EQ(region.computedStyle("color"), palette::muted);
+    EXPECT_TRUE(region.hasClass("mv-muted"));
     if (!c.look.region.empty()) {
       EXPECT_TRUE(region.hasClass(c.look.region));
     }
     EXPECT_TRUE(screen.queryByText(c.row.ts ? (*c.row.ts == kNow ? "just now" : "5m ago") : "—"));
-    EXPECT_EQ(screen.getByText(c.row.state).computedStyle("color"), c.stateColour);
+    EXPECT_TRUE(screen.getByText(c.row.state).hasClass(c.stateClass));
     if (!c.look.state.empty()) {
       EXPECT_TRUE(screen.getByText(c.row.state).hasClass(c.look.state));
     }
     auto letter = screen.getByText(c.letter);
-    EXPECT_EQ(letter.computedStyle("color"), c.letterColour);
+    EXPECT_TRUE(letter.hasClass(c.letterClass));
     if (!c.look.result.empty()) {
       EXPECT_TRUE(letter.hasClass(c.look.result));
     }

@@ -10,18 +10,9 @@ namespace mv::widgets {
 
 using namespace ui;
 
-std::string playerId(const nlohmann::json& p) {
-  if (!p.is_object()) return "";
-  for (const char* key : {"userId", "id"}) {
-    auto it = p.find(key);
-    if (it != p.end() && it->is_string()) return it->get<std::string>();
-  }
-  return "";
-}
-
-bool inTeam(const std::vector<nlohmann::json>& team, const std::string& userId) {
+bool inTeam(const std::vector<RosterPlayer>& team, const std::string& userId) {
   for (const auto& p : team)
-    if (playerId(p) == userId) return true;
+    if (p.userId == userId) return true;
   return false;
 }
 
@@ -29,25 +20,11 @@ Node versusDivider() {
   return div().cls("mv-versus").attr("aria-hidden", std::string("true"))(span(localize("VS")));
 }
 
-namespace {
-std::optional<std::string> text(const nlohmann::json& p, const char* key) {
-  auto it = p.find(key);
-  if (it == p.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-std::optional<int64_t> number(const nlohmann::json& p, const char* key) {
-  auto it = p.find(key);
-  if (it == p.end() || !it->is_number()) return std::nullopt;
-  return it->get<int64_t>();
-}
-}  // namespace
-
 Node roster(const RosterView& v) {
   bool ownSide = inTeam(v.team, v.userId);
   std::vector<Node> cards;
-  for (const auto& player : v.team) {
-    if (!player.is_object()) continue;
-    std::string id = playerId(player);
+  for (const RosterPlayer& player : v.team) {
+    const std::string& id = player.userId;
     bool captain = id == v.captainId;
     bool mine = id == v.userId;
     PlayerLook look = lookOf(player);
@@ -56,7 +33,7 @@ Node roster(const RosterView& v) {
     else if (mine) cls += " mv-mine";
     std::optional<Node> copyName;
     if (v.phase == "party" && captain && ownSide && !mine && v.copy) {
-      std::string name = text(player, "inGameName").value_or(displayName(player).value_or(""));
+      std::string name = player.inGameName.value_or(displayName(player).value_or(""));
       copyName = button()
                      .type("button")
                      .cls("mv-copy-name")
@@ -65,7 +42,6 @@ Node roster(const RosterView& v) {
                                                                      span(localize("copy name")));
     }
     auto open = v.open;
-    std::string shown = look.name.value_or(localize("Player"));
     auto second = secondaryName(player);
     cards.push_back(div().key(id).cls(cls)(
         when(captain, [] { return span(localize("CAPTAIN")).cls("mv-captain-badge"); }),
@@ -77,7 +53,7 @@ Node roster(const RosterView& v) {
             })(avatar(look, 40, captain ? palette::captain : mine ? palette::accent : nullptr),
                span(PlayerName(look, {.suffix = mine ? localize("(you)") : "", .size = 12})).cls("mv-mono"),
                when(second.has_value(), [&] { return span(*second).cls("mv-roster-second"); }),
-               RankOrPlacements(text(player, "tier"), number(player, "placementsRemaining"), 11)),
+               RankOrPlacements(player.tier, player.placementsRemaining, 11)),
         std::move(copyName)));
   }
   return div().cls("mv-roster")(

@@ -7,21 +7,20 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/records.h"
 #include "ui/node.h"
 
 namespace mv::widgets {
 
 struct RosterView {
-  const std::vector<nlohmann::json>& team;
+  const std::vector<RosterPlayer>& team;
   std::string captainId;
   std::string userId;
   int side = 1;
   std::string label;
   std::string phase;
   std::optional<std::string> averageTier;
-  std::function<void(const nlohmann::json& player)> open;
+  std::function<void(const RosterPlayer& player)> open;
   // Copies a text (the captain's name), when the roster offers it.
   std::function<void(const std::string& text)> copy;
 };
@@ -29,8 +28,6 @@ struct RosterView {
 ui::Node roster(const RosterView& view);
 // The line between the two rosters.
 ui::Node versusDivider();
-// The id of a player as the service sends it.
-std::string playerId(const nlohmann::json& player);
-bool inTeam(const std::vector<nlohmann::json>& team, const std::string& userId);
+bool inTeam(const std::vector<RosterPlayer>& team, const std::string& userId);
 
 }  // namespace mv::widgets

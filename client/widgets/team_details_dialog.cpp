@@ -28,7 +28,7 @@ void TeamDetailsDialog::onMount() {
 
 namespace {
 
-Node memberLine(const TeamMember& m, const std::string& playerId, const std::function<void(const Json&)>& onView) {
+Node memberLine(const TeamMember& m, const std::string& playerId, const std::function<void(const TeamMember&)>& onView) {
   const std::string& uid = m.userId;
   const std::string& role = m.role;
   std::optional<Node> roleTag;
@@ -44,7 +44,7 @@ Node memberLine(const TeamMember& m, const std::string& playerId, const std::fun
       .key(uid)
       .type("button")
       .cls("mv-member-button")
-      .onClick([onView, uid] { onView(Json{{"id", uid}}); })(std::move(line));
+      .onClick([onView, m] { onView(m); })(std::move(line));
 }
 
 }  // namespace

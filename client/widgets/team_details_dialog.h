@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/team_records.h"
 #include "ui/component.h"
 
@@ -20,9 +18,8 @@ struct TeamDetailsDialogProps {
   // The team of the user's own pending application (to any team), or none.
   std::optional<std::string> pendingApplication;
   bool busy = false;
-  // Opens a player's profile with a record holding only the member's id; none: members are
-  // not clickable.
-  std::function<void(const nlohmann::json& player)> onView;
+  // Opens a member's profile; none: members are not clickable.
+  std::function<void(const TeamMember& member)> onView;
   std::function<void()> onClose;
   // Receives the loaded team; none: the apply button only closes the dialog.
   std::function<void(const Team& team)> onApply;

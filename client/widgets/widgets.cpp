@@ -19,13 +19,6 @@ std::string num(double v) {
   return buf;
 }
 
-std::optional<std::string> text(const nlohmann::json& j, const char* key) {
-  if (!j.is_object()) return std::nullopt;
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 }  // namespace
 
 Node Eyebrow(std::string content, const char* color) {
@@ -100,17 +93,9 @@ PlayerLook lookOf(const RosterPlayer& p) {
   return {p.userId, displayName(p), p.avatarUrl, avatarColorOf(p.userId), p.isGameMaster};
 }
 
-PlayerLook lookOf(const nlohmann::json& p) {
-  PlayerLook look;
-  look.id = text(p, "id").value_or(text(p, "userId").value_or(""));
-  look.name = displayName(p);
-  look.avatarUrl = text(p, "avatarUrl");
-  look.avatarColor = text(p, "avatarColor").value_or(look.id.empty() ? "" : avatarColorOf(look.id));
-  if (p.is_object()) {
-    auto gm = p.find("isGameMaster");
-    look.isGameMaster = gm != p.end() && gm->is_boolean() && gm->get<bool>();
-  }
-  return look;
+PlayerLook lookOf(const ChatMessage& m) {
+  // A line without a sender's id has no colour of its own.
+  return {m.userId, displayName(m), m.avatarUrl, m.userId.empty() ? "" : avatarColorOf(m.userId), m.isGameMaster};
 }
 
 Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {

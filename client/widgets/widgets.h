@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/game_config.h"
 #include "core/palette.h"
+#include "core/play_records.h"
 #include "core/records.h"
 #include "ui/component.h"
 #include "ui/node.h"
@@ -77,8 +76,7 @@ struct PlayerLook {
 PlayerLook lookOf(const SelfPlayer& p);
 PlayerLook lookOf(const PartyMember& p);
 PlayerLook lookOf(const RosterPlayer& p);
-// A player as the service sends it (id or userId, names, avatarUrl, avatarColor, isGameMaster).
-PlayerLook lookOf(const nlohmann::json& p);
+PlayerLook lookOf(const ChatMessage& sender);
 
 struct PlayerNameOpts {
   std::optional<std::string> fallback;
