@@ -1,50 +1,13 @@
 // Playing a match in web mode against the sandbox service and its simulated players, with the
 // service's clock moved by hand: queue, accept, veto, lobby, report, result and summary with
-// the keyboard alone; a match let run out and its cooldown; a party formed by invite with its
-// chat; and the team chat that never shows the other side. Accessibility of each screen.
-import { test, before, after } from 'node:test';
+// the keyboard alone; a match let run out and its cooldown; and the team chat that never shows
+// the other side. Accessibility of each screen. (The party by invite: party.test.mjs.)
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSandbox, launchChromium, shoot, assertAccessible, signIn } from './support.mjs';
+import { shoot, assertAccessible } from './support.mjs';
+import { useMatchWorld, call, advance, signedIn, advanceUntil } from './play_world.mjs';
 
-let sandbox, chromium;
-before(async () => {
-  sandbox = await startSandbox(['--manual-clock', '--bot-miss-rate', '0', '--bot-dispute-rate', '0']);
-  chromium = await launchChromium();
-});
-after(async () => { await chromium?.close(); await sandbox?.stop(); });
-
-async function call(method, url, body) {
-  const res = await fetch(sandbox.api + url, {
-    method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
-  });
-  assert.equal(res.status, 200, `${method} ${url}`);
-  return res.json();
-}
-// Moves the service's clock; simulated players act on it.
-const advance = (seconds) => call('POST', '/test/advance', { seconds });
-// The service's clock stands still between advances: bring it up to the browser's, so that
-// deadlines it sets (accept, invites) lie ahead of the page's clock.
-async function catchUp() {
-  const { now } = await call('GET', '/test/state');
-  const behind = Math.ceil((Date.now() - Date.parse(now)) / 1000);
-  if (behind > 0) await advance(behind + 1);
-}
-
-// A signed-in page for one of the sandbox's featured accounts, in a context of its own.
-async function signedIn(account) {
-  const context = await chromium.browser.newContext({ viewport: { width: 1320, height: 940 } });
-  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: sandbox.web });
-  const page = await context.newPage();
-  // A loaded machine can take its time over the first paint of the session.
-  page.setDefaultTimeout(60000);
-  await signIn(page, sandbox.web, { account });
-  await page.getByText('Live').waitFor();
-  await catchUp();
-  const userId = await page.evaluate(async (api) => (await (await fetch(api + '/me', {
-    credentials: 'include', headers: { 'X-Client-Version': '0.1.14' },
-  })).json()).userId, sandbox.api);
-  return { context, page, userId };
-}
+useMatchWorld();
 
 // Presses Tab until the focused element's name matches, as a keyboard user looks for a control.
 async function tabTo(page, pattern, limit = 90) {
@@ -64,16 +27,6 @@ async function focusOutlineShows(page) {
     const s = getComputedStyle(document.activeElement);
     return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0;
   });
-}
-
-// Advances the service until the page shows what is awaited.
-async function advanceUntil(page, locator, step = 3, limit = 40) {
-  for (let i = 0; i < limit; i++) {
-    if (await locator.isVisible()) return;
-    await advance(step);
-    await page.waitForTimeout(150);
-  }
-  await locator.waitFor({ timeout: 2000 });
 }
 
 test('a whole match with the keyboard alone: queue, accept, veto, lobby, report, result, summary', async () => {
@@ -250,41 +203,4 @@ test('a found match let run out puts the queue on cooldown', async () => {
   assert.ok(await page.getByRole('button', { name: 'Queue solo' }).isDisabled());
   await shoot(page, 'queue-cooling.png');
   await context.close();
-});
-
-test('an invite forms a party whose chat carries messages both ways', async () => {
-  const a = await signedIn('CaptainNA');
-  const b = await signedIn('Mira');
-  await catchUp();
-  await a.page.getByRole('button', { name: 'Invite', exact: true }).click();
-  const dialog = a.page.getByRole('dialog', { name: 'Invite to party' });
-  await dialog.waitFor();
-  await a.page.getByLabel('Search players').fill('mira');
-  await dialog.getByRole('group', { name: 'Mira' }).getByRole('button').click();
-  await a.page.getByText('Invited Mira').waitFor();
-  await dialog.getByRole('group', { name: 'Mira' }).getByRole('button', { name: /^\d+s$/ }).waitFor();
-  await shoot(a.page, 'invite-dialog.png');
-  await dialog.getByRole('button', { name: 'Close' }).click();
-  await dialog.waitFor({ state: 'detached' });
-
-  const card = b.page.getByRole('group', { name: 'Invite from CaptainNA' });
-  await card.waitFor();
-  await shoot(b.page, 'invite-card.png');
-  await card.getByRole('button', { name: 'Join' }).click();
-  await b.page.getByText("Joined CaptainNA's party").waitFor();
-  await a.page.getByText(/Party · 2\/5/).waitFor();
-
-  await a.page.getByRole('button', { name: /^Chat/ }).click();
-  await a.page.getByLabel('Message your party…').fill('queue in 5?');
-  await a.page.getByLabel('Message your party…').press('Enter');
-  await a.page.getByRole('region', { name: 'Party chat' }).getByText('queue in 5?').waitFor();
-  await b.page.getByRole('button', { name: 'Chat, 1 unread' }).waitFor();
-  await b.page.getByRole('button', { name: /^Chat/ }).click();
-  await b.page.getByText('queue in 5?').waitFor();
-  await b.page.getByLabel('Message your party…').fill('ready');
-  await b.page.getByRole('button', { name: 'Send' }).click();
-  await a.page.getByRole('region', { name: 'Party chat' }).getByText('ready').waitFor();
-  await shoot(a.page, 'party-chat.png');
-  await a.context.close();
-  await b.context.close();
 });
