@@ -7,7 +7,7 @@ namespace mv::moderation {
 
 using namespace ui;
 
-Node matchRosters(const MatchRecord& match, const std::string& meId, std::function<void(const RosterPlayer&)> openPlayer) {
+Node matchRosters(const MatchRecord& match, const std::string& meId, mv::Function<void(const RosterPlayer&)> openPlayer) {
   // The match summary's rosters in their finished state: no copy button, the GM's own card marked.
   auto side = [&](const std::vector<RosterPlayer>& team, const std::string& captain, int n, const std::optional<std::string>& tier) {
     return widgets::roster({.team = team,

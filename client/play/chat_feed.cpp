@@ -11,7 +11,7 @@ std::string teamChannel(const std::string& matchId, int side) { return "match:" 
 std::string matchChannel(const std::string& matchId) { return "match:" + matchId; }
 std::string partyChannel(const std::string& partyId) { return "party:" + partyId; }
 
-ChatFeed::ChatFeed(ui::Component& owner, RealtimeBus& bus, const ApiClient& api, std::function<void()> changed)
+ChatFeed::ChatFeed(ui::Component& owner, RealtimeBus& bus, const ApiClient& api, mv::Function<void()> changed)
     : bus_(bus), api_(api), changed_(std::move(changed)), scope_(owner) {}
 
 void ChatFeed::follow(const std::optional<std::string>& channel) {

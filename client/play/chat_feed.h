@@ -4,7 +4,6 @@
 // every live "chat.message" for it, keeping the newest 100 after each. Sending goes over the
 // socket; a message shows only when the service sends it back.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "core/play_records.h"
 #include "net/api_client.h"
 #include "net/bus.h"
+#include "platform/function.h"
 #include "ui/scope.h"
 
 namespace mv::play {
@@ -23,7 +23,7 @@ inline constexpr size_t kChatLimit = 100;
 class ChatFeed {
  public:
   // changed runs after every change of the list.
-  ChatFeed(ui::Component& owner, RealtimeBus& bus, const ApiClient& api, std::function<void()> changed);
+  ChatFeed(ui::Component& owner, RealtimeBus& bus, const ApiClient& api, mv::Function<void()> changed);
 
   // A new channel starts afresh; the same channel again changes nothing; none stops following
   // and keeps the list.
@@ -40,7 +40,7 @@ class ChatFeed {
 
   RealtimeBus& bus_;
   const ApiClient& api_;
-  std::function<void()> changed_;
+  mv::Function<void()> changed_;
   ui::Scope scope_;
   std::optional<std::string> channel_;
   std::vector<ChatMessage> messages_;

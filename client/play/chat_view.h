@@ -2,10 +2,10 @@
 // The two views every chat shows: the message list (avatar, name, time, text; the user's own
 // name in the accent colour; scrolled to the newest row) and the composer (at most 200
 // characters, Enter or the button sends the trimmed text and clears the field).
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "play/chat_feed.h"
 #include "ui/component.h"
 
@@ -47,7 +47,7 @@ class MessageList : public ui::Widget<MessageListProps> {
 
 struct ComposerProps {
   std::string placeholder;
-  std::function<void(const std::string&)> send;
+  mv::Function<void(const std::string&)> send;
   // The sender is the chat's own; only the words change what shows.
   bool operator==(const ComposerProps& o) const { return placeholder == o.placeholder; }
 };

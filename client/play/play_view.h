@@ -2,7 +2,6 @@
 // Small pieces the play screens share: upper-cased ids, short match ids, the player record
 // handed to the profile and the countdown in whole seconds.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/records.h"
+#include "platform/function.h"
 #include "ui/node.h"
 
 namespace mv::play {
@@ -33,7 +33,7 @@ nlohmann::json playerJson(const PartyMember& member);
 ui::Node mono(std::string text);
 // A looked-up sentence as children, with its named parts as elements of their own, where the
 // translation puts them: sentence("Search radius {radius}", {{"radius", [&] { return mono(r); }}}).
-using SentenceParts = std::map<std::string, std::function<ui::Node()>>;
+using SentenceParts = std::map<std::string, mv::Function<ui::Node()>>;
 std::vector<ui::Node> sentence(std::string_view text, const SentenceParts& parts);
 
 }  // namespace mv::play

@@ -1,10 +1,10 @@
 #pragma once
 // The own profile's editor of the in-game name: a small button that opens a field with Save
 // and Cancel. Enter saves; Escape and Cancel put the current name back and close it.
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/function.h"
 #include "session/action.h"
 #include "ui/component.h"
 
@@ -14,7 +14,7 @@ struct InGameNameEditorProps {
   std::optional<std::string> currentName;
   std::string gameName;
   // After a successful save: the profile refetches the player and its record.
-  std::function<void()> onSaved;
+  mv::Function<void()> onSaved;
 };
 
 class InGameNameEditor : public ui::Widget<InGameNameEditorProps> {

@@ -1,9 +1,9 @@
 #pragma once
 // The first-run prompt for the in-game name, raised by the root over everything else while
 // the signed-in player has none. It needs an answer: "Save it" or "Later".
-#include <functional>
 #include <string>
 
+#include "platform/function.h"
 #include "session/action.h"
 #include "ui/component.h"
 
@@ -11,8 +11,8 @@ namespace mv::players {
 
 struct InGameNamePromptProps {
   std::string gameName;
-  std::function<void()> onSaved;  // the root refetches the player; a named player has no prompt
-  std::function<void()> onLater;  // put off until the program starts again
+  mv::Function<void()> onSaved;  // the root refetches the player; a named player has no prompt
+  mv::Function<void()> onLater;  // put off until the program starts again
 };
 
 class InGameNamePrompt : public ui::Widget<InGameNamePromptProps> {

@@ -49,8 +49,8 @@ std::string nameLimitsText() {
 namespace mv::players {
 
 ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
-                         std::function<void(std::string)> onDraft, std::function<void()> onEnter,
-                         std::function<void()> onEscape) {
+                         mv::Function<void(std::string)> onDraft, mv::Function<void()> onEnter,
+                         mv::Function<void()> onEscape) {
   return widgets::TextInput()
       .value(draft)
       .autofocus()
@@ -70,7 +70,7 @@ ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
 }
 
 void sendInGameName(session::Action& action, ui::Scope& scope, session::RootContext* ctx, const std::string& draft,
-                    std::function<void()> onSaved) {
+                    mv::Function<void()> onSaved) {
   if (!ctx || !ctx->services || !validInGameName(draft)) return;
   action.runIfIdle(scope, [ctx, name = trim(draft)] { return ctx->services->api.setInGameName(name); },
                    {.failure = "Could not save that name", .after = std::move(onSaved)});

@@ -21,7 +21,7 @@ std::string nameLimitsText();
 
 }  // namespace mv::players
 
-#include <functional>
+#include "platform/function.h"
 
 #include "session/action.h"
 #include "ui/node.h"
@@ -35,12 +35,12 @@ namespace mv::players {
 // The in-game name field of the editor and the prompt: focused when it appears, cut to 16
 // units as typed or pasted; Enter and Escape go to the handlers (Escape only when given).
 ui::Node inGameNameField(const std::string& draft, const std::string& gameName,
-                         std::function<void(std::string)> onDraft, std::function<void()> onEnter,
-                         std::function<void()> onEscape = nullptr);
+                         mv::Function<void(std::string)> onDraft, mv::Function<void()> onEnter,
+                         mv::Function<void()> onEscape = nullptr);
 
 // Saves the trimmed draft as the signed-in player's in-game name through the root's services,
 // as the action given; a failure is toasted. onSaved runs after a success, once no longer busy.
 void sendInGameName(session::Action& action, ui::Scope& scope, session::RootContext* root, const std::string& draft,
-                    std::function<void()> onSaved);
+                    mv::Function<void()> onSaved);
 
 }  // namespace mv::players

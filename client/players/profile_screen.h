@@ -2,13 +2,13 @@
 // One player's matchmaking record: who they are, tier and ladder place, counts, reliability,
 // team and last matches. The own profile carries the in-game name editor; another player's
 // the report action and "← Back".
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/player_records.h"
 #include "core/records.h"
+#include "platform/function.h"
 #include "session/action.h"
 #include "ui/component.h"
 
@@ -18,7 +18,7 @@ struct ProfileScreenProps {
   PlayerProfile opening;  // the caller's record of the player; only the id is required
   std::optional<SelfPlayer> me;
   std::vector<HistoryRow> myHistory;  // the root's list, shown on the own profile
-  std::function<void()> onBack;
+  mv::Function<void()> onBack;
 };
 
 // The signed-in player as an opening record.

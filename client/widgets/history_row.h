@@ -6,10 +6,10 @@
 //
 //   historyRow({.row = row, .nowMs = now, .open = [row] { openPastMatch(row); }, .look = kLook})
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/records.h"
+#include "platform/function.h"
 #include "ui/node.h"
 
 namespace mv::widgets {
@@ -23,7 +23,7 @@ struct HistoryRowLook {
 struct HistoryRowView {
   const HistoryRow& row;
   int64_t nowMs = 0;
-  std::function<void()> open;
+  mv::Function<void()> open;
   const HistoryRowLook& look;
 };
 

@@ -2,12 +2,12 @@
 // One side of a match as cards: the captain marked, the user's own card marked, and in the
 // lobby phase a button on the user's captain's card that copies the captain's in-game name.
 // The match room, the match summary and the moderation console draw their rosters with it.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
+#include "platform/function.h"
 #include "ui/node.h"
 
 namespace mv::widgets {
@@ -20,9 +20,9 @@ struct RosterView {
   std::string label;
   std::string phase;
   std::optional<std::string> averageTier;
-  std::function<void(const RosterPlayer& player)> open;
+  mv::Function<void(const RosterPlayer& player)> open;
   // Copies a text (the captain's name), when the roster offers it.
-  std::function<void(const std::string& text)> copy;
+  mv::Function<void(const std::string& text)> copy;
 };
 
 ui::Node roster(const RosterView& view);

@@ -5,10 +5,10 @@
 //
 //   comp<widgets::Tabs>({.tabs = {{"roster", "Roster"}, {"apps", "Applications"}}, .selected = key,
 //                        .listClass = "mv-page-tabs", .tabClass = "mv-page-tab", .onSelect = choose})
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "ui/component.h"
 #include "ui/node.h"
 
@@ -25,7 +25,7 @@ struct TabsProps {
   std::string listClass;  // the list's class
   std::string tabClass;   // each tab's class; the selected one has " mv-on" added
   std::string label;      // the list's accessible name; empty: none
-  std::function<void(const std::string& key)> onSelect;
+  mv::Function<void(const std::string& key)> onSelect;
   // The handler belongs to the parent, which stays the same while the tabs do.
   bool operator==(const TabsProps& o) const {
     return tabs == o.tabs && selected == o.selected && listClass == o.listClass && tabClass == o.tabClass &&

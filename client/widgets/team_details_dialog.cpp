@@ -28,7 +28,7 @@ void TeamDetailsDialog::onMount() {
 
 namespace {
 
-Node memberLine(const TeamMember& m, const std::string& playerId, const std::function<void(const TeamMember&)>& onView) {
+Node memberLine(const TeamMember& m, const std::string& playerId, const mv::Function<void(const TeamMember&)>& onView) {
   const std::string& uid = m.userId;
   const std::string& role = m.role;
   std::optional<Node> roleTag;

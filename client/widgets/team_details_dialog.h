@@ -3,11 +3,11 @@
 // player who is not in it. Opened from the team directory and from a player profile:
 //
 //   comp<widgets::TeamDetailsDialog>({.teamId = id, .playerId = me.id, .onClose = close})
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/team_records.h"
+#include "platform/function.h"
 #include "ui/component.h"
 
 namespace mv::widgets {
@@ -19,10 +19,10 @@ struct TeamDetailsDialogProps {
   std::optional<std::string> pendingApplication;
   bool busy = false;
   // Opens a member's profile; none: members are not clickable.
-  std::function<void(const TeamMember& member)> onView;
-  std::function<void()> onClose;
+  mv::Function<void(const TeamMember& member)> onView;
+  mv::Function<void()> onClose;
   // Receives the loaded team; none: the apply button only closes the dialog.
-  std::function<void(const Team& team)> onApply;
+  mv::Function<void(const Team& team)> onApply;
 
   bool operator==(const TeamDetailsDialogProps& o) const {
     return teamId == o.teamId && playerId == o.playerId && pendingApplication == o.pendingApplication &&

@@ -2,7 +2,7 @@
 
 namespace mv::widgets {
 
-void Ticker::set(bool active, ui::Scope& life, std::function<void()> redraw) {
+void Ticker::set(bool active, ui::Scope& life, mv::Function<void()> redraw) {
   if (scope_ != &life || !ended_ || *ended_) {
     // First use, or the scope ended (and with it the timer) since the last call.
     scope_ = &life;

@@ -4,10 +4,10 @@
 // stops when the screen closes; turning the flag off stops it at once.
 //
 //   ticker.set(queued, life(), [this] { update(); });   // from render() or wherever the flag changes
-#include <functional>
 #include <memory>
 #include <optional>
 
+#include "platform/function.h"
 #include "ui/scope.h"
 
 namespace mv::widgets {
@@ -16,7 +16,7 @@ class Ticker {
  public:
   static constexpr int64_t kPeriodMs = 500;
 
-  void set(bool active, ui::Scope& life, std::function<void()> redraw);
+  void set(bool active, ui::Scope& life, mv::Function<void()> redraw);
   bool active() const { return timer_ && ended_ && !*ended_; }
 
  private:

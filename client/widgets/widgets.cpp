@@ -112,7 +112,7 @@ Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {
 }
 
 namespace {
-Node regionChip(const Region& r, bool on, std::function<void()> click) {
+Node regionChip(const Region& r, bool on, mv::Function<void()> click) {
   return Toggle("mv-chip", on)
       .key(r.id)
       .title(r.name)
@@ -121,8 +121,8 @@ Node regionChip(const Region& r, bool on, std::function<void()> click) {
 }  // namespace
 
 Node RegionPicker(const std::vector<Region>& regions, const std::vector<std::string>& value,
-                  std::function<void(std::vector<std::string>)> onChange) {
-  auto change = std::make_shared<std::function<void(std::vector<std::string>)>>(std::move(onChange));
+                  mv::Function<void(std::vector<std::string>)> onChange) {
+  auto change = std::make_shared<mv::Function<void(std::vector<std::string>)>>(std::move(onChange));
   return div().cls("mv-regions").role("group")(each(regions, [&](const Region& r) {
     bool on = std::find(value.begin(), value.end(), r.id) != value.end();
     return regionChip(r, on, [change, value, id = r.id, on] {
@@ -136,8 +136,8 @@ Node RegionPicker(const std::vector<Region>& regions, const std::vector<std::str
 }
 
 Node RegionPickerSingle(const std::vector<Region>& regions, const std::string& value,
-                        std::function<void(std::string)> onChange) {
-  auto change = std::make_shared<std::function<void(std::string)>>(std::move(onChange));
+                        mv::Function<void(std::string)> onChange) {
+  auto change = std::make_shared<mv::Function<void(std::string)>>(std::move(onChange));
   return div().cls("mv-regions").role("group")(each(regions, [&](const Region& r) {
     return regionChip(r, r.id == value, [change, id = r.id] {
       if (*change) (*change)(id);

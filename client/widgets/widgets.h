@@ -3,7 +3,6 @@
 // screen writes Panel({}, children) or Button({.label = "Queue", .onClick = …}) like any element;
 // only the avatar keeps state and is a component (avatar.h). The looks that inline styles
 // cannot express (hover, focus, disabled) are classes of the global stylesheet.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/palette.h"
 #include "core/play_records.h"
 #include "core/records.h"
+#include "platform/function.h"
 #include "ui/component.h"
 #include "ui/node.h"
 #include "widgets/symbol.h"
@@ -53,7 +53,7 @@ struct ButtonOpts {
   // Shown on hover; also the accessible name of an icon-only button.
   std::string tooltip;
   bool fullWidth = false;
-  std::function<void()> onClick;
+  mv::Function<void()> onClick;
 };
 ui::Node Button(ButtonOpts opts);
 
@@ -90,9 +90,9 @@ ui::Node PlayerName(const PlayerLook& player, PlayerNameOpts opts = {});
 // One toggle per configured region. Multiple mode reports the list without or with the id
 // appended; single mode reports the id.
 ui::Node RegionPicker(const std::vector<Region>& regions, const std::vector<std::string>& value,
-                      std::function<void(std::vector<std::string>)> onChange);
+                      mv::Function<void(std::vector<std::string>)> onChange);
 ui::Node RegionPickerSingle(const std::vector<Region>& regions, const std::string& value,
-                            std::function<void(std::string)> onChange);
+                            mv::Function<void(std::string)> onChange);
 
 // A panel for a situation with nothing to show.
 ui::Node EmptyState(std::string eyebrow, std::string title, std::string body);
@@ -137,7 +137,7 @@ struct OverlayOpts {
   int layer = layer::dialog;
   // Dialogs that may simply be dismissed: a click outside or Escape calls it. None: the dialog
   // needs an answer and ignores both.
-  std::function<void()> onClose;
+  mv::Function<void()> onClose;
   // The dialog's accessible name.
   std::string label;
   double width = 460;
