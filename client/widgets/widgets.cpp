@@ -122,25 +122,24 @@ Node regionChip(const Region& r, bool on, mv::Function<void()> click) {
 
 Node RegionPicker(const std::vector<Region>& regions, const std::vector<std::string>& value,
                   mv::Function<void(std::vector<std::string>)> onChange) {
-  auto change = std::make_shared<mv::Function<void(std::vector<std::string>)>>(std::move(onChange));
+  // Every chip's handler holds the same callable: copies of a Function share it.
   return div().cls("mv-regions").role("group")(each(regions, [&](const Region& r) {
     bool on = std::find(value.begin(), value.end(), r.id) != value.end();
-    return regionChip(r, on, [change, value, id = r.id, on] {
+    return regionChip(r, on, [change = onChange, value, id = r.id, on] {
       std::vector<std::string> next;
       for (const auto& v : value)
         if (v != id) next.push_back(v);
       if (!on) next.push_back(id);
-      if (*change) (*change)(std::move(next));
+      if (change) change(std::move(next));
     });
   }));
 }
 
 Node RegionPickerSingle(const std::vector<Region>& regions, const std::string& value,
                         mv::Function<void(std::string)> onChange) {
-  auto change = std::make_shared<mv::Function<void(std::string)>>(std::move(onChange));
   return div().cls("mv-regions").role("group")(each(regions, [&](const Region& r) {
-    return regionChip(r, r.id == value, [change, id = r.id] {
-      if (*change) (*change)(id);
+    return regionChip(r, r.id == value, [change = onChange, id = r.id] {
+      if (change) change(id);
     });
   }));
 }
