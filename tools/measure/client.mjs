@@ -11,7 +11,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { startSandbox, launchChromium, serveDir, webDir } from '../../tests/e2e/support.mjs';
-import { probeScript, probeCounts, cdpSession, spread, mb } from './page_probe.mjs';
+import { probeScript, probeCounts, cdpSession, spread, median, mb } from './page_probe.mjs';
 import { wasmSizes, parseSymbolMap, shortName } from './wasm_sizes.mjs';
 
 const { values: opts } = parseArgs({ options: {
@@ -147,7 +147,6 @@ try {
   await sandbox.stop();
 }
 console.log(`first screen of the client${screenName ? ` ("${screenName}")` : ''}, ${runs} fresh loads, ms after navigation start:`);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(`  first contentful paint:     ${spread(figures.fcp)}  (goal: at most 1.25× the page of one line; now ${(median(figures.fcp) / median(figures.floor)).toFixed(2)}×)`);
 console.log(`  (a page of one line:        ${spread(figures.floor)})`);
 console.log(`  client's own first frame:   ${spread(figures.clientFrame)}  (goal: median at most 150 ms)`);
@@ -157,7 +156,7 @@ console.log(`                       wasm received          ${spread(figures.wasm
 console.log('  (after the wasm arrives: compiling, instantiating and the first render until the client draws)');
 console.log(`memory after start: JS heap ${spread(figures.jsHeap.map((b) => b / 1048576), 2, ' MiB')}`);
 console.log(`                    wasm memory ${spread(figures.wasm.map((b) => b / 1048576), 2, ' MiB')}`);
-console.log(`                    total median ${mb([...figures.jsHeap].sort((a, b) => a - b)[Math.floor(runs / 2)] + [...figures.wasm].sort((a, b) => a - b)[Math.floor(runs / 2)])}`);
+console.log(`                    total median ${mb(median(figures.jsHeap) + median(figures.wasm))}`);
 
 // One fresh load under the sampling profiler until the client draws its own first frame: self
 // time by function (WebAssembly functions named through the symbol map), and the engine's own work.
