@@ -1,7 +1,7 @@
 // node bench/play/run.mjs: the match room and its chat in the real client, in headless Chromium,
 // against the sandbox service (built by ./dev build). Two figures:
 //  - veto step: from the pushed "match.veto" reaching the page's socket to the frame that shows
-//    the new step painted (message time to the second animation frame after the DOM changed);
+//    the new step painted (message time to the end of the first frame after the DOM changed);
 //  - chat load: 100 team-chat messages a second for 60 seconds: animation-frame intervals
 //    (median, 95th percentile, frames over 16.7 ms), the rows on screen, and the JS heap and
 //    WebAssembly memory sampled every 5 seconds (flat memory: the list is bounded at 100 rows).
@@ -43,6 +43,14 @@ try {
         });
       }
     };
+    // Whether a DOM change was made inside an animation-frame callback: the mutation observer's
+    // microtask runs before the one queued here once the callback has returned.
+    window.__inFrame = false;
+    const nativeFrame = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => nativeFrame((t) => {
+      window.__inFrame = true;
+      try { callback(t); } finally { queueMicrotask(() => { window.__inFrame = false; }); }
+    });
   });
   await signIn(page, sandbox.web, { account: 'Steady' });
   await page.getByText('Live').waitFor({ timeout: 15000 });
@@ -60,7 +68,16 @@ try {
         const observer = new MutationObserver(() => {
           if (!seen()) return;
           observer.disconnect();
-          requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())));
+          // The end of the frame that shows the change: a task posted from inside a frame's
+          // animation callbacks runs once that frame is painted and committed. A change made
+          // outside a frame is shown by the next one.
+          const painted = () => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve(performance.now());
+            channel.port2.postMessage(0);
+          };
+          if (window.__inFrame) painted();
+          else requestAnimationFrame(painted);
         });
         observer.observe(document.body, { subtree: true, childList: true, characterData: true });
       });

@@ -192,7 +192,7 @@ Node toastStack(const std::vector<session::Toast>& toasts) {
   return div()
       .cls("mv-app-toasts")
       .role("status")
-      .attr("aria-live", std::string("polite"))
+      .attr("aria-live", "polite")
       .style("z-index", std::to_string(layer::toasts))(each(toasts, [](const session::Toast& t) {
         char key[40];
         std::snprintf(key, sizeof key, "%.6f", t.id);

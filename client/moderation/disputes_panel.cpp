@@ -117,7 +117,7 @@ Node DisputesPanel::ruling() {
   return Panel({.padding = 20}, Eyebrow(localize("Ruling")),
                div().cls("mv-mod-picks")(pick("TEAM1", "Team 1 won"), pick("TEAM2", "Team 2 won")),
                TextArea()
-                   .attr("rows", std::string("3"))
+                   .attr("rows", "3")
                    .cls("mv-mod-ruling-note")
                    .placeholder(localize("What decided it — screenshots, who admitted what, anything the next GM should know"))
                    .label(localize("Ruling note"))

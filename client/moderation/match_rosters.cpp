@@ -20,7 +20,7 @@ Node matchRosters(const MatchRecord& match, const std::string& meId, mv::Functio
                             .open = openPlayer});
   };
   // The console's divider is larger than the match room's: it parts two full rosters on a wide column.
-  Node versus = div().cls("mv-mod-versus").attr("aria-hidden", std::string("true"))(span(localize("VS")));
+  Node versus = div().cls("mv-mod-versus").attr("aria-hidden", "true")(span(localize("VS")));
   return div()(side(match.team1, match.captain1, 1, match.team1Tier), std::move(versus),
                side(match.team2, match.captain2, 2, match.team2Tier));
 }

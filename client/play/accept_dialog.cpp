@@ -84,23 +84,23 @@ Node AcceptDialog::render() {
   double share = std::clamp(static_cast<double>(left) / (kAcceptWindowMs / 1000.0), 0.0, 1.0);
   double circumference = 2 * std::numbers::pi * kRingRadius;
   Node ring = div().cls("mv-play-accept-ring").role("timer").label(localize("Time left to accept"))(
-      svg().attr("viewBox", std::string("0 0 140 140")).attr("width", std::string("140")).attr("height", std::string("140"))
-          .attr("aria-hidden", std::string("true"))(
-              circle().attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
-                  .attr("fill", std::string("none")).attr("stroke", std::string(palette::line)).attr("stroke-width", std::string("6")),
+      svg().attr("viewBox", "0 0 140 140").attr("width", "140").attr("height", "140")
+          .attr("aria-hidden", "true")(
+              circle().attr("cx", "70").attr("cy", "70").attr("r", "54")
+                  .attr("fill", "none").attr("stroke", std::string(palette::line)).attr("stroke-width", "6"),
               circle()
                   .cls(danger ? "mv-play-accept-arc mv-play-urgent" : "mv-play-accept-arc")
-                  .attr("cx", std::string("70")).attr("cy", std::string("70")).attr("r", std::string("54"))
-                  .attr("fill", std::string("none"))
-                  .attr("stroke-width", std::string("6"))
-                  .attr("stroke-linecap", std::string("round"))
-                  .attr("transform", std::string("rotate(-90 70 70)"))
+                  .attr("cx", "70").attr("cy", "70").attr("r", "54")
+                  .attr("fill", "none")
+                  .attr("stroke-width", "6")
+                  .attr("stroke-linecap", "round")
+                  .attr("transform", "rotate(-90 70 70)")
                   .attr("stroke-dasharray", std::to_string(circumference))
                   .style("stroke-dashoffset", circumference * (1 - share))),
       div().cls("mv-play-accept-center")(
           div(std::to_string(std::max<int64_t>(0, left)))
               .cls(danger ? "mv-play-accept-seconds mv-play-urgent" : "mv-play-accept-seconds")
-              .attr("data-testid", std::string("accept-seconds")),
+              .attr("data-testid", "accept-seconds"),
           div(localize("seconds")).cls("mv-play-accept-caption")));
 
   std::vector<Node> bars;

@@ -22,7 +22,7 @@ void MatchChat::onMount() {
 
 Node MatchChat::render() {
   static const std::vector<ChatMessage> none;
-  return div().cls("mv-panel mv-play-match-chat").attr("data-testid", std::string("match-chat"))(
+  return div().cls("mv-panel mv-play-match-chat").attr("data-testid", "match-chat")(
       comp<widgets::Tabs>({.tabs = {{"team", localize("Team")}, {"match", localize("Match")}},
                            .selected = teamTab_ ? "team" : "match",
                            .listClass = "mv-play-chat-tabs",

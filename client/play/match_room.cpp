@@ -338,7 +338,7 @@ Node MatchRoom::vetoPanel() {
                              : (sideStep ? localize("They are picking the side") : localize("They are banning"));
   return div()
       .cls(acting ? "mv-play-veto mv-play-acting" : "mv-play-veto")
-      .attr("data-testid", std::string("veto-panel"))(
+      .attr("data-testid", "veto-panel")(
           div().cls("mv-play-veto-head")(
               div()(Eyebrow(sideStep ? localize("Starting side · Step {step}", {{"step", step}})
                                      : localize("Map veto · Step {step}", {{"step", step}})),
@@ -385,7 +385,7 @@ Node MatchRoom::lobbyPanel() {
                 .cls("mv-play-lobby-input")
                 .placeholder(localize("Invite code"))
                 .label(localize("Invite code"))
-                .attr("maxlength", std::string("32"))
+                .attr("maxlength", "32")
                 .autofocus()
                 .value(code_)
                 .onInput([this](const std::string& v) {
@@ -410,7 +410,7 @@ Node MatchRoom::lobbyPanel() {
   }
   return div()
       .cls(code.empty() ? "mv-play-lobby mv-play-lobby-wait" : "mv-play-lobby mv-play-lobby-open")
-      .attr("data-testid", std::string("lobby-panel"))(Eyebrow(eyebrow), std::move(body));
+      .attr("data-testid", "lobby-panel")(Eyebrow(eyebrow), std::move(body));
 }
 
 Node MatchRoom::reportButtons() {
@@ -455,7 +455,7 @@ Node MatchRoom::rosters() {
 
 Node MatchRoom::render() {
   const MatchRecord& m = props().match;
-  return div().cls("mv-play-match-room").attr("data-testid", std::string("match-room"))(
+  return div().cls("mv-play-match-room").attr("data-testid", "match-room")(
       header(), rosters(), comp<MatchChat>({m.id, side(), props().player.id}).key(m.id));
 }
 

@@ -121,8 +121,8 @@ Node QueuePanel::queueCard(int64_t now) {
 
   return div()
       .cls(queued ? "mv-panel mv-play-queue-card mv-play-queued" : "mv-panel mv-play-queue-card")
-      .attr("data-testid", std::string("queue-card"))(
-          when(queued, [] { return div().cls("mv-play-sweep").attr("aria-hidden", std::string("true")); }),
+      .attr("data-testid", "queue-card")(
+          when(queued, [] { return div().cls("mv-play-sweep").attr("aria-hidden", "true"); }),
           div().cls("mv-play-queue-head")(
               div().cls("mv-play-queue-titles")(
                   Eyebrow(localize("PUG · {size}v{size} · rated", {{"size", config.teamSize}})),
@@ -175,7 +175,7 @@ Node QueuePanel::partyPanel() {
     Json player = playerJson(m);
     slots.push_back(div().key(m.id).cls("mv-play-slot")(
         when(i == 0, [] {
-          return span(symbol(Symbol::Star, 12)).cls("mv-play-slot-star").attr("aria-hidden", std::string("true"));
+          return span(symbol(Symbol::Star, 12)).cls("mv-play-slot-star").attr("aria-hidden", "true");
         }),
         button()
             .type("button")
@@ -194,7 +194,7 @@ Node QueuePanel::partyPanel() {
                                    .tooltip = queued ? localize("Leave the queue to change your party") : "",
                                    .onClick = [this] { ctx().actions->openInviteDialog(); }})),
                div().cls("mv-play-slots")(std::move(slots)))
-      .attr("data-testid", std::string("party-panel"));
+      .attr("data-testid", "party-panel");
 }
 
 namespace {
@@ -271,7 +271,7 @@ Node QueuePanel::render() {
   int64_t now = platform().clock.nowMs();
   bool ticking = props().queue.queued() || props().cooldownUntil > now;
   ticker_.set(ticking, life(), [this] { update(); });
-  return div().cls("mv-play-queue-panel").attr("data-testid", std::string("queue-panel"))(
+  return div().cls("mv-play-queue-panel").attr("data-testid", "queue-panel")(
       div().cls("mv-play-queue-main")(when(!props().player.inGameName, [this] { return banner(); }), queueCard(now),
                                  partyPanel(), recentMatches(now)),
       div().cls("mv-play-queue-side")(playerCard(), explanation()));

@@ -50,7 +50,7 @@ Node banEntry(const BanEntry& entry) {
       .key(entry.key)
       .cls("mv-players-ban")
       .role("listitem")(
-          span().cls(active ? "mv-players-ban-bar mv-players-active" : "mv-players-ban-bar").attr("aria-hidden", std::string("true")),
+          span().cls(active ? "mv-players-ban-bar mv-players-active" : "mv-players-ban-bar").attr("aria-hidden", "true"),
           div().cls("mv-players-ban-text")(
               div().cls("mv-players-ban-head")(strong(std::move(name)).cls("mv-players-ban-name"),
                                        active ? Tag(localize("Banned"), palette::danger) : Tag(localize("Served"), palette::dim)),

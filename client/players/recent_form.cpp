@@ -48,8 +48,8 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
                        .attr("x", std::to_string(int(x)))
                        .attr("y", std::string(win ? "2" : "14"))
                        .attr("width", std::to_string(int(kBar)))
-                       .attr("height", std::string("10"))
-                       .attr("rx", std::string("1.5"))
+                       .attr("height", "10")
+                       .attr("rx", "1.5")
                        .attr("fill", std::string(win ? palette::ok : palette::danger)));
   }
   const double width = double(bars.size()) * (kBar + kGap) - kGap;
@@ -63,12 +63,12 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
           .attr("height", std::to_string(int(kHeight)))
           .attr("viewBox", "0 0 " + std::to_string(int(width)) + " " + std::to_string(int(kHeight)))(
               line()
-                  .attr("x1", std::string("0"))
+                  .attr("x1", "0")
                   .attr("x2", std::to_string(int(width)))
-                  .attr("y1", std::string("13"))
-                  .attr("y2", std::string("13"))
+                  .attr("y1", "13")
+                  .attr("y2", "13")
                   .attr("stroke", std::string(palette::line))
-                  .attr("stroke-width", std::string("1")),
+                  .attr("stroke-width", "1"),
               std::move(bars)),
       span(streakText(*streak))
           .cls(streak->wins ? "mv-players-recent-form-streak mv-players-win" : "mv-players-recent-form-streak mv-players-loss"));

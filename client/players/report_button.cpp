@@ -90,7 +90,7 @@ Node ReportButton::dialog() {
                 .cls("mv-players-report-text"),
             TextArea()
                 .cls("mv-players-report-area")
-                .attr("rows", std::string("3"))
+                .attr("rows", "3")
                 .attr("maxlength", std::to_string(kReportMax))
                 .value(draft_)
                 .autofocus()

@@ -1,5 +1,6 @@
 #include "ui/atom.h"
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 
@@ -17,8 +18,25 @@ Table& table() {
 }  // namespace
 
 Atom Atom::of(std::string_view name) {
+  // Most names are literals asked for again and again (a tag, an event type, per node built):
+  // a small cache by the text's address answers them without hashing. The text is compared as
+  // well, so a reused address with other content only misses.
+  struct Recent {
+    const char* data = nullptr;
+    const std::string* known = nullptr;
+    uint32_t id = 0;
+  };
+  static Recent recent[64];
+  const auto address = reinterpret_cast<uintptr_t>(name.data());
+  Recent& r = recent[(address ^ (address >> 6)) & 63];
+  if (r.known && r.data == name.data() && r.known->size() == name.size() &&
+      std::char_traits<char>::compare(r.known->data(), name.data(), name.size()) == 0)
+    return Atom(r.id);
   auto& t = table();
-  if (auto it = t.ids.find(name); it != t.ids.end()) return Atom(it->second);
+  if (auto it = t.ids.find(name); it != t.ids.end()) {
+    r = {name.data(), &t.names[it->second], it->second};
+    return Atom(it->second);
+  }
   auto id = static_cast<uint32_t>(t.names.size());
   t.names.emplace_back(name);
   t.ids.emplace(t.names.back(), id);

@@ -14,7 +14,7 @@ Node Layer::render() {
   auto n = div().role(p.role).ref(root_).on("keydown", [this](Event& e) { keepTabInside(e); });
   if (!p.label.empty()) n = std::move(n).label(p.label);
   // A modal layer can hold the focus itself when it has nothing else to focus.
-  if (p.modal) n = std::move(n).attr("aria-modal", std::string("true")).attr("tabindex", std::string("-1"));
+  if (p.modal) n = std::move(n).attr("aria-modal", "true").attr("tabindex", "-1");
   if (!p.cls.empty()) n = std::move(n).cls(p.cls);
   if (!p.css.empty()) n = std::move(n).css(p.css);
   return std::move(n)(children());

@@ -108,6 +108,14 @@ Node Node::component(std::unique_ptr<ComponentSlot> slot) {
 
 Node el(std::string_view tag) { return Node::element(Atom::of(tag)); }
 
+#define MV_UI_TAG(name)                            \
+  Node name() {                                    \
+    static const Atom tag = Atom::of(#name);       \
+    return Node::element(tag);                     \
+  }
+MV_UI_TAGS(MV_UI_TAG)
+#undef MV_UI_TAG
+
 Node&& Node::key(std::string k) && {
   key_ = std::move(k);
   hasKey_ = true;
@@ -121,6 +129,18 @@ Node&& Node::attr(std::string_view name, std::string value) && {
   return std::move(*this);
 }
 
+Node&& Node::attr(std::string_view name, const char* value) && {
+  return std::move(*this).attr(name, std::string(value));
+}
+
+Node&& Node::id(std::string_view v) && { return std::move(*this).attr("id", std::string(v)); }
+Node&& Node::title(std::string_view v) && { return std::move(*this).attr("title", std::string(v)); }
+Node&& Node::label(std::string_view v) && { return std::move(*this).attr("aria-label", std::string(v)); }
+Node&& Node::role(std::string_view v) && { return std::move(*this).attr("role", std::string(v)); }
+Node&& Node::type(std::string_view v) && { return std::move(*this).attr("type", std::string(v)); }
+Node&& Node::href(std::string_view v) && { return std::move(*this).attr("href", std::string(v)); }
+Node&& Node::placeholder(std::string_view v) && { return std::move(*this).attr("placeholder", std::string(v)); }
+
 Node&& Node::attr(std::string_view name, bool on) && {
   if (on) attrs_.push_back(Attr{Atom::of(name), std::string()});
   return std::move(*this);
@@ -129,6 +149,14 @@ Node&& Node::attr(std::string_view name, bool on) && {
 Node&& Node::cls(std::string classes) && {
   if (cls_.empty())
     cls_ = std::move(classes);
+  else
+    (cls_ += ' ') += classes;
+  return std::move(*this);
+}
+
+Node&& Node::cls(const char* classes) && {
+  if (cls_.empty())
+    cls_ = classes;
   else
     (cls_ += ' ') += classes;
   return std::move(*this);
@@ -223,8 +251,15 @@ void Node::add(std::string text) {
   add(Node::text(std::move(text)));
 }
 
+void Node::add(const char* text) { add(std::string(text)); }
+void Node::add(std::string_view text) { add(std::string(text)); }
+
 void Node::add(std::vector<Node>&& list) {
   spillText();
+  if (children_.empty()) {  // the usual case, a list as an element's whole content: taken as it is
+    children_ = std::move(list);
+    return;
+  }
   children_.reserve(children_.size() + list.size());
   for (auto& n : list) children_.push_back(std::move(n));
 }

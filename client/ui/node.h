@@ -96,10 +96,11 @@ class Node {
   Node&& key(int64_t k) &&;
   Node&& attr(std::string_view name, std::string value) &&;
   // A literal is a value too, not a boolean (the pointer would convert to bool first).
-  Node&& attr(std::string_view name, const char* value) && { return std::move(*this).attr(name, std::string(value)); }
+  Node&& attr(std::string_view name, const char* value) &&;
   // A boolean attribute: present when on.
   Node&& attr(std::string_view name, bool on) &&;
   Node&& cls(std::string classes) &&;
+  Node&& cls(const char* classes) &&;  // a literal, copied in the callee rather than at every call
   // One inline declaration. A number is taken as pixels, except for properties that take plain
   // numbers (z-index, opacity, flex, font-weight, line-height, …) and custom properties.
   Node&& style(std::string_view property, std::string_view value) &&;
@@ -116,13 +117,14 @@ class Node {
   Node&& css(std::string_view declarations) &&;
 
   // Common attributes.
-  Node&& id(std::string v) && { return std::move(*this).attr("id", std::move(v)); }
-  Node&& title(std::string v) && { return std::move(*this).attr("title", std::move(v)); }
-  Node&& label(std::string v) && { return std::move(*this).attr("aria-label", std::move(v)); }
-  Node&& role(std::string v) && { return std::move(*this).attr("role", std::move(v)); }
-  Node&& type(std::string v) && { return std::move(*this).attr("type", std::move(v)); }
-  Node&& href(std::string v) && { return std::move(*this).attr("href", std::move(v)); }
-  Node&& placeholder(std::string v) && { return std::move(*this).attr("placeholder", std::move(v)); }
+  // Out of line: the call sites of screens stay small.
+  Node&& id(std::string_view v) &&;
+  Node&& title(std::string_view v) &&;
+  Node&& label(std::string_view v) &&;
+  Node&& role(std::string_view v) &&;
+  Node&& type(std::string_view v) &&;
+  Node&& href(std::string_view v) &&;
+  Node&& placeholder(std::string_view v) &&;
   Node&& disabled(bool on) && { return std::move(*this).attr("disabled", on); }
   // Takes the focus once, right after the element is created (a dialog's first field).
   Node&& autofocus(bool on = true) && {
@@ -169,8 +171,8 @@ class Node {
   friend class Children;
   void add(Node&& child);
   void add(std::string text);
-  void add(const char* text) { add(std::string(text)); }
-  void add(std::string_view text) { add(std::string(text)); }
+  void add(const char* text);
+  void add(std::string_view text);
   void add(std::vector<Node>&& list);
   void add(std::optional<Node>&& maybe);
   void add(const Children& content);
@@ -201,45 +203,18 @@ class Node {
 
 // Elements by tag. Each accepts children directly: span("Hello"), div(a, b).
 Node el(std::string_view tag);
-#define MV_UI_TAG(name)                                   \
-  inline Node name() { return el(#name); }                \
-  template <class... C>                                   \
-  Node name(C&&... children) {                            \
-    return el(#name)(std::forward<C>(children)...);       \
+#define MV_UI_TAGS(X)                                                                                     \
+  X(div) X(span) X(p) X(a) X(button) X(input) X(textarea) X(select) X(option) X(label) X(img) X(h1) X(h2) \
+  X(h3) X(ul) X(ol) X(li) X(table) X(thead) X(tbody) X(tr) X(th) X(td) X(form) X(strong) X(small)         \
+  X(style) X(svg) X(path) X(circle) X(line) X(polyline) X(rect)
+// Out of line, each with its atom looked up once: a call site passes nothing.
+#define MV_UI_TAG(name)                             \
+  Node name();                                      \
+  template <class... C>                             \
+  Node name(C&&... children) {                      \
+    return name()(std::forward<C>(children)...);    \
   }
-MV_UI_TAG(div)
-MV_UI_TAG(span)
-MV_UI_TAG(p)
-MV_UI_TAG(a)
-MV_UI_TAG(button)
-MV_UI_TAG(input)
-MV_UI_TAG(textarea)
-MV_UI_TAG(select)
-MV_UI_TAG(option)
-MV_UI_TAG(label)
-MV_UI_TAG(img)
-MV_UI_TAG(h1)
-MV_UI_TAG(h2)
-MV_UI_TAG(h3)
-MV_UI_TAG(ul)
-MV_UI_TAG(ol)
-MV_UI_TAG(li)
-MV_UI_TAG(table)
-MV_UI_TAG(thead)
-MV_UI_TAG(tbody)
-MV_UI_TAG(tr)
-MV_UI_TAG(th)
-MV_UI_TAG(td)
-MV_UI_TAG(form)
-MV_UI_TAG(strong)
-MV_UI_TAG(small)
-MV_UI_TAG(style)
-MV_UI_TAG(svg)
-MV_UI_TAG(path)
-MV_UI_TAG(circle)
-MV_UI_TAG(line)
-MV_UI_TAG(polyline)
-MV_UI_TAG(rect)
+MV_UI_TAGS(MV_UI_TAG)
 #undef MV_UI_TAG
 
 // Content handed to a widget to place in its render, as often as it renders: what a component

@@ -12,7 +12,7 @@ TEST(Node, AConditionalBuilderLineKeepsWhatWasBuilt) {
   // The line authors write to add to a node only when something holds.
   auto b = button("Save").cls("btn").key("save");
   b = std::move(b).style("color", "red");
-  b = std::move(b).attr("aria-pressed", std::string("true"));
+  b = std::move(b).attr("aria-pressed", "true");
   b = std::move(b)(span("!"));
   EXPECT_EQ(b.kind(), NodeKind::Element);
   EXPECT_EQ(b.tag().name(), "button");

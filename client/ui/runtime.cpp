@@ -43,20 +43,32 @@ std::vector<int> longestIncreasing(const std::vector<int>& a) {
   return seq;
 }
 
-bool anyKey(const std::vector<Node>& list) {
-  for (auto& n : list)
-    if (n.hasKey()) return true;
-  return false;
+size_t keyedCount(const std::vector<Node>& list) {
+  size_t n = 0;
+  for (auto& c : list) n += c.hasKey() ? 1 : 0;
+  return n;
 }
 
-// Identity among siblings: the key, or for unkeyed nodes their position among the unkeyed.
-std::vector<std::string> identities(const std::vector<Node>& list) {
-  std::vector<std::string> ids;
-  ids.reserve(list.size());
-  int unkeyed = 0;
-  for (auto& n : list) ids.push_back(n.hasKey() ? n.keyText() : std::string(1, '\x01') + std::to_string(unkeyed++));
-  return ids;
-}
+// Identity among siblings: the key, or for unkeyed nodes in a list that mixes both, their
+// position among the unkeyed. A list whose children all carry keys (the usual list) is read
+// in place; only a mixed one is spelled out.
+class Identities {
+ public:
+  Identities(const std::vector<Node>& list, bool allKeyed) : list_(list) {
+    if (allKeyed) return;
+    mixed_.reserve(list.size());
+    int unkeyed = 0;
+    for (auto& n : list)
+      mixed_.push_back(n.hasKey() ? n.keyText() : std::string(1, '\x01') + std::to_string(unkeyed++));
+  }
+  std::string_view operator[](size_t i) const {
+    return mixed_.empty() ? std::string_view(list_[i].keyText()) : std::string_view(mixed_[i]);
+  }
+
+ private:
+  const std::vector<Node>& list_;
+  std::vector<std::string> mixed_;
+};
 
 // Stands in for a child component whose constructor threw; it renders nothing, and the next
 // render of its parent tries to make the real one again.
@@ -898,7 +910,8 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
     for (auto& n : old) unmountNode(n);
     return;
   }
-  if (!anyKey(old) && !anyKey(neu)) {
+  const size_t oldKeyed = keyedCount(old), newKeyed = keyedCount(neu);
+  if (oldKeyed == 0 && newKeyed == 0) {
     // Unkeyed lists match by position.
     const size_t common = std::min(old.size(), neu.size());
     for (size_t i = 0; i < common; ++i) patch(old[i], neu[i], owner, parentDom, svg);
@@ -910,8 +923,7 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
     return;
   }
 
-  const auto oldIds = identities(old);
-  const auto newIds = identities(neu);
+  const Identities oldIds(old, oldKeyed == old.size()), newIds(neu, newKeyed == neu.size());
   size_t os = 0, ns = 0, oe = old.size(), ne = neu.size();
   while (os < oe && ns < ne && oldIds[os] == newIds[ns]) {
     patch(old[os], neu[ns], owner, parentDom, svg);
@@ -935,22 +947,49 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
     return;
   }
 
-  std::unordered_map<std::string_view, int> newIndex;
-  newIndex.reserve(ne - ns);
-  for (size_t j = ns; j < ne; ++j)
-    if (!newIndex.emplace(newIds[j], static_cast<int>(j)).second) reportDuplicateKey(neu[j].key_);
+  // The new middle by identity: open addressing in a table kept from frame to frame. It is only
+  // read before the patches below, which may fill it again for a nested list.
+  const size_t middle = ne - ns;
+  size_t capacity = 16;
+  while (capacity < middle * 2) capacity *= 2;
+  const size_t mask = capacity - 1;
+  keySlots_.assign(capacity, KeySlot{});
+  const std::hash<std::string_view> hash;
+  for (size_t j = ns; j < ne; ++j) {
+    const std::string_view id = newIds[j];
+    const auto h = static_cast<uint32_t>(hash(id));
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      KeySlot& slot = keySlots_[at];
+      if (slot.index < 0) {
+        slot = {h, static_cast<int32_t>(j)};
+        break;
+      }
+      if (slot.hash == h && newIds[static_cast<size_t>(slot.index)] == id) {
+        reportDuplicateKey(neu[j].key_);
+        break;
+      }
+    }
+  }
+  auto newIndexOf = [&](std::string_view id) -> int {
+    const auto h = static_cast<uint32_t>(hash(id));
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      const KeySlot& slot = keySlots_[at];
+      if (slot.index < 0) return -1;
+      if (slot.hash == h && newIds[static_cast<size_t>(slot.index)] == id) return slot.index;
+    }
+  };
   std::vector<int> source(ne - ns, -1);  // for each new node in the middle: its old index
   std::vector<int> target(oe - os, -1);  // for each old node in the middle: its new index
   size_t matched = 0;
   for (size_t i = os; i < oe; ++i) {
-    auto it = newIndex.find(oldIds[i]);
-    if (it == newIndex.end()) continue;
-    if (source[it->second - ns] >= 0) {  // a repeated key: this one is unmatched and goes
+    const int j = newIndexOf(oldIds[i]);
+    if (j < 0) continue;
+    if (source[j - ns] >= 0) {  // a repeated key: this one is unmatched and goes
       reportDuplicateKey(old[i].key_);
       continue;
     }
-    source[it->second - ns] = static_cast<int>(i);
-    target[i - os] = it->second;
+    source[j - ns] = static_cast<int>(i);
+    target[i - os] = j;
     ++matched;
   }
 

@@ -160,6 +160,12 @@ class Runtime {
   // Subtrees by shape (tags, attribute names, classes, structure): -1 seen once, else the
   // template the page keeps for it.
   std::unordered_map<std::string, int32_t> shapes_;
+  // The index of a reordered list's middle (see patchChildren), kept to spare its allocation.
+  struct KeySlot {
+    uint32_t hash = 0;
+    int32_t index = -1;  // into the new list; -1: free
+  };
+  std::vector<KeySlot> keySlots_;
   std::string shapeKey_;
   int32_t templates_ = 0;
   FocusMark focus_;

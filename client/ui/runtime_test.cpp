@@ -774,12 +774,12 @@ TEST(Runtime, ALateEventForARemovedNodeReachesNothing) {
 
 TEST(Runtime, SvgElementsAreMadeInTheSvgNamespace) {
   struct Dot : Component {
-    Node render() override { return circle().attr("r", std::string("2")); }
+    Node render() override { return circle().attr("r", "2"); }
   };
   struct Icons : Component {
     bool shown = false;
     Node render() override {
-      return div(span("label"), svg(path().attr("d", std::string("M0 0")), comp<Dot>()).label("icon"),
+      return div(span("label"), svg(path().attr("d", "M0 0"), comp<Dot>()).label("icon"),
                  shown ? svg(line()).label("late") : span("none"));
     }
   };

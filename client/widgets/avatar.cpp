@@ -77,7 +77,7 @@ Node Avatar::render() {
                                               imageFailed_ = true;
                                               update();
                                             })
-                                  : span(initial).attr("aria-hidden", std::string("true")));
+                                  : span(initial).attr("aria-hidden", "true"));
   if (!props().ring) return circle;
   // A band of the background, then the ring colour.
   return std::move(circle).style("box-shadow", std::string("0 0 0 2px ") + palette::bg + ", 0 0 0 4px " + props().ring);

@@ -17,7 +17,7 @@ bool inTeam(const std::vector<RosterPlayer>& team, const std::string& userId) {
 }
 
 Node versusDivider() {
-  return div().cls("mv-versus").attr("aria-hidden", std::string("true"))(span(localize("VS")));
+  return div().cls("mv-versus").attr("aria-hidden", "true")(span(localize("VS")));
 }
 
 Node roster(const RosterView& v) {

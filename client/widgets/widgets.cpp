@@ -26,7 +26,7 @@ Node Eyebrow(std::string content, const char* color) {
 }
 
 Node DisplayTitle(std::string content, double size) {
-  return div(std::move(content)).cls("mv-title").style("font-size", size).role("heading").attr("aria-level", std::string("2"));
+  return div(std::move(content)).cls("mv-title").style("font-size", size).role("heading").attr("aria-level", "2");
 }
 
 Node panelBox(PanelOpts opts) {
@@ -63,7 +63,7 @@ Node Tag(std::string content, const char* color, const char* background) {
 }
 
 Node StatusDot(const char* color, bool pulse) {
-  return span().cls(pulse ? "mv-dot mv-pulse" : "mv-dot").style("background", color).attr("aria-hidden", std::string("true"));
+  return span().cls(pulse ? "mv-dot mv-pulse" : "mv-dot").style("background", color).attr("aria-hidden", "true");
 }
 
 Node TierBadge(const std::optional<std::string>& tier, double size) {
@@ -173,7 +173,7 @@ Node AppMark(double size, double radius, double symbolSize) {
       .style("width", size)
       .style("height", size)
       .style("border-radius", radius)
-      .attr("aria-hidden", std::string("true"))(symbol(Symbol::Crosshair, symbolSize));
+      .attr("aria-hidden", "true")(symbol(Symbol::Crosshair, symbolSize));
 }
 
 Node Overlay(OverlayOpts o, Node dialog) {

@@ -109,8 +109,8 @@ struct Form : Component {
   bool remember = false;
   std::vector<std::string> log;
   Node render() override {
-    return div(label("Name").attr("for", std::string("name")),
-               input().id("name").attr("maxlength", std::string("5")).value(name).onInput([this](const std::string& v) {
+    return div(label("Name").attr("for", "name"),
+               input().id("name").attr("maxlength", "5").value(name).onInput([this](const std::string& v) {
                  name = v;
                  update();
                }),
@@ -122,7 +122,7 @@ struct Form : Component {
                      "Remember me"),
                button("Save").onClick([this] { log.push_back("save " + name); }),
                button("Off").disabled(true), a("Help").href("#help"), div("plain"),
-               span("focus me").attr("tabindex", std::string("0")));
+               span("focus me").attr("tabindex", "0"));
   }
 };
 
