@@ -23,7 +23,9 @@ class Function<R(Args...)> {
 
   template <class F, class D = std::decay_t<F>,
             class = std::enable_if_t<!std::is_same_v<D, Function> && std::is_invocable_r_v<R, D&, Args...>>>
-  Function(F&& f) {
+  // Allocating the target fails only when memory is gone, which ends the client anyway; being
+  // noexcept spares every call site that builds a handler its unwinding code.
+  Function(F&& f) noexcept {
     // An empty source (a null function pointer, an empty std::function) gives an empty Function.
     if constexpr (std::is_constructible_v<bool, const D&>) {
       if (!static_cast<bool>(f)) return;

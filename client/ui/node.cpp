@@ -85,68 +85,68 @@ void Node::swap(Node& o) noexcept {
   swap(ref_, o.ref_);
 }
 
-Node Node::element(Atom tag) {
+Node Node::element(Atom tag) noexcept {
   Node n;
   n.kind_ = NodeKind::Element;
   n.tag_ = tag;
   return n;
 }
 
-Node Node::text(std::string text) {
+Node Node::text(std::string text) noexcept {
   Node n;
   n.kind_ = NodeKind::Text;
   n.text_ = std::move(text);
   return n;
 }
 
-Node Node::component(std::unique_ptr<ComponentSlot> slot) {
+Node Node::component(std::unique_ptr<ComponentSlot> slot) noexcept {
   Node n;
   n.kind_ = NodeKind::Component;
   n.slot_ = std::move(slot);
   return n;
 }
 
-Node el(std::string_view tag) { return Node::element(Atom::of(tag)); }
+Node el(std::string_view tag) noexcept { return Node::element(Atom::of(tag)); }
 
 #define MV_UI_TAG(name)                            \
-  Node name() {                                    \
+  Node name() noexcept {                           \
     static const Atom tag = Atom::of(#name);       \
     return Node::element(tag);                     \
   }
 MV_UI_TAGS(MV_UI_TAG)
 #undef MV_UI_TAG
 
-Node&& Node::key(std::string k) && {
+Node&& Node::key(std::string k) && noexcept {
   key_ = std::move(k);
   hasKey_ = true;
   return std::move(*this);
 }
 
-Node&& Node::key(int64_t k) && { return std::move(*this).key(std::to_string(k)); }
+Node&& Node::key(int64_t k) && noexcept { return std::move(*this).key(std::to_string(k)); }
 
-Node&& Node::attr(std::string_view name, std::string value) && {
+Node&& Node::attr(std::string_view name, std::string value) && noexcept {
   attrs_.push_back(Attr{Atom::of(name), std::move(value)});
   return std::move(*this);
 }
 
-Node&& Node::attr(std::string_view name, const char* value) && {
+Node&& Node::attr(std::string_view name, const char* value) && noexcept {
   return std::move(*this).attr(name, std::string(value));
 }
 
-Node&& Node::id(std::string_view v) && { return std::move(*this).attr("id", std::string(v)); }
-Node&& Node::title(std::string_view v) && { return std::move(*this).attr("title", std::string(v)); }
-Node&& Node::label(std::string_view v) && { return std::move(*this).attr("aria-label", std::string(v)); }
-Node&& Node::role(std::string_view v) && { return std::move(*this).attr("role", std::string(v)); }
-Node&& Node::type(std::string_view v) && { return std::move(*this).attr("type", std::string(v)); }
-Node&& Node::href(std::string_view v) && { return std::move(*this).attr("href", std::string(v)); }
-Node&& Node::placeholder(std::string_view v) && { return std::move(*this).attr("placeholder", std::string(v)); }
+Node&& Node::id(std::string_view v) && noexcept { return std::move(*this).attr("id", std::string(v)); }
+Node&& Node::title(std::string_view v) && noexcept { return std::move(*this).attr("title", std::string(v)); }
+Node&& Node::label(std::string_view v) && noexcept { return std::move(*this).attr("aria-label", std::string(v)); }
+Node&& Node::role(std::string_view v) && noexcept { return std::move(*this).attr("role", std::string(v)); }
+Node&& Node::type(std::string_view v) && noexcept { return std::move(*this).attr("type", std::string(v)); }
+Node&& Node::href(std::string_view v) && noexcept { return std::move(*this).attr("href", std::string(v)); }
+Node&& Node::placeholder(std::string_view v) && noexcept { return std::move(*this).attr("placeholder", std::string(v)); }
 
-Node&& Node::attr(std::string_view name, bool on) && {
+Node&& Node::attr(std::string_view name, bool on) && noexcept {
   if (on) attrs_.push_back(Attr{Atom::of(name), std::string()});
   return std::move(*this);
 }
 
-Node&& Node::cls(std::string classes) && {
+Node&& Node::cls(std::string classes) && noexcept {
   if (cls_.empty())
     cls_ = std::move(classes);
   else
@@ -154,7 +154,7 @@ Node&& Node::cls(std::string classes) && {
   return std::move(*this);
 }
 
-Node&& Node::cls(const char* classes) && {
+Node&& Node::cls(const char* classes) && noexcept {
   if (cls_.empty())
     cls_ = classes;
   else
@@ -162,7 +162,7 @@ Node&& Node::cls(const char* classes) && {
   return std::move(*this);
 }
 
-Node&& Node::style(std::string_view property, std::string_view value) && {
+Node&& Node::style(std::string_view property, std::string_view value) && noexcept {
   style_.append(property).append(":").append(value).append(";");
   return std::move(*this);
 }
@@ -187,7 +187,7 @@ bool unitless(std::string_view property) {
 }
 }  // namespace
 
-Node&& Node::style(std::string_view property, double number) && {
+Node&& Node::style(std::string_view property, double number) && noexcept {
   if (!std::isfinite(number)) return std::move(*this);  // no declaration rather than an invalid one
   const char* unit = unitless(property) ? "" : "px";
   char buf[40];
@@ -198,38 +198,38 @@ Node&& Node::style(std::string_view property, double number) && {
   return std::move(*this).style(property, std::string_view(buf));
 }
 
-Node&& Node::css(std::string_view declarations) && {
+Node&& Node::css(std::string_view declarations) && noexcept {
   style_.append(declarations);
   if (!declarations.empty() && declarations.back() != ';') style_ += ';';
   return std::move(*this);
 }
 
-Node&& Node::value(std::string v) && {
+Node&& Node::value(std::string v) && noexcept {
   value_ = std::move(v);
   hasValue_ = true;
   return std::move(*this);
 }
 
-Node&& Node::checked(bool on) && {
+Node&& Node::checked(bool on) && noexcept {
   checked_ = on;
   hasChecked_ = true;
   return std::move(*this);
 }
 
-Node&& Node::on(std::string_view type, Handler fn) && {
+Node&& Node::on(std::string_view type, Handler fn) && noexcept {
   listeners_.push_back(Listener{Atom::of(type), std::move(fn)});
   return std::move(*this);
 }
 
-Node&& Node::onClick(mv::Function<void()> fn) && {
+Node&& Node::onClick(mv::Function<void()> fn) && noexcept {
   return std::move(*this).on("click", [fn = std::move(fn)](Event&) { fn(); });
 }
 
-Node&& Node::onInput(mv::Function<void(const std::string&)> fn) && {
+Node&& Node::onInput(mv::Function<void(const std::string&)> fn) && noexcept {
   return std::move(*this).on("input", [fn = std::move(fn)](Event& e) { fn(e.value); });
 }
 
-void Node::spillText() {
+void Node::spillText() noexcept {
   // The element's lone text becomes a child of its own, ahead of what follows it.
   if (!hasText_) return;
   hasText_ = false;
@@ -237,12 +237,12 @@ void Node::spillText() {
   text_.clear();
 }
 
-void Node::add(Node&& child) {
+void Node::add(Node&& child) noexcept {
   spillText();
   children_.push_back(std::move(child));
 }
 
-void Node::add(std::string text) {
+void Node::add(std::string text) noexcept {
   if (kind_ == NodeKind::Element && children_.empty() && !hasText_) {
     text_ = std::move(text);
     hasText_ = true;
@@ -251,10 +251,10 @@ void Node::add(std::string text) {
   add(Node::text(std::move(text)));
 }
 
-void Node::add(const char* text) { add(std::string(text)); }
-void Node::add(std::string_view text) { add(std::string(text)); }
+void Node::add(const char* text) noexcept { add(std::string(text)); }
+void Node::add(std::string_view text) noexcept { add(std::string(text)); }
 
-void Node::add(std::vector<Node>&& list) {
+void Node::add(std::vector<Node>&& list) noexcept {
   spillText();
   if (children_.empty()) {  // the usual case, a list as an element's whole content: taken as it is
     children_ = std::move(list);
@@ -265,14 +265,14 @@ void Node::add(std::vector<Node>&& list) {
 }
 
 // An absent node still holds its place, so the siblings after it keep theirs.
-void Node::add(std::optional<Node>&& maybe) { add(maybe ? std::move(*maybe) : Node()); }
+void Node::add(std::optional<Node>&& maybe) noexcept { add(maybe ? std::move(*maybe) : Node()); }
 
-void Node::add(const Children& content) {
+void Node::add(const Children& content) noexcept {
   spillText();
   children_.reserve(children_.size() + content.nodes_.size());
   for (auto& n : content.nodes_) children_.push_back(n.clone());
 }
 
-void Node::add(Children&& content) { add(std::move(content.nodes_)); }
+void Node::add(Children&& content) noexcept { add(std::move(content.nodes_)); }
 
 }  // namespace ui

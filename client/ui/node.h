@@ -71,6 +71,8 @@ struct ComponentSlot {
 
 class Children;
 
+// The builders are noexcept: all they can fail on is memory, which ends the client anyway, and a
+// screen's render then needs no unwinding code around each of them (a sixtieth of the client).
 class Node {
  public:
   Node() = default;
@@ -81,9 +83,9 @@ class Node {
   Node& operator=(const Node&) = delete;
   ~Node();
 
-  static Node element(Atom tag);
-  static Node text(std::string text);
-  static Node component(std::unique_ptr<ComponentSlot> slot);
+  static Node element(Atom tag) noexcept;
+  static Node text(std::string text) noexcept;
+  static Node component(std::unique_ptr<ComponentSlot> slot) noexcept;
 
   // A deep copy, not mounted: handlers are shared, child components get copies of their props.
   Node clone() const;
@@ -92,63 +94,63 @@ class Node {
   Atom tag() const { return tag_; }
 
   // Identity among siblings: nodes with equal keys are the same thing across renders.
-  Node&& key(std::string k) &&;
-  Node&& key(int64_t k) &&;
-  Node&& attr(std::string_view name, std::string value) &&;
+  Node&& key(std::string k) && noexcept;
+  Node&& key(int64_t k) && noexcept;
+  Node&& attr(std::string_view name, std::string value) && noexcept;
   // A literal is a value too, not a boolean (the pointer would convert to bool first).
-  Node&& attr(std::string_view name, const char* value) &&;
+  Node&& attr(std::string_view name, const char* value) && noexcept;
   // A boolean attribute: present when on.
-  Node&& attr(std::string_view name, bool on) &&;
-  Node&& cls(std::string classes) &&;
-  Node&& cls(const char* classes) &&;  // a literal, copied in the callee rather than at every call
+  Node&& attr(std::string_view name, bool on) && noexcept;
+  Node&& cls(std::string classes) && noexcept;
+  Node&& cls(const char* classes) && noexcept;  // a literal, copied in the callee rather than at every call
   // One inline declaration. A number is taken as pixels, except for properties that take plain
   // numbers (z-index, opacity, flex, font-weight, line-height, …) and custom properties.
-  Node&& style(std::string_view property, std::string_view value) &&;
-  Node&& style(std::string_view property, const char* value) && { return std::move(*this).style(property, std::string_view(value)); }
-  Node&& style(std::string_view property, const std::string& value) && { return std::move(*this).style(property, std::string_view(value)); }
-  Node&& style(std::string_view property, double number) &&;
+  Node&& style(std::string_view property, std::string_view value) && noexcept;
+  Node&& style(std::string_view property, const char* value) && noexcept { return std::move(*this).style(property, std::string_view(value)); }
+  Node&& style(std::string_view property, const std::string& value) && noexcept { return std::move(*this).style(property, std::string_view(value)); }
+  Node&& style(std::string_view property, double number) && noexcept;
   // Any other number (style("margin", 0) would otherwise be ambiguous with the text forms).
   template <class N>
     requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, double>)
-  Node&& style(std::string_view property, N number) && {
+  Node&& style(std::string_view property, N number) && noexcept {
     return std::move(*this).style(property, static_cast<double>(number));
   }
   // Several declarations at once, written as CSS: css("display:flex;gap:8px").
-  Node&& css(std::string_view declarations) &&;
+  Node&& css(std::string_view declarations) && noexcept;
 
   // Common attributes.
   // Out of line: the call sites of screens stay small.
-  Node&& id(std::string_view v) &&;
-  Node&& title(std::string_view v) &&;
-  Node&& label(std::string_view v) &&;
-  Node&& role(std::string_view v) &&;
-  Node&& type(std::string_view v) &&;
-  Node&& href(std::string_view v) &&;
-  Node&& placeholder(std::string_view v) &&;
-  Node&& disabled(bool on) && { return std::move(*this).attr("disabled", on); }
+  Node&& id(std::string_view v) && noexcept;
+  Node&& title(std::string_view v) && noexcept;
+  Node&& label(std::string_view v) && noexcept;
+  Node&& role(std::string_view v) && noexcept;
+  Node&& type(std::string_view v) && noexcept;
+  Node&& href(std::string_view v) && noexcept;
+  Node&& placeholder(std::string_view v) && noexcept;
+  Node&& disabled(bool on) && noexcept { return std::move(*this).attr("disabled", on); }
   // Takes the focus once, right after the element is created (a dialog's first field).
-  Node&& autofocus(bool on = true) && {
+  Node&& autofocus(bool on = true) && noexcept {
     autofocus_ = on;
     return std::move(*this);
   }
   // The live value of an input, textarea or select (a property, not an attribute).
-  Node&& value(std::string v) &&;
-  Node&& checked(bool on) &&;
+  Node&& value(std::string v) && noexcept;
+  Node&& checked(bool on) && noexcept;
 
-  Node&& ref(Ref& r) && {
+  Node&& ref(Ref& r) && noexcept {
     ref_ = &r;
     return std::move(*this);
   }
-  Node&& on(std::string_view type, Handler fn) &&;
-  Node&& onClick(mv::Function<void()> fn) &&;
-  Node&& onInput(mv::Function<void(const std::string&)> fn) &&;
-  Node&& onKeyDown(Handler fn) && { return std::move(*this).on("keydown", std::move(fn)); }
+  Node&& on(std::string_view type, Handler fn) && noexcept;
+  Node&& onClick(mv::Function<void()> fn) && noexcept;
+  Node&& onInput(mv::Function<void(const std::string&)> fn) && noexcept;
+  Node&& onKeyDown(Handler fn) && noexcept { return std::move(*this).on("keydown", std::move(fn)); }
 
   // Appends children: nodes, texts, lists of nodes, optional nodes (an absent one holds its
   // place), a widget's Children. On a component node (comp<Panel>(props)(a, b)) they become
   // the component's children().
   template <class... Children>
-  Node&& operator()(Children&&... children) && {
+  Node&& operator()(Children&&... children) && noexcept {
     (add(std::forward<Children>(children)), ...);
     return std::move(*this);
   }
@@ -169,15 +171,15 @@ class Node {
  private:
   friend class Runtime;
   friend class Children;
-  void add(Node&& child);
-  void add(std::string text);
-  void add(const char* text);
-  void add(std::string_view text);
-  void add(std::vector<Node>&& list);
-  void add(std::optional<Node>&& maybe);
-  void add(const Children& content);
-  void add(Children&& content);
-  void spillText();
+  void add(Node&& child) noexcept;
+  void add(std::string text) noexcept;
+  void add(const char* text) noexcept;
+  void add(std::string_view text) noexcept;
+  void add(std::vector<Node>&& list) noexcept;
+  void add(std::optional<Node>&& maybe) noexcept;
+  void add(const Children& content) noexcept;
+  void add(Children&& content) noexcept;
+  void spillText() noexcept;
   void swap(Node& other) noexcept;
 
   NodeKind kind_ = NodeKind::Empty;
@@ -202,14 +204,14 @@ class Node {
 };
 
 // Elements by tag. Each accepts children directly: span("Hello"), div(a, b).
-Node el(std::string_view tag);
+Node el(std::string_view tag) noexcept;
 #define MV_UI_TAGS(X)                                                                                     \
   X(div) X(span) X(p) X(a) X(button) X(input) X(textarea) X(select) X(option) X(label) X(img) X(h1) X(h2) \
   X(h3) X(ul) X(ol) X(li) X(table) X(thead) X(tbody) X(tr) X(th) X(td) X(form) X(strong) X(small)         \
   X(style) X(svg) X(path) X(circle) X(line) X(polyline) X(rect)
 // Out of line, each with its atom looked up once: a call site passes nothing.
 #define MV_UI_TAG(name)                             \
-  Node name();                                      \
+  Node name() noexcept;                                      \
   template <class... C>                             \
   Node name(C&&... children) {                      \
     return name()(std::forward<C>(children)...);    \
@@ -251,9 +253,9 @@ Children content(C&&... items) {
   return Children::of(std::move(holder));
 }
 
-inline Node text(std::string t) { return Node::text(std::move(t)); }
+inline Node text(std::string t) noexcept { return Node::text(std::move(t)); }
 // Renders nothing; keeps its place among siblings.
-inline Node nothing() { return Node(); }
+inline Node nothing() noexcept { return Node(); }
 
 // One node per item: each(items, [](const Item& i) { return li(i.name).key(i.id); }).
 template <class Range, class F>
