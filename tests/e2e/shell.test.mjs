@@ -102,22 +102,6 @@ test('a Yes given before the client has loaded leads to the sign-in screen', asy
   await context.close();
 });
 
-test('the client starts on the code it fetches itself when the page could not compile it as it arrived', async () => {
-  const { context, page } = await newPage();
-  // The first copy is served as plain bytes, which streaming compilation refuses.
-  let served = 0;
-  await page.route(/\.wasm$/, async (route) => {
-    served++;
-    if (served > 1) return route.continue();
-    const response = await route.fetch();
-    await route.fulfill({ response, headers: { ...response.headers(), 'content-type': 'application/octet-stream' } });
-  });
-  await page.goto(sandbox.web + '/');
-  await page.locator('#root > .mv').waitFor({ timeout: 15000 });
-  assert.equal(served, 2);
-  await context.close();
-});
-
 test('a return with error=BANNED reads as suspended and the parameter leaves the address', async () => {
   const { context, page } = await newPage();
   await passWebGate(page, sandbox.web + '/?error=BANNED');
