@@ -187,6 +187,7 @@ std::string fillPlaceholders(std::string_view text, const TextParams& params) {
   return out;
 }
 
+std::string localize(std::string_view text) noexcept { return std::string(lookUp(text)); }
 std::string localize(std::string_view text, const TextParams& params) { return fillPlaceholders(lookUp(text), params); }
 
 std::vector<SentencePiece> localizePieces(std::string_view text, const TextParams& params) {

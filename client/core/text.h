@@ -65,7 +65,9 @@ std::vector<SentencePiece> localizePieces(std::string_view text, const TextParam
 // Text that holds characters turning the direction (a player's name or words), wrapped in an
 // isolate so that it cannot reorder what is shown around it; other text as it is.
 std::string isolated(const std::string& text);
-std::string localize(std::string_view text, const TextParams& params = {});
+// Most calls have no parameters: that form spares each call site an empty parameter list.
+std::string localize(std::string_view text) noexcept;
+std::string localize(std::string_view text, const TextParams& params);
 std::string pluralize(std::string_view singular, std::string_view plural, double count, TextParams params = {});
 
 // What errorText needs to know of a failure.

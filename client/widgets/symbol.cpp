@@ -6,7 +6,7 @@ namespace mv::widgets {
 
 std::string_view symbolName(Symbol which) { return symbols_data::kAll[static_cast<int>(which)].name; }
 
-ui::Node symbol(Symbol which, double size) {
+ui::Node symbol(Symbol which, double size) noexcept {
   const std::string px = std::to_string(static_cast<int>(size));
   ui::Node svg = ui::svg()
                      .attr("width", px)

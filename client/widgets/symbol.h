@@ -10,7 +10,7 @@
 namespace mv::widgets {
 
 // An <svg> of the symbol at size pixels; decorative, so hidden from assistive technology.
-ui::Node symbol(Symbol which, double size = 16);
+ui::Node symbol(Symbol which, double size = 16) noexcept;
 // The symbol's lucide name ("log-out").
 std::string_view symbolName(Symbol which);
 

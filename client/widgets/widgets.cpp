@@ -21,21 +21,21 @@ std::string num(double v) {
 
 }  // namespace
 
-Node Eyebrow(std::string content, const char* color) {
+Node Eyebrow(std::string content, const char* color) noexcept {
   return div(std::move(content)).cls("mv-eyebrow").style("color", color);
 }
 
-Node DisplayTitle(std::string content, double size) {
+Node DisplayTitle(std::string content, double size) noexcept {
   return div(std::move(content)).cls("mv-title").style("font-size", size).role("heading").attr("aria-level", "2");
 }
 
-Node panelBox(PanelOpts opts) {
+Node panelBox(PanelOpts opts) noexcept {
   return div().cls(opts.fill ? "mv-panel mv-fill" : "mv-panel").style("padding", opts.list ? 0 : opts.padding);
 }
 
-Node panelHeaderBox() { return div().cls("mv-panel-head"); }
+Node panelHeaderBox() noexcept { return div().cls("mv-panel-head"); }
 
-Node Button(ButtonOpts o) {
+Node Button(ButtonOpts o) noexcept {
   static const char* kinds[] = {"mv-ghost", "mv-primary", "mv-danger", "mv-quiet"};
   std::string cls = std::string("mv-btn ") + kinds[static_cast<int>(o.kind)] +
                     (o.size == ButtonSize::Sm ? " mv-sm" : " mv-md") + (o.fullWidth ? " mv-full" : "");
@@ -56,17 +56,17 @@ Node Button(ButtonOpts o) {
                       o.label.empty() ? std::optional<Node>() : std::optional<Node>(span(std::move(o.label))));
 }
 
-Node Tag(std::string content, const char* color, const char* background) {
+Node Tag(std::string content, const char* color, const char* background) noexcept {
   Node t = span(std::move(content)).cls("mv-tag").style("color", color);
   if (!background) return t;
   return std::move(t).cls("mv-filled").style("background", background);
 }
 
-Node StatusDot(const char* color, bool pulse) {
+Node StatusDot(const char* color, bool pulse) noexcept {
   return span().cls(pulse ? "mv-dot mv-pulse" : "mv-dot").style("background", color).attr("aria-hidden", "true");
 }
 
-Node TierBadge(const std::optional<std::string>& tier, double size) {
+Node TierBadge(const std::optional<std::string>& tier, double size) noexcept {
   bool has = tier && !tier->empty();
   return span(has ? *tier : std::string("—"))
       .cls("mv-tier")
@@ -144,25 +144,25 @@ Node RegionPickerSingle(const std::vector<Region>& regions, const std::string& v
   }));
 }
 
-Node EmptyState(std::string eyebrow, std::string title, std::string body) {
+Node EmptyState(std::string eyebrow, std::string title, std::string body) noexcept {
   return Panel({.fill = true}, div().cls("mv-empty-head")(Eyebrow(std::move(eyebrow)), DisplayTitle(std::move(title), 20)),
                div().cls("mv-empty-body")(p(std::move(body))));
 }
 
-Node Toggle(std::string cls, bool pressed) {
+Node Toggle(std::string cls, bool pressed) noexcept {
   return button()
       .type("button")
       .cls(pressed ? cls + " mv-on" : cls)
       .attr("aria-pressed", std::string(pressed ? "true" : "false"));
 }
 
-Node LoadingLine(std::string cls) { return div(localize("Loading…")).cls(std::move(cls)).role("status"); }
+Node LoadingLine(std::string cls) noexcept { return div(localize("Loading…")).cls(std::move(cls)).role("status"); }
 
-Node LoadingPanel() { return Panel({}, LoadingLine()); }
+Node LoadingPanel() noexcept { return Panel({}, LoadingLine()); }
 
-Node EmptyLine(std::string content) { return div(std::move(content)).cls("mv-empty-line"); }
+Node EmptyLine(std::string content) noexcept { return div(std::move(content)).cls("mv-empty-line"); }
 
-Node Spacer() { return div().cls("mv-spacer"); }
+Node Spacer() noexcept { return div().cls("mv-spacer"); }
 
 Node TextInput() { return input().cls("mv-input").type("text"); }
 Node TextArea() { return textarea().cls("mv-input"); }

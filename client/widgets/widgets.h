@@ -19,9 +19,9 @@
 namespace mv::widgets {
 
 // A small upper-case label above a block.
-ui::Node Eyebrow(std::string text, const char* color = palette::muted);
+ui::Node Eyebrow(std::string text, const char* color = palette::muted) noexcept;
 // A heading in the display face.
-ui::Node DisplayTitle(std::string text, double size = 22);
+ui::Node DisplayTitle(std::string text, double size = 22) noexcept;
 
 struct PanelOpts {
   double padding = 16;
@@ -29,14 +29,14 @@ struct PanelOpts {
   bool list = false;
   bool fill = false;  // grows to fill a column
 };
-ui::Node panelBox(PanelOpts opts);
+ui::Node panelBox(PanelOpts opts) noexcept;
 // Children are anything an element takes: nodes, texts, lists, optional nodes.
 template <class... C>
 ui::Node Panel(PanelOpts opts, C&&... children) {
   return panelBox(opts)(std::forward<C>(children)...);
 }
 // The header strip of a list panel: a line border beneath it.
-ui::Node panelHeaderBox();
+ui::Node panelHeaderBox() noexcept;
 template <class... C>
 ui::Node PanelHeader(C&&... children) {
   return panelHeaderBox()(std::forward<C>(children)...);
@@ -55,12 +55,12 @@ struct ButtonOpts {
   bool fullWidth = false;
   mv::Function<void()> onClick;
 };
-ui::Node Button(ButtonOpts opts);
+ui::Node Button(ButtonOpts opts) noexcept;
 
 // A mono upper-case tag; with a background the border is invisible.
-ui::Node Tag(std::string text, const char* color = palette::muted, const char* background = nullptr);
-ui::Node StatusDot(const char* color = palette::accent, bool pulse = false);
-ui::Node TierBadge(const std::optional<std::string>& tier, double size = 12);
+ui::Node Tag(std::string text, const char* color = palette::muted, const char* background = nullptr) noexcept;
+ui::Node StatusDot(const char* color = palette::accent, bool pulse = false) noexcept;
+ui::Node TierBadge(const std::optional<std::string>& tier, double size = 12) noexcept;
 ui::Node RankOrPlacements(const std::optional<std::string>& tier, std::optional<int64_t> placementsRemaining,
                           double size = 12);
 
@@ -95,24 +95,24 @@ ui::Node RegionPickerSingle(const std::vector<Region>& regions, const std::strin
                             mv::Function<void(std::string)> onChange);
 
 // A panel for a situation with nothing to show.
-ui::Node EmptyState(std::string eyebrow, std::string title, std::string body);
+ui::Node EmptyState(std::string eyebrow, std::string title, std::string body) noexcept;
 // A button that stays pressed or not (aria-pressed), with the class given and " mv-on" while
 // pressed; its content and click are the caller's: Toggle("mv-chip", on).onClick(f)(label).
-ui::Node Toggle(std::string cls, bool pressed);
+ui::Node Toggle(std::string cls, bool pressed) noexcept;
 
 // The small "Loading…" line for a part of a screen that is still loading, where LoadingPanel's
 // whole panel would be too much.
-ui::Node LoadingLine(std::string cls = "mv-loading");
+ui::Node LoadingLine(std::string cls = "mv-loading") noexcept;
 
 // "Loading…" in a panel, until a list's first load has ended.
-ui::Node LoadingPanel();
+ui::Node LoadingPanel() noexcept;
 // The one centred dim line of an empty list.
-ui::Node EmptyLine(std::string text);
+ui::Node EmptyLine(std::string text) noexcept;
 
 // Layout in place of inline flex strings: a spacer that takes a row's free room, and the classes
 // `mv-row` (a centred row, 8px apart) and `mv-col` (a column, 4px apart) with `mv-grow` for a
 // part that takes the free room and may shrink; an area adds its own class where a gap differs.
-ui::Node Spacer();
+ui::Node Spacer() noexcept;
 
 // The text-input look; the caller adds value, handlers and its label.
 ui::Node TextInput();
