@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A GoogleTest program under Wine, started once for all its cases: each start of Wine costs
-# seconds, one per case added up to most of the Windows tests' time. The program writes its
-# results as XML; this prints one line per case ("ok", "skipped" or "FAILED" and the case's
-# name) after the program's own output and keeps them in <results>/<name>.cases, where
-# ctest_count.sh counts each case as a test of its own. A program that leaves no results
-# (a crash, a hang past the limit) or ends badly after passing counts as a failure.
-# Exits non-zero when anything failed.
+# A GoogleTest program under Wine, started once for all its cases: a start of Wine costs from a
+# tenth of a second to seconds on a loaded machine, and listing the cases first cost one more.
+# The program writes its results as XML; this keeps one line per case ("ok", "skipped" or
+# "FAILED" and the case's name) in <results>/<name>.cases, where ctest_count.sh counts each
+# case as a test of its own, and prints the failed and skipped ones after the program's own
+# output. A program that leaves no results (a crash, a hang past the limit) or ends badly after
+# passing counts as a failure. Exits non-zero when anything failed.
 # Usage: gtest_wine.sh <results dir> <name> <case prefix> <seconds> <command...>
 # The command runs a Windows program (wine-run.sh <prefix> <program.exe>); its XML path is
 # given on drive Z:, the build machine's root under Wine.
@@ -68,6 +68,7 @@ elif [ "$status" != 0 ] && ! grep -q '^FAILED ' "$cases"; then
 fi
 [ -n "$why" ] && echo "FAILED $name: $why" >>"$cases"
 
-echo "--- $name, by case:"
-cat "$cases"
-! grep -q '^FAILED ' "$cases"
+failed=$(grep -c '^FAILED ' "$cases")
+echo "--- $name: $(grep -cE '^(ok|skipped) ' "$cases") cases passed, $failed failed"
+grep -E '^(FAILED|skipped) ' "$cases"
+[ "$failed" = 0 ]
