@@ -21,7 +21,7 @@ wait_for() {  # wait_for <seconds> <command...>: polls every 0.2 s until the com
 no_runtime="Marvolt needs the Microsoft Edge WebView2 Runtime"
 at_dialog() {  # at_dialog <pid> <its stderr file>
   local end=$((SECONDS + 60))
-  until grep -q "$no_runtime" "$2"; do
+  until grep -qs "$no_runtime" "$2"; do
     kill -0 "$1" 2>/dev/null && ((SECONDS < end)) || return 1
     sleep 0.2
   done
