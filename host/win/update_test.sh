@@ -28,6 +28,8 @@ cp "$setup" "$releases/$tampered"
 size=$(stat -c %s "$setup")
 printf '\x00' | dd of="$releases/$tampered" bs=1 seek=$((size / 2)) conv=notrunc status=none
 
+# Made first: the service's own redirections may open them after the first look for its port.
+: >"$work/service.out"; : >"$work/service.err"
 "$service" --port 0 --release-dir "$releases" --no-bots --quiet >"$work/service.out" 2>"$work/service.err" &
 service_pid=$!
 port=
