@@ -109,19 +109,6 @@ class BrowserTime : public Clock, public Timers {
     if (frames.empty()) mv_request_frame();
     frames.push_back(std::move(fn));
   }
-  void runFrames() {
-    auto due = std::exchange(frames, {});
-    for (auto& f : due) f();
-  }
-  // After a message, a reply or a timer from outside: what it changed is drawn now, so the next
-  // frame only paints it rather than rendering it first. Once between two frames: the rest of
-  // a burst waits for the frame and is drawn together.
-  void drawEarly() {
-    if (drewEarly || frames.empty()) return;
-    drewEarly = true;
-    runFrames();
-  }
-  bool drewEarly = false;
 
   struct Timer {
     bool repeat;
@@ -404,13 +391,12 @@ EMSCRIPTEN_KEEPALIVE void mv_timer_fired(int id) {
   auto fn = it->second.fn;
   if (!it->second.repeat) timers.erase(it);
   fn();
-  gImpl->time.drawEarly();
 }
 
 EMSCRIPTEN_KEEPALIVE void mv_frame() {
   if (!gImpl) return;
-  gImpl->time.drewEarly = false;
-  gImpl->time.runFrames();
+  auto frames = std::exchange(gImpl->time.frames, {});
+  for (auto& f : frames) f();
 }
 
 EMSCRIPTEN_KEEPALIVE void mv_http_done(int id, int status, char* statusText, char* body, char* failure) {
@@ -422,7 +408,6 @@ EMSCRIPTEN_KEEPALIVE void mv_http_done(int id, int status, char* statusText, cha
     p->reject({f});
   else
     p->resolve({status, st, b});
-  if (gImpl) gImpl->time.drawEarly();
 }
 
 // kind: 0 open, 1 message, 2 close, 3 error
@@ -438,7 +423,6 @@ EMSCRIPTEN_KEEPALIVE void mv_ws_event(int id, int kind, int code, char* text) {
   if (kind == 1 && handlers.onMessage) handlers.onMessage(t);
   if (kind == 2 && handlers.onClose) handlers.onClose(code, t);
   if (kind == 3 && handlers.onError) handlers.onError();
-  if (gImpl) gImpl->time.drawEarly();
 }
 
 EMSCRIPTEN_KEEPALIVE void mv_host_done(int id, int ok, char* text) {
