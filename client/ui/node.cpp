@@ -148,18 +148,20 @@ Node&& Node::attr(std::string_view name, bool on) && noexcept {
 
 Node&& Node::cls(std::string classes) && noexcept {
   if (cls_.empty())
-    cls_ = std::move(classes);
+    cls_ = std::move(classes);  // the common case: the one class list this node gets
   else
-    (cls_ += ' ') += classes;
+    appendClasses(classes);
   return std::move(*this);
 }
 
 Node&& Node::cls(const char* classes) && noexcept {
-  if (cls_.empty())
-    cls_ = classes;
-  else
-    (cls_ += ' ') += classes;
+  appendClasses(classes);
   return std::move(*this);
+}
+
+void Node::appendClasses(std::string_view classes) noexcept {
+  if (!cls_.empty()) cls_ += ' ';
+  cls_ += classes;
 }
 
 Node&& Node::style(std::string_view property, std::string_view value) && noexcept {

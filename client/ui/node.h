@@ -179,6 +179,7 @@ class Node {
   void add(std::optional<Node>&& maybe) noexcept;
   void add(const Children& content) noexcept;
   void add(Children&& content) noexcept;
+  void appendClasses(std::string_view classes) noexcept;  // after a space when there are some already
   void spillText() noexcept;
   void swap(Node& other) noexcept;
 
