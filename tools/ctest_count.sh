@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A CTest run's counts from its output on stdin, as "<passed> <failed>"; nothing when the output
-# has no summary (CTest did not run). With the folder where gtest_wine.sh keeps its case lists,
+# has no summary (CTest did not run). With the folder where host/win/gtest_wine.sh keeps its case lists,
 # a test of this run that left one counts as its cases in place of one test; when CTest saw it
 # fail (a timeout before the list was written included) it counts at least one failure.
 # Usage: ctest_count.sh [cases dir] < ctest output

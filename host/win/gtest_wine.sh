@@ -2,7 +2,7 @@
 # A GoogleTest program under Wine, started once for all its cases: a start of Wine costs from a
 # tenth of a second to seconds on a loaded machine, and listing the cases first cost one more.
 # The program writes its results as XML; this keeps one line per case ("ok", "skipped" or
-# "FAILED" and the case's name) in <results>/<name>.cases, where ctest_count.sh counts each
+# "FAILED" and the case's name) in <results>/<name>.cases, where tools/ctest_count.sh counts each
 # case as a test of its own, and prints the failed and skipped ones after the program's own
 # output. A program that leaves no results (a crash, a hang past the limit) or ends badly after
 # passing counts as a failure. Exits non-zero when anything failed.

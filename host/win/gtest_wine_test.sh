@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The per-case count of the Windows tests, without Wine: gtest_wine.sh runs a stand-in for a
 # GoogleTest program (its output and XML as GoogleTest writes them) that passes, fails a case,
-# crashes without results, hangs, or ends badly after passing; ctest_count.sh then counts a
+# crashes without results, hangs, or ends badly after passing; tools/ctest_count.sh then counts a
 # CTest run of those beside two plain tests.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+count=$here/../../tools/ctest_count.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fails=0
@@ -105,8 +106,8 @@ cat >"$work/ctest.out" <<'EOF'
 EOF
 # Passed: pass 2, fail 1, bad-exit 2, script 1, late 2. Failed: fail 1, crash 1, hang 1, bad-exit 1,
 # broken-script 1, killed 1, late 1.
-expect "per-case count of a run" "$("$here/ctest_count.sh" "$cases" <"$work/ctest.out")" "8 7"
-expect "per-test count without case lists" "$("$here/ctest_count.sh" <"$work/ctest.out")" "2 7"
-expect "no summary: no count" "$(printf 'Could not find executable\n' | "$here/ctest_count.sh" "$cases")" ""
+expect "per-case count of a run" "$("$count" "$cases" <"$work/ctest.out")" "8 7"
+expect "per-test count without case lists" "$("$count" <"$work/ctest.out")" "2 7"
+expect "no summary: no count" "$(printf 'Could not find executable\n' | "$count" "$cases")" ""
 
 [ "$fails" = 0 ]
