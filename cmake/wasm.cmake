@@ -16,5 +16,8 @@ set(MV_WASM_EH -fwasm-exceptions)
 set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)  # -Oz below decides
 # No run-time type information: nothing asks a type its name or casts across a hierarchy, and
 # every std::function's target would otherwise carry its mangled name in the data section.
-add_compile_options(${MV_WASM_EH} -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
-add_link_options(${MV_WASM_EH} -Oz)
+# Link-time optimisation: the screens call across files all the time (builders, records, the
+# runtime), and only the link sees all of them at once: about a twentieth smaller and a little
+# faster, for some 15 s more per relink.
+add_compile_options(${MV_WASM_EH} -Oz -flto $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+add_link_options(${MV_WASM_EH} -Oz -flto)
