@@ -11,7 +11,7 @@ namespace {
 [[gnu::noinline]] int descend(volatile int* depth) {
   volatile char frame[256];
   frame[*depth % 256] = 1;
-  ++*depth;
+  *depth = *depth + 1;
   return descend(depth) + frame[0];
 }
 

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/json_read.h"
+
 // The page side, in library_marvolt.js.
 extern "C" {
 int mv_dom_init(const char* id);
@@ -431,8 +433,7 @@ EMSCRIPTEN_KEEPALIVE void mv_host_done(int id, int ok, char* text) {
   auto p = gImpl->bridge->pending.take(id);
   if (!p) return;
   if (!ok) return p->reject(t);
-  auto j = mv::Json::parse(t, nullptr, false);
-  p->resolve(j.is_discarded() ? mv::Json() : j);
+  p->resolve(mv::json::parseOrNull(t));
 }
 
 EMSCRIPTEN_KEEPALIVE void mv_host_event(char* event, char* payload) {
@@ -440,9 +441,9 @@ EMSCRIPTEN_KEEPALIVE void mv_host_event(char* event, char* payload) {
   if (!gImpl || !gImpl->bridge) return;
   auto it = gImpl->bridge->listeners.find(e);
   if (it == gImpl->bridge->listeners.end()) return;
-  auto j = mv::Json::parse(pl, nullptr, false);
+  const mv::Json j = mv::json::parseOrNull(pl);
   auto list = it->second.list;
-  for (auto& l : list) (*l)(j.is_discarded() ? mv::Json() : j);
+  for (auto& l : list) (*l)(j);
 }
 
 EMSCRIPTEN_KEEPALIVE void mv_visibility(int visible) {
