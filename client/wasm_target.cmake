@@ -19,8 +19,10 @@ set(MV_WASM_LINK_FLAGS
 add_executable(marvolt ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(marvolt PRIVATE mv_browser)
 # The function names stay out of the shipped file, in marvolt.js.symbols beside it, for the size
-# measurement's listing of the largest functions.
-target_link_options(marvolt PRIVATE ${MV_WASM_LINK_FLAGS} -sEXPORT_NAME=MarvoltClient -sINCOMING_MODULE_JS_API=[] -sDYNAMIC_EXECUTION=0
+# measurement's listing of the largest functions. The page hands the module no options (start.js
+# calls it bare), so the loader reads none, and it never evaluates code from text.
+target_link_options(marvolt PRIVATE ${MV_WASM_LINK_FLAGS} -sEXPORT_NAME=MarvoltClient
+  -sINCOMING_MODULE_JS_API=[] -sDYNAMIC_EXECUTION=0
   --extern-post-js ${MV_BROWSER_DIR}/start.js --emit-symbol-map)
 set_target_properties(marvolt PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${MV_BROWSER_DIR}/library_marvolt.js;${MV_BROWSER_DIR}/start.js")
