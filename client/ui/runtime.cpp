@@ -955,29 +955,23 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
   const size_t mask = capacity - 1;
   keySlots_.assign(capacity, KeySlot{});
   const std::hash<std::string_view> hash;
+  // The slot holding id, or the free one where it would go (the table is never full).
+  auto slotOf = [&](std::string_view id, uint32_t h) -> KeySlot& {
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      KeySlot& slot = keySlots_[at];
+      if (slot.index < 0 || (slot.hash == h && newIds[static_cast<size_t>(slot.index)] == id)) return slot;
+    }
+  };
   for (size_t j = ns; j < ne; ++j) {
     const std::string_view id = newIds[j];
     const auto h = static_cast<uint32_t>(hash(id));
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
-      KeySlot& slot = keySlots_[at];
-      if (slot.index < 0) {
-        slot = {h, static_cast<int32_t>(j)};
-        break;
-      }
-      if (slot.hash == h && newIds[static_cast<size_t>(slot.index)] == id) {
-        reportDuplicateKey(neu[j].key_);
-        break;
-      }
-    }
+    KeySlot& slot = slotOf(id, h);
+    if (slot.index >= 0)
+      reportDuplicateKey(neu[j].key_);
+    else
+      slot = {h, static_cast<int32_t>(j)};
   }
-  auto newIndexOf = [&](std::string_view id) -> int {
-    const auto h = static_cast<uint32_t>(hash(id));
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
-      const KeySlot& slot = keySlots_[at];
-      if (slot.index < 0) return -1;
-      if (slot.hash == h && newIds[static_cast<size_t>(slot.index)] == id) return slot.index;
-    }
-  };
+  auto newIndexOf = [&](std::string_view id) -> int { return slotOf(id, static_cast<uint32_t>(hash(id))).index; };
   std::vector<int> source(ne - ns, -1);  // for each new node in the middle: its old index
   std::vector<int> target(oe - os, -1);  // for each old node in the middle: its new index
   size_t matched = 0;
