@@ -177,7 +177,7 @@ Node tabRail(const FrameView& v) {
                        .key(std::string(session::tabKey(t.tab)))
                        .type("button")
                        .cls(on ? "mv-app-tab mv-on" : "mv-app-tab")
-                       .attr("aria-current", std::string(on ? "page" : "false"))
+                       .attr("aria-current", on ? "page" : "false")
                        .disabled(locked)
                        .onClick([&actions, tab = t.tab] { actions.chooseTab(tab); })(symbol(t.symbol, 18),
                                                                                      span(localize(t.label))));

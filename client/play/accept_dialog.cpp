@@ -87,7 +87,7 @@ Node AcceptDialog::render() {
       svg().attr("viewBox", "0 0 140 140").attr("width", "140").attr("height", "140")
           .attr("aria-hidden", "true")(
               circle().attr("cx", "70").attr("cy", "70").attr("r", "54")
-                  .attr("fill", "none").attr("stroke", std::string(palette::line)).attr("stroke-width", "6"),
+                  .attr("fill", "none").attr("stroke", palette::line).attr("stroke-width", "6"),
               circle()
                   .cls(danger ? "mv-play-accept-arc mv-play-urgent" : "mv-play-accept-arc")
                   .attr("cx", "70").attr("cy", "70").attr("r", "54")

@@ -46,11 +46,11 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
     const double x = double(bars.size()) * (kBar + kGap);
     bars.push_back(rect()
                        .attr("x", std::to_string(int(x)))
-                       .attr("y", std::string(win ? "2" : "14"))
+                       .attr("y", win ? "2" : "14")
                        .attr("width", std::to_string(int(kBar)))
                        .attr("height", "10")
                        .attr("rx", "1.5")
-                       .attr("fill", std::string(win ? palette::ok : palette::danger)));
+                       .attr("fill", win ? palette::ok : palette::danger));
   }
   const double width = double(bars.size()) * (kBar + kGap) - kGap;
   const std::string summary = localize("Recent form: {wins} won, {losses} lost; {streak}",
@@ -67,7 +67,7 @@ std::optional<Node> recentForm(const std::vector<HistoryRow>& rows) {
                   .attr("x2", std::to_string(int(width)))
                   .attr("y1", "13")
                   .attr("y2", "13")
-                  .attr("stroke", std::string(palette::line))
+                  .attr("stroke", palette::line)
                   .attr("stroke-width", "1"),
               std::move(bars)),
       span(streakText(*streak))

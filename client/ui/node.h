@@ -211,11 +211,11 @@ Node el(std::string_view tag) noexcept;
   X(h3) X(ul) X(ol) X(li) X(table) X(thead) X(tbody) X(tr) X(th) X(td) X(form) X(strong) X(small)         \
   X(style) X(svg) X(path) X(circle) X(line) X(polyline) X(rect)
 // Out of line, each with its atom looked up once: a call site passes nothing.
-#define MV_UI_TAG(name)                             \
-  Node name() noexcept;                                      \
-  template <class... C>                             \
-  Node name(C&&... children) {                      \
-    return name()(std::forward<C>(children)...);    \
+#define MV_UI_TAG(name)                          \
+  Node name() noexcept;                          \
+  template <class... C>                          \
+  Node name(C&&... children) {                   \
+    return name()(std::forward<C>(children)...); \
   }
 MV_UI_TAGS(MV_UI_TAG)
 #undef MV_UI_TAG

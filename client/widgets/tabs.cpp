@@ -36,8 +36,8 @@ Node Tabs::render() {
                           .ref(refs_[i])
                           .type("button")
                           .role("tab")
-                          .attr("aria-selected", std::string(on ? "true" : "false"))
-                          .attr("tabindex", std::string(on ? "0" : "-1"))
+                          .attr("aria-selected", on ? "true" : "false")
+                          .attr("tabindex", on ? "0" : "-1")
                           .cls(on ? p.tabClass + " mv-on" : p.tabClass)
                           .onClick([this, key = t.key] {
                             if (key != props().selected && props().onSelect) props().onSelect(key);

@@ -153,7 +153,7 @@ Node Toggle(std::string cls, bool pressed) noexcept {
   return button()
       .type("button")
       .cls(pressed ? cls + " mv-on" : cls)
-      .attr("aria-pressed", std::string(pressed ? "true" : "false"));
+      .attr("aria-pressed", pressed ? "true" : "false");
 }
 
 Node LoadingLine(std::string cls) noexcept { return div(localize("Loading…")).cls(std::move(cls)).role("status"); }
