@@ -17,15 +17,11 @@ wait_for() {  # wait_for <seconds> <command...>: polls every 0.2 s until the com
   until "$@"; do ((SECONDS < end)) || return 1; sleep 0.2; done
 }
 # Without a runtime the program writes its message to stderr after it has taken its instance
-# lock and just before its dialog: waits (up to a minute) for that, false if it ended first.
+# lock and just before its dialog: at_dialog <pid> <its stderr file> waits (up to a minute) for
+# that, false if the program ended first.
 no_runtime="Marvolt needs the Microsoft Edge WebView2 Runtime"
-at_dialog() {  # at_dialog <pid> <its stderr file>
-  local end=$((SECONDS + 60))
-  until grep -qs "$no_runtime" "$2"; do
-    kill -0 "$1" 2>/dev/null && ((SECONDS < end)) || return 1
-    sleep 0.2
-  done
-}
+said_or_ended() { grep -qs "$no_runtime" "$2" || ! kill -0 "$1" 2>/dev/null; }
+at_dialog() { wait_for 60 said_or_ended "$@" && grep -qs "$no_runtime" "$2"; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 
 # --version and --help answer on the console and exit 0.
