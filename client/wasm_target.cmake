@@ -27,7 +27,8 @@ target_link_options(marvolt PRIVATE ${MV_WASM_LINK_FLAGS} -sEXPORT_NAME=MarvoltC
 set_target_properties(marvolt PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${MV_BROWSER_DIR}/library_marvolt.js;${MV_BROWSER_DIR}/start.js")
 # The loader as served: the toolchain's glue keeps its long local names; esbuild (an npm package
-# of the build, like the symbols') renames and packs them, a fifth off the loader's Brotli size.
+# of the build, as lucide-static is for the symbols) renames and packs them, a fifth off the
+# loader's Brotli size.
 add_custom_command(TARGET marvolt POST_BUILD
   COMMAND ${CMAKE_SOURCE_DIR}/node_modules/.bin/esbuild $<TARGET_FILE:marvolt> --minify --format=esm
           --target=es2020 --log-level=warning --allow-overwrite --outfile=$<TARGET_FILE:marvolt>
