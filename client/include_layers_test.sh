@@ -29,7 +29,7 @@ clean_tree() {
   printf '#pragma once\n#include "platform/ports.h"\n' >"$t/ui/node.h"
   printf '#pragma once\n#include "net/bus.h"\n#include "platform/fake/fake_platform.h"\n' >"$t/ui/testing/screen.h"
   printf '#pragma once\n#include "core/json_read.h"\n' >"$t/net/api_client.h"
-  printf '#pragma once\n#include "platform/ports.h"\n#include <nlohmann/json.hpp>\n' >"$t/core/records.h"
+  printf '#pragma once\n#include "platform/ports.h"\n#include <optional>\n' >"$t/core/records.h"
   printf '#pragma once\n#include <string>\n' >"$t/platform/ports.h"
   printf '#include "ui/node.h"\n#include "platform/ports.h"\n' >"$t/platform/browser/browser_platform.cpp"
   printf 'not a source: "app/app_root.h"\n' >"$t/README.md"

@@ -1,15 +1,5 @@
 # Settings of the WebAssembly build (Emscripten toolchain).
 
-# Header-only libraries come in through a build-local folder; the system's /usr/include
-# never joins this build's include path.
-set(MV_WASM_INCLUDE ${CMAKE_BINARY_DIR}/wasm-include)
-if(NOT EXISTS ${MV_WASM_INCLUDE}/nlohmann/json.hpp)
-  file(COPY /usr/include/nlohmann DESTINATION ${MV_WASM_INCLUDE})
-endif()
-add_library(nlohmann_json_wasm INTERFACE)
-target_include_directories(nlohmann_json_wasm SYSTEM INTERFACE ${MV_WASM_INCLUDE})
-add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_wasm)
-
 # Native WebAssembly exceptions: a throw in a render reaches the root's error screen, and
 # unlike the JS-emulated form no call pays for an invoke trampoline through JavaScript.
 set(MV_WASM_EH -fwasm-exceptions)

@@ -1,7 +1,6 @@
 #include "app/app_root.h"
 
 #include <algorithm>
-#include <random>
 
 #include "app/error_screen.h"
 #include "app/kept_match.h"
@@ -324,8 +323,7 @@ void AppRoot::setParty(const Json& party, PartySource source) {
 }
 
 void AppRoot::notify(std::string text) {
-  static std::mt19937 random{std::random_device{}()};
-  double id = double(platform().clock.nowMs()) + std::uniform_real_distribution<double>(0, 1)(random);
+  uint64_t id = ++toastsShown_;
   state_.toasts.push_back({id, std::move(text)});
   life().after(kToastMs, [this, id] {
     std::erase_if(state_.toasts, [id](const session::Toast& t) { return t.id == id; });

@@ -93,6 +93,7 @@ class AppRoot : public ui::Widget<AppRootProps> {
   std::optional<mv::TimerId> inviteWatch_;
   std::optional<mv::TimerId> connectionTick_;
   bool everConnected_ = false;
+  uint64_t toastsShown_ = 0;
 };
 
 }  // namespace mv::app

@@ -194,9 +194,7 @@ Node toastStack(const std::vector<session::Toast>& toasts) {
       .role("status")
       .attr("aria-live", "polite")
       .style("z-index", std::to_string(layer::toasts))(each(toasts, [](const session::Toast& t) {
-        char key[40];
-        std::snprintf(key, sizeof key, "%.6f", t.id);
-        return div().key(std::string(key)).cls("mv-app-toast mv-rise")(symbol(Symbol::Bell, 13), span(t.text));
+        return div().key(std::to_string(t.id)).cls("mv-app-toast mv-rise")(symbol(Symbol::Bell, 13), span(t.text));
       }));
 }
 

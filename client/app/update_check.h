@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "platform/function.h"
 #include "platform/ports.h"
@@ -18,7 +18,7 @@ namespace mv::app {
 struct UpdateHandle {
   std::string version;
   std::optional<std::string> notes, date;
-  nlohmann::json rid;  // names the update for the install call
+  mv::Json rid;  // names the update for the install call
   bool operator==(const UpdateHandle&) const = default;
 };
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <set>
 
 #include "core/json_read.h"
 #include "core/strings.h"
+#include "platform/number_text.h"
 
 namespace mv {
 
-using Json = nlohmann::json;
+using Json = mv::Json;
 
 GameConfig defaultGameConfig() {
   GameConfig c;
@@ -56,7 +56,7 @@ std::optional<double> readNumber(const std::string& text) {
     if (exponent == 0) return std::nullopt;
   }
   if (i != n) return std::nullopt;
-  double d = std::strtod(text.c_str(), nullptr);
+  double d = numberValue(text);
   if (!std::isfinite(d)) return std::nullopt;
   return d;
 }

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 namespace mv::json {
-
-using Json = nlohmann::json;
 
 // The member, or null when j is not an object or has no such member.
 inline const Json& field(const Json& j, const char* key) {
@@ -73,47 +71,7 @@ inline std::optional<bool> boolean(const Json& j, const char* key) {
   return v.get<bool>();
 }
 
-// JSON text of any value; invalid UTF-8 in strings is replaced instead of throwing.
-inline std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// Deeper than any message of the protocol nests; a deeper text is refused as malformed, so no
-// later walk over what was read (copy, dump, compare) can run out of stack.
-inline constexpr int kMaxDepth = 64;
-
-namespace detail {
-// The library's tree builder, stopped at the first container past the depth limit. The parser
-// itself keeps its nesting on the heap; only this limit guards the recursive walks after it.
-class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
- public:
-  BoundedBuilder(Json& root, int maxDepth) : json_sax_dom_parser(root, false), maxDepth_(maxDepth) {}
-  bool start_object(std::size_t n) { return enter() && json_sax_dom_parser::start_object(n); }
-  bool start_array(std::size_t n) { return enter() && json_sax_dom_parser::start_array(n); }
-  bool end_object() { return --depth_, json_sax_dom_parser::end_object(); }
-  bool end_array() { return --depth_, json_sax_dom_parser::end_array(); }
-
- private:
-  bool enter() { return ++depth_ <= maxDepth_; }
-  int depth_ = 0;
-  int maxDepth_;
-};
-}  // namespace detail
-
-// The value of text, or nothing when it is not JSON or nests deeper than maxDepth.
-inline std::optional<Json> parse(const std::string& text, int maxDepth = kMaxDepth) {
-  Json root;
-  try {
-    detail::BoundedBuilder builder(root, maxDepth);
-    if (!Json::sax_parse(text, &builder) || builder.is_errored()) return std::nullopt;
-  } catch (...) {
-    return std::nullopt;
-  }
-  return root;
-}
-
-// Parses text, giving null for anything that is not JSON or nests too deep.
-inline Json parseOrNull(const std::string& text) {
-  auto parsed = parse(text);
-  return parsed ? std::move(*parsed) : Json();
-}
+// JSON text of any value; text that is not UTF-8 is replaced instead of throwing.
+inline std::string dump(const Json& j) { return j.dump(); }
 
 }  // namespace mv::json

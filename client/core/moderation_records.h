@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/records.h"
 
@@ -27,7 +27,7 @@ struct Dispute {
 };
 
 // The answer of `disputes`, itself the list.
-std::vector<Dispute> toDisputes(const nlohmann::json& answer);
+std::vector<Dispute> toDisputes(const mv::Json& answer);
 
 struct PlayerReport {
   std::string id, reason;
@@ -45,7 +45,7 @@ struct ReportedPlayer : RosterPlayer {
 };
 
 // The `players` list of the answer of `reports`.
-std::vector<ReportedPlayer> toReportedPlayers(const nlohmann::json& answer);
+std::vector<ReportedPlayer> toReportedPlayers(const mv::Json& answer);
 
 struct ModeratedUser : RosterPlayer {
   std::string discordId;
@@ -55,9 +55,9 @@ struct ModeratedUser : RosterPlayer {
   bool operator==(const ModeratedUser&) const = default;
 };
 
-ModeratedUser toModeratedUser(const nlohmann::json& user);
+ModeratedUser toModeratedUser(const mv::Json& user);
 // The `users` list of the answer of `findPlayers`.
-std::vector<ModeratedUser> toModeratedUsers(const nlohmann::json& answer);
+std::vector<ModeratedUser> toModeratedUsers(const mv::Json& answer);
 
 struct ModerationEntry {
   std::string id, eventType;
@@ -68,7 +68,7 @@ struct ModerationEntry {
 };
 
 // The `entries` list of the answer of `moderationHistory`.
-std::vector<ModerationEntry> toModerationEntries(const nlohmann::json& answer);
+std::vector<ModerationEntry> toModerationEntries(const mv::Json& answer);
 
 struct AuditEntry {
   std::string id, createdAt, eventType;
@@ -78,6 +78,6 @@ struct AuditEntry {
 };
 
 // The `entries` list of the answer of `auditLog`.
-std::vector<AuditEntry> toAuditEntries(const nlohmann::json& answer);
+std::vector<AuditEntry> toAuditEntries(const mv::Json& answer);
 
 }  // namespace mv

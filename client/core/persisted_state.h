@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/json_read.h"
 #include "platform/ports.h"
@@ -33,9 +33,9 @@ class PersistedState {
     if (!stored) return fallback;
     auto found = json::parse(*stored);
     if (!found) return fallback;
-    nlohmann::json& parsed = *found;
+    mv::Json& parsed = *found;
     // A list default wants a list; values of another kind read as absent.
-    if (nlohmann::json(fallback).is_array() && !parsed.is_array()) return fallback;
+    if (mv::Json(fallback).is_array() && !parsed.is_array()) return fallback;
     try {
       return parsed.get<T>();
     } catch (const std::exception&) {
@@ -44,7 +44,7 @@ class PersistedState {
   }
   void write() {
     try {
-      storage_->set(key_, json::dump(nlohmann::json(value_)));
+      storage_->set(key_, json::dump(mv::Json(value_)));
     } catch (...) {
     }
   }

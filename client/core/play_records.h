@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/match_records.h"
 
@@ -25,7 +25,7 @@ struct MatchEvent {
   bool operator==(const MatchEvent&) const = default;
 };
 
-MatchEvent toMatchEvent(const nlohmann::json& event);
+MatchEvent toMatchEvent(const mv::Json& event);
 
 // One chat line, as a channel's history lists it and "chat.message" carries it.
 struct ChatMessage {
@@ -38,6 +38,6 @@ struct ChatMessage {
 };
 
 // None when the entry is not an object.
-std::optional<ChatMessage> toChatMessage(const nlohmann::json& message);
+std::optional<ChatMessage> toChatMessage(const mv::Json& message);
 
 }  // namespace mv

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/records.h"
 
@@ -28,7 +28,7 @@ struct LadderPage {
 };
 
 // The answer of `ladder`; a missing or misshapen `rows` is an empty page.
-LadderPage toLadderPage(const nlohmann::json& answer);
+LadderPage toLadderPage(const mv::Json& answer);
 
 struct BanEntry {
   std::string key;  // the service's id, else the entry's place in the list
@@ -42,7 +42,7 @@ struct BanEntry {
 };
 
 // The `bans` list of the answer of `bans`.
-std::vector<BanEntry> toBanEntries(const nlohmann::json& answer);
+std::vector<BanEntry> toBanEntries(const mv::Json& answer);
 
 struct ProfileTeam {
   std::string id, tag, name, role;
@@ -64,12 +64,12 @@ struct PlayerProfile {
 
 // Every field that record names replaces base's, even with null or a value of the wrong shape
 // (which empties it); the fields it does not name keep base's.
-PlayerProfile toPlayerProfile(const nlohmann::json& record, PlayerProfile base = {});
+PlayerProfile toPlayerProfile(const mv::Json& record, PlayerProfile base = {});
 
 // The user's report on a player: none when the answer of `myReportOf` holds none.
-std::optional<std::string> heldReportReason(const nlohmann::json& answer);
+std::optional<std::string> heldReportReason(const mv::Json& answer);
 // The stored report that `reportPlayer` answers; a body without one still holds the text sent.
-std::string storedReportReason(const nlohmann::json& answer, const std::string& sent);
+std::string storedReportReason(const mv::Json& answer, const std::string& sent);
 
 // The id as `userId`, though the service names it `id` here.
 struct OnlinePlayer : RosterPlayer {
@@ -78,6 +78,6 @@ struct OnlinePlayer : RosterPlayer {
 };
 
 // The `players` list of the answer of `onlinePlayers`.
-std::vector<OnlinePlayer> toOnlinePlayers(const nlohmann::json& answer);
+std::vector<OnlinePlayer> toOnlinePlayers(const mv::Json& answer);
 
 }  // namespace mv

@@ -148,16 +148,17 @@ TEST(Records, MatchRecordNeedsBothRosters) {
   EXPECT_EQ(r->team1, (std::vector<RosterPlayer>{{.userId = "abc", .discordName = "a"}}));
   EXPECT_EQ(r->team2, (std::vector<RosterPlayer>{{.userId = "x"}}));
 
-  auto without = [&](const char* key, Json value) {
+  // With the member set to value, or without it when there is none.
+  auto without = [&](const char* key, std::optional<Json> value) {
     Json m = match;
-    if (value.is_discarded())
+    if (!value)
       m.erase(key);
     else
-      m[key] = value;
+      m[key] = *value;
     return toMatchRecord(m);
   };
   EXPECT_FALSE(without("team2", Json::array()));
-  EXPECT_FALSE(without("team1", Json(Json::value_t::discarded)));
+  EXPECT_FALSE(without("team1", std::nullopt));
   EXPECT_FALSE(without("team1", "not a list"));
   EXPECT_FALSE(without("team2", Json::array({"u1", 3, nullptr}))) << "a list without a player is no roster";
   EXPECT_EQ(without("team1", Json::array({7, member}))->team1.size(), 1u) << "an entry that is no player is left out";

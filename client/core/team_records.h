@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/records.h"
 
@@ -34,7 +34,7 @@ struct Team {
 };
 
 // None unless the answer is an object.
-std::optional<Team> toTeam(const nlohmann::json& team);
+std::optional<Team> toTeam(const mv::Json& team);
 
 struct MyTeamState {
   std::optional<Team> team;
@@ -46,7 +46,7 @@ struct MyTeamState {
   bool operator==(const MyTeamState&) const = default;
 };
 
-MyTeamState toMyTeamState(const nlohmann::json& answer);
+MyTeamState toMyTeamState(const mv::Json& answer);
 
 struct TeamListing {
   std::string id, tag, name, region;
@@ -57,7 +57,7 @@ struct TeamListing {
 };
 
 // The `teams` list of an answer (entries that are no object are left out).
-std::vector<TeamListing> toTeamListings(const nlohmann::json& answer);
+std::vector<TeamListing> toTeamListings(const mv::Json& answer);
 
 struct ScrimListing {
   std::string id, tag, name, region;
@@ -79,7 +79,7 @@ struct ScrimBoardState {
   bool operator==(const ScrimBoardState&) const = default;
 };
 
-ScrimBoardState toScrimBoardState(const nlohmann::json& answer);
+ScrimBoardState toScrimBoardState(const mv::Json& answer);
 
 struct LineupPlayer : RosterPlayer {
   bool isStarter = false;
@@ -95,6 +95,6 @@ struct PendingLineup {
 };
 
 // The `pendingLineup` of a scrims answer; none unless it is an object.
-std::optional<PendingLineup> toPendingLineup(const nlohmann::json& board);
+std::optional<PendingLineup> toPendingLineup(const mv::Json& board);
 
 }  // namespace mv

@@ -1,26 +1,14 @@
 #include "core/text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "core/strings.h"
+#include "platform/number_text.h"
 
 namespace mv {
 
-TextArg::TextArg(double d) {
-  if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e15) {
-    text = std::to_string(int64_t(d));
-    return;
-  }
-  char buf[40];
-  // The shortest form that reads back as the same number.
-  for (int precision = 15; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  text = buf;
-}
+TextArg::TextArg(double d) : text(numberText(d)) {}
 
 namespace {
 
@@ -219,12 +207,16 @@ std::string errorText(const std::optional<FailureInfo>& failure, std::string_vie
   return localize(fallback);
 }
 
+std::string zeroPadded(int64_t n, int width) {
+  std::string digits = std::to_string(n < 0 ? 0 - uint64_t(n) : uint64_t(n));
+  if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), '0');
+  return n < 0 ? "-" + digits : digits;
+}
+
 std::string formatClock(int64_t seconds) {
   int64_t minutes = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
   int64_t rest = std::max<int64_t>(0, seconds - minutes * 60);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%lld:%02lld", (long long)minutes, (long long)rest);
-  return buf;
+  return std::to_string(minutes) + ":" + zeroPadded(rest, 2);
 }
 
 std::string formatAgo(int64_t timeMs, int64_t nowMs) {

@@ -79,6 +79,8 @@ struct FailureInfo {
 inline constexpr std::string_view kDefaultFailureText = "That did not work";
 std::string errorText(const std::optional<FailureInfo>& failure, std::string_view fallback = kDefaultFailureText);
 
+// n in decimal with zeros in front up to width digits ("07"); a minus sign goes first.
+std::string zeroPadded(int64_t n, int width);
 // m:ss of whole seconds.
 std::string formatClock(int64_t seconds);
 // "just now", "5m ago", "3h ago", "2d ago" of a time in ms since the epoch, seen at nowMs.

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "core/persisted_state.h"
@@ -97,6 +99,7 @@ TEST(Text, PlaceholdersAreFilledOnceAndUnknownOnesKept) {
       {"{a}{a}", {{"a", 7}}, "77"},
       {"{a}", {{"a", "{b}"}, {"b", "no"}}, "{b}"},  // a replaced value is not filled again
       {"{ a } {} {a-b} {a_1}", {{"a", "x"}, {"a_1", 1.5}}, "{ a } {} {a-b} 1.5"},
+      {"{a} {b} {c}", {{"a", 0.1}, {"b", 2.0}, {"c", 1e21}}, "0.1 2 1e+21"},  // numbers as the page writes them
       {"left { open", {{"x", "y"}}, "left { open"},
       {"{untouched}", {}, "{untouched}"},
   };
@@ -175,6 +178,10 @@ TEST(Text, ClockAndRelativeTime) {
   for (auto [seconds, out] : std::vector<std::pair<int64_t, std::string>>{
            {0, "0:00"}, {65, "1:05"}, {600, "10:00"}, {3599, "59:59"}, {3600, "60:00"}})
     EXPECT_EQ(formatClock(seconds), out);
+  for (auto [n, width, out] : std::vector<std::tuple<int64_t, int, std::string>>{
+           {7, 2, "07"}, {123, 2, "123"}, {0, 4, "0000"}, {-5, 3, "-005"},
+           {INT64_MIN, 1, "-9223372036854775808"}})
+    EXPECT_EQ(zeroPadded(n, width), out) << n;
 
   const int64_t now = 1'800'000'000'000;
   const int64_t s = 1000, m = 60 * s, h = 60 * m;

@@ -54,9 +54,8 @@ std::string localDateTime(std::string_view dateTime) {
   std::time_t seconds = static_cast<std::time_t>(*at / 1000 - (*at % 1000 < 0 ? 1 : 0));
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return std::string(dateTime);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
-  return buf;
+  return zeroPadded(local.tm_year + 1900, 4) + "-" + zeroPadded(local.tm_mon + 1, 2) + "-" + zeroPadded(local.tm_mday, 2) +
+         " " + zeroPadded(local.tm_hour, 2) + ":" + zeroPadded(local.tm_min, 2);
 }
 
 std::string cutToChars(std::string_view text, size_t max) {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <random>
 
+#include <sys/random.h>
+
 #include "core/json_read.h"
 #include "net/url.h"
 #include "marvolt/identity.h"
@@ -15,7 +17,12 @@ RealtimeBus::RealtimeBus(Platform platform, std::string baseUrl, const SessionSt
                          mv::Function<double()> random)
     : platform_(platform), baseUrl_(std::move(baseUrl)), session_(session), random_(std::move(random)) {
   if (!random_) {
-    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    // Seeded from the system's entropy (the page's crypto in the browser): clients dropped by the
+    // same outage must not all come back in step. std::random_device would do the same with
+    // error-reporting machinery the client has no other use for.
+    uint32_t seed = 0;
+    if (getentropy(&seed, sizeof seed) != 0) seed = uint32_t(platform_.clock.nowMs());
+    auto engine = std::make_shared<std::mt19937>(seed);
     random_ = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
   }
 }

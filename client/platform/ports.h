@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "platform/function.h"
 #include "platform/future.h"
 
 namespace mv {
 
-using Json = nlohmann::json;
 // Undoes a subscription; calling it twice is harmless.
 using Unsubscribe = mv::Function<void()>;
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/text.h"
+#include "platform/number_text.h"
 #include "play/play_view.h"
 #include "session/root_state.h"
 #include "widgets/widgets.h"
@@ -95,7 +96,7 @@ Node AcceptDialog::render() {
                   .attr("stroke-width", "6")
                   .attr("stroke-linecap", "round")
                   .attr("transform", "rotate(-90 70 70)")
-                  .attr("stroke-dasharray", std::to_string(circumference))
+                  .attr("stroke-dasharray", numberText(circumference, 6))
                   .style("stroke-dashoffset", circumference * (1 - share))),
       div().cls("mv-play-accept-center")(
           div(std::to_string(std::max<int64_t>(0, left)))

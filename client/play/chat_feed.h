@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/play_records.h"
 #include "net/api_client.h"
@@ -36,7 +36,7 @@ class ChatFeed {
   void send(const std::string& text);
 
  private:
-  void onEvent(const nlohmann::json& event);
+  void onEvent(const mv::Json& event);
 
   RealtimeBus& bus_;
   const ApiClient& api_;

@@ -21,9 +21,7 @@ std::string chatTime(const std::string& ts) {
   std::time_t secs = static_cast<std::time_t>(*ms / 1000);
   std::tm tm{};
   localtime_r(&secs, &tm);
-  char out[8];
-  std::snprintf(out, sizeof out, "%02d:%02d", tm.tm_hour, tm.tm_min);
-  return out;
+  return zeroPadded(tm.tm_hour, 2) + ":" + zeroPadded(tm.tm_min, 2);
 }
 
 void MessageList::onMount() { runtime().scrollToEnd(list_); }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/game_config.h"
 #include "core/records.h"
@@ -19,7 +19,7 @@
 
 namespace mv::session {
 
-using Json = nlohmann::json;
+using Json = mv::Json;
 
 enum class Tab { Play, Scrims, Teams, Ladder, Bans, Profile, Manage };
 std::string_view tabKey(Tab tab);
@@ -50,7 +50,7 @@ struct PartyInvite {
 std::optional<PartyInvite> toPartyInvite(const Json& invite);
 
 struct Toast {
-  double id = 0;
+  uint64_t id = 0;  // numbered as shown, so each goes after its own time
   std::string text;
   bool operator==(const Toast&) const = default;
 };

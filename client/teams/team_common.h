@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "net/api_client.h"
 #include "platform/function.h"
@@ -18,7 +18,7 @@
 
 namespace mv::teams {
 
-using Json = nlohmann::json;
+using Json = mv::Json;
 using Call = mv::Function<ApiClient::Answer()>;
 
 // Both answers once both have come, or the first failure.

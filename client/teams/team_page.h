@@ -3,7 +3,7 @@
 // with what the user's role may do to each member, and the applications.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "core/team_records.h"
 #include "platform/function.h"
@@ -18,7 +18,7 @@ struct TeamPageProps {
   bool busy = false;
   RunAction run;
   mv::Function<void()> onRefresh;
-  mv::Function<void(const nlohmann::json& player)> onView;
+  mv::Function<void(const mv::Json& player)> onView;
   bool operator==(const TeamPageProps& o) const {
     return state == o.state && playerId == o.playerId && busy == o.busy;
   }

@@ -50,7 +50,7 @@ Call ClientHarness::callOf(const HttpRequest& r) const {
   Call c{r.method, r.url, nullptr};
   std::string_view base = kBaseUrl;
   if (c.path.starts_with(base)) c.path.erase(0, base.size());
-  if (r.body && !r.body->empty()) c.body = Json::parse(*r.body, nullptr, false);
+  if (r.body && !r.body->empty()) c.body = json::parseOrNull(*r.body);
   return c;
 }
 
@@ -116,7 +116,7 @@ std::vector<Json> ClientHarness::sentMessages() {
   std::vector<Json> out;
   if (screen.fakes.sockets.count() == 0) return out;
   for (const auto& text : screen.fakes.sockets.last().sent) {
-    Json j = Json::parse(text, nullptr, false);
+    Json j = json::parseOrNull(text);
     if (j.is_object() && j.value("type", "") != "heartbeat") out.push_back(j);
   }
   return out;

@@ -20,14 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
 
 #include "session/root_state.h"
 #include "ui/testing/screen.h"
 
 namespace mv::testing {
 
-using Json = nlohmann::json;
+using Json = mv::Json;
 
 // One call to the service.
 struct Call {

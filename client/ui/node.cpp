@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/number_text.h"
 #include "ui/component.h"
 
 namespace ui {
@@ -192,12 +192,7 @@ bool unitless(std::string_view property) {
 Node&& Node::style(std::string_view property, double number) && noexcept {
   if (!std::isfinite(number)) return std::move(*this);  // no declaration rather than an invalid one
   const char* unit = unitless(property) ? "" : "px";
-  char buf[40];
-  if (number == std::floor(number) && std::fabs(number) < 1e15)
-    std::snprintf(buf, sizeof buf, "%lld%s", static_cast<long long>(number), unit);
-  else
-    std::snprintf(buf, sizeof buf, "%g%s", number, unit);
-  return std::move(*this).style(property, std::string_view(buf));
+  return std::move(*this).style(property, mv::numberText(number, 6) + unit);
 }
 
 Node&& Node::css(std::string_view declarations) && noexcept {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "core/text.h"
+#include "platform/number_text.h"
 #include "ui/layer.h"
 
 namespace mv::widgets {
@@ -13,11 +13,7 @@ using namespace ui;
 
 namespace {
 
-std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+std::string num(double v) { return numberText(v, 6); }
 
 }  // namespace
 

@@ -333,6 +333,13 @@ mergeInto(LibraryManager.library, {
   mv_page_local_date_time: function (ms) {
     try { return MV.str(new Date(ms).toLocaleString()); } catch (e) { return MV.str(''); }
   },
+  // Numbers' decimal text: the page's own conversions are exact, and the client carries none.
+  mv_page_number_text: function (d, digits, out, capacity) {
+    var s = String(digits > 0 ? +d.toPrecision(digits) : d);
+    stringToUTF8(s, out, capacity);
+    return Math.min(s.length, capacity - 1);
+  },
+  mv_page_number_value: function (p, n) { return Number(UTF8ToString(p, n)); },
   mv_page_reduced_motion: function () {
     try { return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0; } catch (e) { return 0; }
   },
