@@ -6,6 +6,8 @@
 //   first_screen.html   the client's first frame in web mode (the web-mode question), drawn by
 //                       the client itself on the in-memory document; the client replaces it
 //                       with its own identical frame when it starts
+//   first_screen.css    the style sheet's rules that first screen uses, which the page carries
+//                       itself so that it paints before the style sheet file has arrived
 //   fatal_screen.html   the error screen, kept in the page for a failure that leaves the
 //                       client's memory in doubt: the page shows it without the client
 //
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "app/app_root.h"
@@ -72,6 +75,25 @@ int check(const std::filesystem::path& path) {
   return ok ? 0 : 1;
 }
 
+// The class names of the elements in html, which is the client's own writing: every class
+// attribute in double quotes.
+std::set<std::string, std::less<>> classesIn(const std::string& html) {
+  std::set<std::string, std::less<>> out;
+  const std::string attr = " class=\"";
+  for (size_t at = html.find(attr); at != std::string::npos; at = html.find(attr, at)) {
+    at += attr.size();
+    size_t end = html.find('"', at);
+    if (end == std::string::npos) break;
+    for (size_t b = at; b < end;) {
+      size_t e = std::min(html.find(' ', b), end);
+      if (e > b) out.emplace(html.substr(b, e - b));
+      b = e + 1;
+    }
+    at = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +134,7 @@ int main(int argc, char** argv) {
     std::string css = mv::widgets::bundledStylesheet(argv[2]);
     if (!sheetKeepsItsRule(css, "client.css")) return 1;
     write(dir / "client.css", css);
+    write(dir / "first_screen.css", mv::widgets::rulesForClasses(css, classesIn(html)) + "\n");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "marvolt_page_parts: %s\n", e.what());
     return 1;

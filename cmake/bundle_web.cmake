@@ -2,9 +2,9 @@
 # filled in, and every script, style sheet and WebAssembly file under /assets/ with a content
 # hash in its name. The desktop host's page modules (web/host) are not part of it: the host
 # embeds and names them itself, and a browser never loads them.
-# The client's stylesheet and its first screen in web mode come from the client's own code,
-# written by the marvolt_page_parts program (client/page_parts.cpp): the page paints that screen
-# before the WebAssembly has arrived.
+# The client's stylesheet and its first screen in web mode, with the rules that screen uses, come
+# from the client's own code, written by the marvolt_page_parts program (client/page_parts.cpp):
+# the page paints that screen before the style sheet file and the WebAssembly have arrived.
 #   cmake -DSRC=<web/> -DWASM_DIR=<dir with marvolt.js/.wasm> -DPAGE_PARTS=<marvolt_page_parts's output>
 #         -DOUT=<output dir> -P bundle_web.cmake
 
@@ -36,6 +36,10 @@ file(COPY_FILE ${SRC}/icon.png ${OUT}/icon.png)
 
 file(READ ${SRC}/index.html page)
 string(REPLACE "@STYLE@" "/assets/${style_name}" page "${page}")
+# The page's own rules and the client's rules that its first screen uses, in the page itself.
+file(READ ${PAGE_PARTS}/first_screen.css first_style)
+string(STRIP "${base_style}${first_style}" first_style)
+string(REPLACE "@FIRST_STYLE@" "${first_style}" page "${page}")
 string(REPLACE "@MAIN@" "/assets/${main_name}" page "${page}")
 string(REPLACE "@WASM@" "/assets/${wasm_name}" page "${page}")
 file(READ ${PAGE_PARTS}/first_screen.html first_screen)

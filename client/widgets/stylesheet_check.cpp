@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace mv::widgets {
@@ -80,9 +81,38 @@ bool holdsRules(const std::string& prelude) {
   return false;
 }
 
+// True when selector can match an element of a document whose elements carry only the given
+// classes: every class it names is among them. Classes within :not(...) name what an element
+// is not, so they ask for nothing.
+bool canMatch(std::string_view selector, const std::set<std::string, std::less<>>& classes) {
+  for (size_t i = 0; i < selector.size(); ++i) {
+    if (selector.compare(i, 5, ":not(") == 0) {
+      int depth = 0;
+      for (; i < selector.size(); ++i) {
+        if (selector[i] == '(') ++depth;
+        else if (selector[i] == ')' && --depth == 0) break;
+      }
+      continue;
+    }
+    if (selector[i] == '[') {  // an attribute's value may hold a dot
+      i = std::min(selector.find(']', i), selector.size());
+      continue;
+    }
+    if (selector[i] != '.') continue;
+    size_t end = i + 1;
+    auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
+    while (end < selector.size() && nameChar(selector[end])) ++end;
+    if (end > i + 1 && !classes.contains(selector.substr(i + 1, end - i - 1))) return false;
+    i = end - 1;
+  }
+  return true;
+}
+
 class Scanner {
  public:
   explicit Scanner(std::string_view css) : css_(css) {}
+  Scanner(std::string_view css, const std::set<std::string, std::less<>>& classes, std::string& cut)
+      : css_(css), classes_(&classes), cut_(&cut) {}
 
   std::vector<std::string> run() {
     std::string cleaned;
@@ -177,16 +207,29 @@ class Scanner {
       } else if (c == '{') {
         std::string prelude = normalised(trimmed(css_.substr(start, pos_ - start)));
         ++pos_;
+        const size_t blockStart = pos_;
         if (!prelude.empty() && prelude[0] == '@') {
           if (holdsRules(prelude)) {
+            // In a cut, the block is written only when some of its rules are.
+            size_t mark = cut_ ? cut_->size() : 0;
+            if (cut_) *cut_ += prelude + "{";
             if (auto error = rules(context.empty() ? prelude : context + " " + prelude, true)) return error;
+            if (cut_ && cut_->size() == mark + prelude.size() + 1) cut_->resize(mark);
+            else if (cut_) *cut_ += "}";
           } else if (auto error = skipBlock()) {
             return error;
+          } else if (cut_) {  // keyframes, fonts: kept whole
+            *cut_ += prelude + "{" + std::string(trimmed(css_.substr(blockStart, pos_ - 1 - blockStart))) + "}";
           }
         } else {
           if (prelude.empty()) return std::string("a rule block has no selector");
-          for (auto& selector : selectorsOf(prelude)) ++seen_[{context, std::move(selector)}];
+          bool applies = false;
+          for (auto& selector : selectorsOf(prelude)) {
+            if (classes_ && canMatch(selector, *classes_)) applies = true;
+            ++seen_[{context, std::move(selector)}];
+          }
           if (auto error = skipBlock()) return error;
+          if (applies) *cut_ += prelude + "{" + std::string(trimmed(css_.substr(blockStart, pos_ - 1 - blockStart))) + "}";
         }
         start = pos_;
         --pos_;
@@ -200,10 +243,19 @@ class Scanner {
   std::string_view css_;
   size_t pos_ = 0;
   std::map<std::pair<std::string, std::string>, int> seen_;
+  const std::set<std::string, std::less<>>* classes_ = nullptr;
+  std::string* cut_ = nullptr;
 };
 
 }  // namespace
 
 std::vector<std::string> styleSheetProblems(std::string_view css) { return Scanner(css).run(); }
+
+std::string rulesForClasses(std::string_view css, const std::set<std::string, std::less<>>& classes) {
+  std::string cut;
+  auto problems = Scanner(css, classes, cut).run();
+  if (!problems.empty()) throw std::runtime_error("the style sheet cannot be cut: " + problems.front());
+  return cut;
+}
 
 }  // namespace mv::widgets

@@ -2,6 +2,7 @@
 // The style sheet's one rule: a selector is written in one rule block per context (the sheet's
 // top level, or one media query), so no area's rule silently overrides another area's rule of
 // the same name. The build refuses a sheet that breaks it.
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,5 +14,11 @@ namespace mv::widgets {
 // sheet keeps the rule. Keyframes and other at-rules without selectors of their own are not
 // looked into.
 std::vector<std::string> styleSheetProblems(std::string_view css);
+
+// The rules of css that can apply to a document whose elements carry only the given classes
+// (those whose selectors name no other class outside :not()), within their media queries, with
+// the keyframes and other at-rules whole: what a page needs to paint such a document before the
+// whole sheet has arrived. Throws std::runtime_error for a sheet the check above refuses.
+std::string rulesForClasses(std::string_view css, const std::set<std::string, std::less<>>& classes);
 
 }  // namespace mv::widgets

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "widgets/stylesheet.h"
@@ -42,6 +43,29 @@ TEST(StyleSheetCheck, FindsEachSelectorWrittenTwiceInOneContext) {
       {"an empty sheet", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(styleSheetProblems(c.css), c.problems) << c.what;
+}
+
+TEST(StyleSheetCheck, TheCutKeepsTheRulesThatCanApplyToTheGivenClasses) {
+  const std::set<std::string, std::less<>> classes = {"mv", "mv-btn", "mv-primary"};
+  const struct {
+    const char* what;
+    const char* css;
+    const char* cut;
+  } rows[] = {
+      {"rules naming only present classes", ".mv .mv-btn { x: 1; } .mv-other { x: 2; }", ".mv .mv-btn{x: 1;}"},
+      {"a list with one selector that applies", ".mv-other, .mv-primary:hover { x: 1; }",
+       ".mv-other,.mv-primary:hover{x: 1;}"},
+      {"no class at all, or one in :not()", ":root { --a: 1; } html, body { m: 0; } .mv-btn:not(.mv-off) { y: 2; }",
+       ":root{--a: 1;}html,body{m: 0;}.mv-btn:not(.mv-off){y: 2;}"},
+      {"a compound of a present and an absent class", ".mv-btn.mv-ghost { x: 1; }", ""},
+      {"a dot inside an attribute's value", "a[href=\"x.y\"] { x: 1; }", "a[href=\"x.y\"]{x: 1;}"},
+      {"media queries keep what applies in them, or go", "@media (min-width: 9px) { .mv { x: 1; } .mv-x { y: 1; } } "
+       "@media print { .mv-x { z: 1; } }", "@media (min-width: 9px){.mv{x: 1;}}"},
+      {"keyframes kept whole", "@keyframes spin { from { r: 0; } to { r: 1; } }", "@keyframes spin{from { r: 0; } to { r: 1; }}"},
+      {"comments dropped", "/* .mv { x: 0; } */ .mv { x: 1; }", ".mv{x: 1;}"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(rulesForClasses(row.css, classes), row.cut) << row.what;
+  EXPECT_THROW(rulesForClasses(".mv { x: 1;", classes), std::runtime_error);
 }
 
 // The sheet the build writes into the page: every area's rules live side by side in it.

@@ -89,6 +89,36 @@ test('the page shows the client\'s first screen before the client has loaded, an
   await context.close();
 });
 
+// How every element of the first screen looks, as the browser computes it.
+function looksOf(root) {
+  const props = ['display', 'position', 'width', 'height', 'margin', 'padding', 'color', 'background-color',
+    'border', 'border-radius', 'font-family', 'font-size', 'font-weight', 'line-height', 'gap', 'box-shadow'];
+  return [...root.querySelectorAll('*')].map((el) => {
+    const style = getComputedStyle(el);
+    return `${el.localName}.${el.className?.baseVal ?? el.className} ${props.map((p) => style.getPropertyValue(p)).join('|')}`;
+  });
+}
+
+test('the first screen paints as it will look before the style sheet file has arrived', async () => {
+  const { context, page } = await newPage();
+  let release;
+  const held = new Promise((ok) => { release = ok; });
+  await page.route(/\.css$/, async (route) => { await held; await route.continue(); });
+  const wasm = page.waitForResponse(/\.wasm$/);
+  await page.goto(sandbox.web + '/', { waitUntil: 'commit' });
+  const copy = page.locator('#root > .mv-first');
+  await copy.getByText('Before you play').waitFor();
+  const early = await copy.evaluate(looksOf);
+  // With its WebAssembly at hand the client would have drawn by now, were it not waiting.
+  await (await wasm).finished();
+  await page.waitForTimeout(500);
+  assert.equal(await page.locator('#root > .mv').count(), 0, 'the client waits for the style sheet');
+  release();
+  await page.locator('#root > .mv').waitFor({ timeout: 15000 });
+  assert.deepEqual(await page.locator('#root').evaluate(looksOf), early);
+  await context.close();
+});
+
 test('a Yes given before the client has loaded leads to the sign-in screen', async () => {
   const { context, page } = await newPage();
   const release = await holdClient(page);
