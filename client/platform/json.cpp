@@ -178,12 +178,6 @@ std::size_t Value::size() const noexcept {
   return is_array() ? u_.a->size() : is_object() ? u_.o->size() : 0;
 }
 
-void Value::clear() noexcept {
-  if (is_array()) u_.a->clear();
-  if (is_object()) u_.o->clear();
-  if (is_string()) u_.s->clear();
-}
-
 Value::iterator Value::begin() {
   if (is_array()) return iterator(u_.a->data(), nullptr);
   if (is_object()) return iterator(nullptr, u_.o->data());

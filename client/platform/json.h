@@ -124,7 +124,6 @@ class Value {
   static Value parse(std::string_view text);
   static bool accept(std::string_view text);
 
-  Kind kind() const noexcept { return kind_; }
   bool is_null() const noexcept { return kind_ == Kind::Null; }
   bool is_boolean() const noexcept { return kind_ == Kind::Boolean; }
   bool is_number() const noexcept { return kind_ >= Kind::Integer && kind_ <= Kind::Float; }
@@ -191,7 +190,6 @@ class Value {
   iterator find(std::string_view key);
   const_iterator find(std::string_view key) const;
   bool contains(std::string_view key) const { return lookup(key) != nullptr; }
-  std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
   std::size_t erase(std::string_view key);
   void erase(std::size_t index);
   // Sets each of other's members here.
@@ -200,7 +198,6 @@ class Value {
   // Items of a list, members of an object; nothing for other kinds.
   std::size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
-  void clear() noexcept;
   iterator begin();
   iterator end();
   const_iterator begin() const { return const_cast<Value*>(this)->begin(); }
