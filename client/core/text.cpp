@@ -1,6 +1,6 @@
 #include "core/text.h"
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 
 #include "core/strings.h"

@@ -11,12 +11,6 @@ namespace mv::widgets {
 
 using namespace ui;
 
-namespace {
-
-std::string num(double v) { return numberText(v, 6); }
-
-}  // namespace
-
 Node Eyebrow(std::string content, const char* color) noexcept {
   return div(std::move(content)).cls("mv-eyebrow").style("color", color);
 }
@@ -100,7 +94,7 @@ Node PlayerName(const PlayerLook& player, PlayerNameOpts o) {
   return span()
       .cls("mv-name")
       .style("font-size", o.size)
-      .style("font-weight", num(o.weight))(
+      .style("font-weight", o.weight)(
           gm ? std::optional<Node>(span(localize("GM")).cls("mv-gm").style("font-size", o.size * 0.85))
              : std::nullopt,
           // The suffix, a word of its own, stays where it is written, set apart by a space.
@@ -189,7 +183,7 @@ Node Overlay(OverlayOpts o, Node dialog) {
                                             .dismissible = bool(close),
                                             .onDismiss = close,
                                             .cls = "mv-dialog",
-                                            .css = "width:" + num(o.width) + "px"})(std::move(dialog));
+                                            .css = "width:" + numberText(o.width, 6) + "px"})(std::move(dialog));
   // Clicks inside the dialog stop here; display: contents keeps the backdrop's centring.
   Node inside = div().cls("mv-contents").on("click", [](Event& e) { e.stopPropagation(); });
   return std::move(layer)(std::move(inside)(std::move(box)));
