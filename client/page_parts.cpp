@@ -19,11 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 #include "app/app_root.h"
 #include "app/error_screen.h"
+#include "core/strings.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/runtime.h"
 #include "ui/testing/memory_dom.h"
@@ -75,23 +75,11 @@ int check(const std::filesystem::path& path) {
   return ok ? 0 : 1;
 }
 
-// The class names of the elements in html, which is the client's own writing: every class
-// attribute in double quotes.
-std::set<std::string, std::less<>> classesIn(const std::string& html) {
-  std::set<std::string, std::less<>> out;
-  const std::string attr = " class=\"";
-  for (size_t at = html.find(attr); at != std::string::npos; at = html.find(attr, at)) {
-    at += attr.size();
-    size_t end = html.find('"', at);
-    if (end == std::string::npos) break;
-    for (size_t b = at; b < end;) {
-      size_t e = std::min(html.find(' ', b), end);
-      if (e > b) out.emplace(html.substr(b, e - b));
-      b = e + 1;
-    }
-    at = end;
-  }
-  return out;
+// The class names on node and on every element below it.
+void addClasses(const ui::testing::DomNode& node, mv::widgets::ClassNames& out) {
+  for (auto& name : mv::split(node.className, ' '))
+    if (!name.empty()) out.insert(std::move(name));
+  for (const auto* child : node.children) addClasses(*child, out);
 }
 
 }  // namespace
@@ -116,6 +104,8 @@ int main(int argc, char** argv) {
     if (auto* focused = dom.activeElement()) focused->attrs.emplace_back("autofocus", "");
     std::string html;
     for (const auto* child : dom.container().children) html += ui::testing::outerHtml(*child);
+    mv::widgets::ClassNames firstScreenClasses;
+    addClasses(dom.container(), firstScreenClasses);
     runtime.unmount();
     if (html.empty()) throw std::runtime_error("the client drew nothing");
 
@@ -134,7 +124,7 @@ int main(int argc, char** argv) {
     std::string css = mv::widgets::bundledStylesheet(argv[2]);
     if (!sheetKeepsItsRule(css, "client.css")) return 1;
     write(dir / "client.css", css);
-    write(dir / "first_screen.css", mv::widgets::rulesForClasses(css, classesIn(html)) + "\n");
+    write(dir / "first_screen.css", mv::widgets::rulesForClasses(css, firstScreenClasses) + "\n");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "marvolt_page_parts: %s\n", e.what());
     return 1;

@@ -84,7 +84,7 @@ bool holdsRules(const std::string& prelude) {
 // True when selector can match an element of a document whose elements carry only the given
 // classes: every class it names is among them. Classes within :not(...) name what an element
 // is not, so they ask for nothing.
-bool canMatch(std::string_view selector, const std::set<std::string, std::less<>>& classes) {
+bool canMatch(std::string_view selector, const ClassNames& classes) {
   for (size_t i = 0; i < selector.size(); ++i) {
     if (selector.compare(i, 5, ":not(") == 0) {
       int depth = 0;
@@ -108,10 +108,12 @@ bool canMatch(std::string_view selector, const std::set<std::string, std::less<>
   return true;
 }
 
+// Reads the sheet's rule blocks, counting each selector per context; given classes, it also
+// writes into cut the rules that can apply to them.
 class Scanner {
  public:
   explicit Scanner(std::string_view css) : css_(css) {}
-  Scanner(std::string_view css, const std::set<std::string, std::less<>>& classes, std::string& cut)
+  Scanner(std::string_view css, const ClassNames& classes, std::string& cut)
       : css_(css), classes_(&classes), cut_(&cut) {}
 
   std::vector<std::string> run() {
@@ -189,6 +191,11 @@ class Scanner {
     return std::string("a block is never closed");
   }
 
+  // Writes the block just read, from blockStart up to its closing brace, into the cut.
+  void keep(const std::string& prelude, size_t blockStart) {
+    *cut_ += prelude + "{" + trimmed(css_.substr(blockStart, pos_ - 1 - blockStart)) + "}";
+  }
+
   // Reads rules up to the end of the sheet, or up to the '}' closing the context's block.
   std::optional<std::string> rules(const std::string& context, bool nested) {
     size_t start = pos_;
@@ -219,7 +226,7 @@ class Scanner {
           } else if (auto error = skipBlock()) {
             return error;
           } else if (cut_) {  // keyframes, fonts: kept whole
-            *cut_ += prelude + "{" + std::string(trimmed(css_.substr(blockStart, pos_ - 1 - blockStart))) + "}";
+            keep(prelude, blockStart);
           }
         } else {
           if (prelude.empty()) return std::string("a rule block has no selector");
@@ -229,7 +236,7 @@ class Scanner {
             ++seen_[{context, std::move(selector)}];
           }
           if (auto error = skipBlock()) return error;
-          if (applies) *cut_ += prelude + "{" + std::string(trimmed(css_.substr(blockStart, pos_ - 1 - blockStart))) + "}";
+          if (applies) keep(prelude, blockStart);
         }
         start = pos_;
         --pos_;
@@ -243,7 +250,7 @@ class Scanner {
   std::string_view css_;
   size_t pos_ = 0;
   std::map<std::pair<std::string, std::string>, int> seen_;
-  const std::set<std::string, std::less<>>* classes_ = nullptr;
+  const ClassNames* classes_ = nullptr;
   std::string* cut_ = nullptr;
 };
 
@@ -251,7 +258,7 @@ class Scanner {
 
 std::vector<std::string> styleSheetProblems(std::string_view css) { return Scanner(css).run(); }
 
-std::string rulesForClasses(std::string_view css, const std::set<std::string, std::less<>>& classes) {
+std::string rulesForClasses(std::string_view css, const ClassNames& classes) {
   std::string cut;
   auto problems = Scanner(css, classes, cut).run();
   if (!problems.empty()) throw std::runtime_error("the style sheet cannot be cut: " + problems.front());

@@ -46,7 +46,7 @@ TEST(StyleSheetCheck, FindsEachSelectorWrittenTwiceInOneContext) {
 }
 
 TEST(StyleSheetCheck, TheCutKeepsTheRulesThatCanApplyToTheGivenClasses) {
-  const std::set<std::string, std::less<>> classes = {"mv", "mv-btn", "mv-primary"};
+  const ClassNames classes = {"mv", "mv-btn", "mv-primary"};
   const struct {
     const char* what;
     const char* css;
