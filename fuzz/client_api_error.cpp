@@ -25,7 +25,7 @@ int fuzzClientInput(const uint8_t* data, size_t size) {
   mv::request(access, "/me").then(
       [&](mv::Json value) {
         settled = true;
-        mv::json::dump(value);
+        value.dump();
       },
       [&](mv::ApiError error) {
         settled = true;

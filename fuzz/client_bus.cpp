@@ -23,7 +23,7 @@ int fuzzClientInput(const uint8_t* data, size_t size) {
     if (!type || type->empty()) __builtin_trap();  // only typed events are passed on
     mv::toMatchRecord(mv::json::field(event, "match"));
     mv::toParty(mv::json::field(event, "party"), mv::PartySource::PartyUpdated);
-    mv::json::dump(event);
+    event.dump();
   });
   bus.connect();
   if (fakes.sockets.count() != 1) __builtin_trap();

@@ -30,7 +30,7 @@ int fuzzClientInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   mv::parseDateTime(text);
   const Json j = mv::json::parseOrNull(text);
-  mv::json::dump(j);
+  j.dump();
 
   auto self = mv::toSelfPlayer(j, 1'800'000'000'000);
   mv::displayName(self);

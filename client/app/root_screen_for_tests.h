@@ -2,9 +2,8 @@
 // For screen tests that reach their screen through the whole application: the root on the
 // harness, mounted as main mounts it, with the calls it makes at start-up answered as for a
 // visitor not signed in (no settings; on the desktop, no update) until the test routes them.
-#include "platform/json.h"
-
 #include "app/app_root.h"
+#include "platform/json.h"
 #include "testing/client_harness.h"
 
 namespace mv::app {
@@ -21,14 +20,14 @@ struct RootScreen : mv::testing::ClientHarness {
     return *root;
   }
   // The lists the root loads once signed in, empty; the party its id alone (null: none).
-  void routeSession(const mv::Json& partyId = nullptr) {
+  void routeSession(const Json& partyId = nullptr) {
     route("GET", "/party/invites", Json::array());
     route("GET", "/me/history?limit=25", Json::array());
     route("GET", "/scrims", {{"listings", Json::array()}, {"pendingLineup", nullptr}});
     route("GET", "/party", {{"partyId", partyId}, {"members", Json::array()}});
     route("POST", "/auth/logout", nullptr, 204);
   }
-  void routeSignedIn(const mv::Json& me, const mv::Json& partyId = nullptr) {
+  void routeSignedIn(const Json& me, const Json& partyId = nullptr) {
     route("GET", "/me", me);
     routeSession(partyId);
   }

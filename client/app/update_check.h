@@ -7,9 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/json.h"
-
 #include "platform/function.h"
+#include "platform/json.h"
 #include "platform/ports.h"
 #include "ui/scope.h"
 
@@ -18,7 +17,7 @@ namespace mv::app {
 struct UpdateHandle {
   std::string version;
   std::optional<std::string> notes, date;
-  mv::Json rid;  // names the update for the install call
+  Json rid;  // names the update for the install call
   bool operator==(const UpdateHandle&) const = default;
 };
 

@@ -10,8 +10,6 @@
 
 namespace mv {
 
-using Json = mv::Json;
-
 GameConfig defaultGameConfig() {
   GameConfig c;
   c.regions = {{"na", "NA", "North America"}, {"sa", "SA", "South America"}, {"eu", "EU", "Europe"},

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/build_settings.h"
 #include "platform/function.h"
+#include "platform/json.h"
 #include "platform/ports.h"
 
 namespace mv {
@@ -69,7 +68,7 @@ GameConfig validateBuildSettings(const BuildSettings& settings = builtSettings()
 // The defaults with every top-level field of the service's record put in place of the
 // default field of the same name. Lists are replaced whole; a field of another shape than the
 // default's reads as absent and keeps the default.
-GameConfig mergeServiceConfig(const GameConfig& defaults, const mv::Json& record);
+GameConfig mergeServiceConfig(const GameConfig& defaults, const Json& record);
 
 // Colour of a tier label by its first letter; the dim colour when there is no tier.
 std::string tierColor(const std::optional<std::string>& tier);
@@ -85,7 +84,7 @@ class CurrentConfig {
   explicit CurrentConfig(GameConfig defaults = defaultGameConfig()) : defaults_(defaults), current_(std::move(defaults)) {}
   const GameConfig& get() const { return current_; }
   // Lays a non-empty record over the defaults, the first time only; true when it did.
-  bool applyServiceRecord(const mv::Json& record);
+  bool applyServiceRecord(const Json& record);
   // Called after the configuration changed.
   Unsubscribe onChange(mv::Function<void()> listener);
 

@@ -71,7 +71,4 @@ inline std::optional<bool> boolean(const Json& j, const char* key) {
   return v.get<bool>();
 }
 
-// JSON text of any value; text that is not UTF-8 is replaced instead of throwing.
-inline std::string dump(const Json& j) { return j.dump(); }
-
 }  // namespace mv::json

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/records.h"
+#include "platform/json.h"
 
 namespace mv {
 

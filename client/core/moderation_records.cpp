@@ -95,7 +95,7 @@ std::vector<AuditEntry> toAuditEntries(const Json& answer) {
     out.eventType = json::text(e, "eventType").value_or("");
     out.actorName = json::text(e, "actorName");
     const Json& payload = json::field(e, "payload");
-    if (e.is_object() && e.contains("payload")) out.payload = json::dump(payload);
+    if (e.is_object() && e.contains("payload")) out.payload = payload.dump();
     return out;
   });
 }

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/records.h"
+#include "platform/json.h"
 
 namespace mv {
 
@@ -27,7 +26,7 @@ struct Dispute {
 };
 
 // The answer of `disputes`, itself the list.
-std::vector<Dispute> toDisputes(const mv::Json& answer);
+std::vector<Dispute> toDisputes(const Json& answer);
 
 struct PlayerReport {
   std::string id, reason;
@@ -45,7 +44,7 @@ struct ReportedPlayer : RosterPlayer {
 };
 
 // The `players` list of the answer of `reports`.
-std::vector<ReportedPlayer> toReportedPlayers(const mv::Json& answer);
+std::vector<ReportedPlayer> toReportedPlayers(const Json& answer);
 
 struct ModeratedUser : RosterPlayer {
   std::string discordId;
@@ -55,9 +54,9 @@ struct ModeratedUser : RosterPlayer {
   bool operator==(const ModeratedUser&) const = default;
 };
 
-ModeratedUser toModeratedUser(const mv::Json& user);
+ModeratedUser toModeratedUser(const Json& user);
 // The `users` list of the answer of `findPlayers`.
-std::vector<ModeratedUser> toModeratedUsers(const mv::Json& answer);
+std::vector<ModeratedUser> toModeratedUsers(const Json& answer);
 
 struct ModerationEntry {
   std::string id, eventType;
@@ -68,7 +67,7 @@ struct ModerationEntry {
 };
 
 // The `entries` list of the answer of `moderationHistory`.
-std::vector<ModerationEntry> toModerationEntries(const mv::Json& answer);
+std::vector<ModerationEntry> toModerationEntries(const Json& answer);
 
 struct AuditEntry {
   std::string id, createdAt, eventType;
@@ -78,6 +77,6 @@ struct AuditEntry {
 };
 
 // The `entries` list of the answer of `auditLog`.
-std::vector<AuditEntry> toAuditEntries(const mv::Json& answer);
+std::vector<AuditEntry> toAuditEntries(const Json& answer);
 
 }  // namespace mv

@@ -6,9 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/json.h"
-
 #include "core/json_read.h"
+#include "platform/json.h"
 #include "platform/ports.h"
 
 namespace mv {
@@ -33,9 +32,9 @@ class PersistedState {
     if (!stored) return fallback;
     auto found = json::parse(*stored);
     if (!found) return fallback;
-    mv::Json& parsed = *found;
+    Json& parsed = *found;
     // A list default wants a list; values of another kind read as absent.
-    if (mv::Json(fallback).is_array() && !parsed.is_array()) return fallback;
+    if (Json(fallback).is_array() && !parsed.is_array()) return fallback;
     try {
       return parsed.get<T>();
     } catch (const std::exception&) {
@@ -44,7 +43,7 @@ class PersistedState {
   }
   void write() {
     try {
-      storage_->set(key_, json::dump(mv::Json(value_)));
+      storage_->set(key_, Json(value_).dump());
     } catch (...) {
     }
   }

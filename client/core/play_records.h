@@ -5,9 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/json.h"
-
 #include "core/match_records.h"
+#include "platform/json.h"
 
 namespace mv {
 
@@ -25,7 +24,7 @@ struct MatchEvent {
   bool operator==(const MatchEvent&) const = default;
 };
 
-MatchEvent toMatchEvent(const mv::Json& event);
+MatchEvent toMatchEvent(const Json& event);
 
 // One chat line, as a channel's history lists it and "chat.message" carries it.
 struct ChatMessage {
@@ -38,6 +37,6 @@ struct ChatMessage {
 };
 
 // None when the entry is not an object.
-std::optional<ChatMessage> toChatMessage(const mv::Json& message);
+std::optional<ChatMessage> toChatMessage(const Json& message);
 
 }  // namespace mv

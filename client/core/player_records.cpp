@@ -28,7 +28,7 @@ std::vector<BanEntry> toBanEntries(const Json& answer) {
     BanEntry b;
     // The service's id when it has one; the position keeps entries without one apart.
     const Json& id = json::field(e, "id");
-    b.key = id.is_string() ? id.get<std::string>() : id.is_number() ? json::dump(id) : "#" + std::to_string(i);
+    b.key = id.is_string() ? id.get<std::string>() : id.is_number() ? id.dump() : "#" + std::to_string(i);
     b.active = json::boolean(e, "active").value_or(false);
     b.name = json::nonEmptyText(e, "inGameName").value_or(json::nonEmptyText(e, "discordName").value_or(""));
     b.reason = json::nonEmptyText(e, "reason").value_or("");

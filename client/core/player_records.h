@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/records.h"
+#include "platform/json.h"
 
 namespace mv {
 
@@ -28,7 +27,7 @@ struct LadderPage {
 };
 
 // The answer of `ladder`; a missing or misshapen `rows` is an empty page.
-LadderPage toLadderPage(const mv::Json& answer);
+LadderPage toLadderPage(const Json& answer);
 
 struct BanEntry {
   std::string key;  // the service's id, else the entry's place in the list
@@ -42,7 +41,7 @@ struct BanEntry {
 };
 
 // The `bans` list of the answer of `bans`.
-std::vector<BanEntry> toBanEntries(const mv::Json& answer);
+std::vector<BanEntry> toBanEntries(const Json& answer);
 
 struct ProfileTeam {
   std::string id, tag, name, role;
@@ -64,12 +63,12 @@ struct PlayerProfile {
 
 // Every field that record names replaces base's, even with null or a value of the wrong shape
 // (which empties it); the fields it does not name keep base's.
-PlayerProfile toPlayerProfile(const mv::Json& record, PlayerProfile base = {});
+PlayerProfile toPlayerProfile(const Json& record, PlayerProfile base = {});
 
 // The user's report on a player: none when the answer of `myReportOf` holds none.
-std::optional<std::string> heldReportReason(const mv::Json& answer);
+std::optional<std::string> heldReportReason(const Json& answer);
 // The stored report that `reportPlayer` answers; a body without one still holds the text sent.
-std::string storedReportReason(const mv::Json& answer, const std::string& sent);
+std::string storedReportReason(const Json& answer, const std::string& sent);
 
 // The id as `userId`, though the service names it `id` here.
 struct OnlinePlayer : RosterPlayer {
@@ -78,6 +77,6 @@ struct OnlinePlayer : RosterPlayer {
 };
 
 // The `players` list of the answer of `onlinePlayers`.
-std::vector<OnlinePlayer> toOnlinePlayers(const mv::Json& answer);
+std::vector<OnlinePlayer> toOnlinePlayers(const Json& answer);
 
 }  // namespace mv

@@ -10,13 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/build_settings.h"
 #include "platform/json.h"
 
-#include "core/build_settings.h"
-
 namespace mv {
-
-using Json = mv::Json;
 
 inline constexpr std::array<const char*, 10> AvatarPalette = {
     "#4C6EF5", "#B23A48", "#2A9D8F", "#8E44AD", "#D97706", "#0EA5E9", "#DC2626", "#65A30D", "#7C3AED", "#DB2777"};

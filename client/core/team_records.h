@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/records.h"
+#include "platform/json.h"
 
 namespace mv {
 
@@ -34,7 +33,7 @@ struct Team {
 };
 
 // None unless the answer is an object.
-std::optional<Team> toTeam(const mv::Json& team);
+std::optional<Team> toTeam(const Json& team);
 
 struct MyTeamState {
   std::optional<Team> team;
@@ -46,7 +45,7 @@ struct MyTeamState {
   bool operator==(const MyTeamState&) const = default;
 };
 
-MyTeamState toMyTeamState(const mv::Json& answer);
+MyTeamState toMyTeamState(const Json& answer);
 
 struct TeamListing {
   std::string id, tag, name, region;
@@ -57,7 +56,7 @@ struct TeamListing {
 };
 
 // The `teams` list of an answer (entries that are no object are left out).
-std::vector<TeamListing> toTeamListings(const mv::Json& answer);
+std::vector<TeamListing> toTeamListings(const Json& answer);
 
 struct ScrimListing {
   std::string id, tag, name, region;
@@ -79,7 +78,7 @@ struct ScrimBoardState {
   bool operator==(const ScrimBoardState&) const = default;
 };
 
-ScrimBoardState toScrimBoardState(const mv::Json& answer);
+ScrimBoardState toScrimBoardState(const Json& answer);
 
 struct LineupPlayer : RosterPlayer {
   bool isStarter = false;
@@ -95,6 +94,6 @@ struct PendingLineup {
 };
 
 // The `pendingLineup` of a scrims answer; none unless it is an object.
-std::optional<PendingLineup> toPendingLineup(const mv::Json& board);
+std::optional<PendingLineup> toPendingLineup(const Json& board);
 
 }  // namespace mv

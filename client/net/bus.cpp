@@ -118,7 +118,7 @@ void RealtimeBus::disconnect() {
 void RealtimeBus::send(const Json& message) {
   if (!socket_ || status_ != "connected") return;
   try {
-    socket_->send(json::dump(message));
+    socket_->send(message.dump());
   } catch (...) {
   }
 }

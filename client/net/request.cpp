@@ -28,7 +28,7 @@ Future<Json, ApiError> request(const ServiceAccess& access, const std::string& p
   req.includeCredentials = true;
   if (options.body) {
     req.headers.emplace_back("Content-Type", "application/json");
-    req.body = json::dump(*options.body);
+    req.body = options.body->dump();
   }
   req.headers.emplace_back("X-Client-Version", identity::kVersion);
   if (options.auth)

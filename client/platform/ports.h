@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "platform/function.h"
 #include "platform/future.h"
+#include "platform/json.h"
 
 namespace mv {
 

@@ -21,10 +21,10 @@ void ChatFeed::follow(const std::optional<std::string>& channel) {
   if (!channel) return;
   messages_.clear();
   changed_();
-  scope_.own(bus_.on([this](const mv::Json& e) { onEvent(e); }));
+  scope_.own(bus_.on([this](const Json& e) { onEvent(e); }));
   scope_.await(
       api_.chatHistory(*channel),
-      [this](mv::Json answer) {
+      [this](Json answer) {
         std::vector<ChatMessage> list;
         const auto& messages = json::field(answer, "messages");
         if (messages.is_array())
@@ -37,7 +37,7 @@ void ChatFeed::follow(const std::optional<std::string>& channel) {
       [](ApiError) {});  // ignored: a failed history leaves an empty feed that fills with live messages
 }
 
-void ChatFeed::onEvent(const mv::Json& event) {
+void ChatFeed::onEvent(const Json& event) {
   if (json::text(event, "type") != "chat.message" || !channel_ || json::text(event, "channel") != *channel_) return;
   auto message = toChatMessage(json::field(event, "message"));
   if (!message) return;

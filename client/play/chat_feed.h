@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/play_records.h"
 #include "net/api_client.h"
 #include "net/bus.h"
 #include "platform/function.h"
+#include "platform/json.h"
 #include "ui/scope.h"
 
 namespace mv::play {
@@ -36,7 +35,7 @@ class ChatFeed {
   void send(const std::string& text);
 
  private:
-  void onEvent(const mv::Json& event);
+  void onEvent(const Json& event);
 
   RealtimeBus& bus_;
   const ApiClient& api_;

@@ -41,16 +41,16 @@ std::vector<PartyMember> partyOfAtLeastOne(const std::vector<PartyMember>& party
 
 int64_t partyCount(const std::vector<PartyMember>& party) { return std::max<int64_t>(1, static_cast<int64_t>(party.size())); }
 
-mv::Json playerJson(const PartyMember& m) {
-  mv::Json j{{"id", m.id},
-                   {"userId", m.id},
-                   {"discordName", m.discordName},
-                   {"avatarColor", m.avatarColor},
-                   {"isGameMaster", m.isGameMaster},
-                   {"placementsRemaining", m.placementsRemaining}};
-  j["inGameName"] = m.inGameName ? mv::Json(*m.inGameName) : mv::Json();
-  j["avatarUrl"] = m.avatarUrl ? mv::Json(*m.avatarUrl) : mv::Json();
-  j["tier"] = m.tier ? mv::Json(*m.tier) : mv::Json();
+Json playerJson(const PartyMember& m) {
+  Json j{{"id", m.id},
+          {"userId", m.id},
+          {"discordName", m.discordName},
+          {"avatarColor", m.avatarColor},
+          {"isGameMaster", m.isGameMaster},
+          {"placementsRemaining", m.placementsRemaining}};
+  j["inGameName"] = m.inGameName ? Json(*m.inGameName) : Json();
+  j["avatarUrl"] = m.avatarUrl ? Json(*m.avatarUrl) : Json();
+  j["tier"] = m.tier ? Json(*m.tier) : Json();
   return j;
 }
 

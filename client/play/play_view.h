@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/records.h"
 #include "platform/function.h"
+#include "platform/json.h"
 #include "ui/node.h"
 
 namespace mv::play {
@@ -28,7 +27,7 @@ std::vector<PartyMember> partyOfAtLeastOne(const std::vector<PartyMember>& party
 // How many are in the user's party: never fewer than the user.
 int64_t partyCount(const std::vector<PartyMember>& party);
 // What the profile is opened with for a party member.
-mv::Json playerJson(const PartyMember& member);
+Json playerJson(const PartyMember& member);
 // Text in the monospace face.
 ui::Node mono(std::string text);
 // A looked-up sentence as children, with its named parts as elements of their own, where the

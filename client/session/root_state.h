@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
-
 #include "core/game_config.h"
 #include "core/records.h"
 #include "core/team_records.h"
@@ -16,10 +14,9 @@
 #include "net/bus.h"
 #include "net/session_store.h"
 #include "platform/function.h"
+#include "platform/json.h"
 
 namespace mv::session {
-
-using Json = mv::Json;
 
 enum class Tab { Play, Scrims, Teams, Ladder, Bans, Profile, Manage };
 std::string_view tabKey(Tab tab);

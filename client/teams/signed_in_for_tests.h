@@ -3,13 +3,10 @@
 // signed in on the harness.
 #include <string>
 
+#include "app/root_screen_for_tests.h"
 #include "platform/json.h"
 
-#include "app/root_screen_for_tests.h"
-
 namespace mv::teams::testing {
-
-using Json = mv::Json;
 
 inline Json member(const std::string& id, const std::string& name, const std::string& role = "member",
                    bool starter = false) {

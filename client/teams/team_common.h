@@ -5,10 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/json.h"
-
 #include "net/api_client.h"
 #include "platform/function.h"
+#include "platform/json.h"
 #include "session/action.h"
 #include "session/root_state.h"
 #include "ui/node.h"
@@ -18,7 +17,6 @@
 
 namespace mv::teams {
 
-using Json = mv::Json;
 using Call = mv::Function<ApiClient::Answer()>;
 
 // Both answers once both have come, or the first failure.

@@ -3,10 +3,9 @@
 // with what the user's role may do to each member, and the applications.
 #include <string>
 
-#include "platform/json.h"
-
 #include "core/team_records.h"
 #include "platform/function.h"
+#include "platform/json.h"
 #include "teams/team_common.h"
 #include "ui/component.h"
 
@@ -18,7 +17,7 @@ struct TeamPageProps {
   bool busy = false;
   RunAction run;
   mv::Function<void()> onRefresh;
-  mv::Function<void(const mv::Json& player)> onView;
+  mv::Function<void(const Json& player)> onView;
   bool operator==(const TeamPageProps& o) const {
     return state == o.state && playerId == o.playerId && busy == o.busy;
   }

@@ -21,13 +21,10 @@
 #include <vector>
 
 #include "platform/json.h"
-
 #include "session/root_state.h"
 #include "ui/testing/screen.h"
 
 namespace mv::testing {
-
-using Json = mv::Json;
 
 // One call to the service.
 struct Call {
