@@ -34,9 +34,12 @@ add_custom_command(TARGET marvolt POST_BUILD
           --target=es2020 --log-level=warning --allow-overwrite --outfile=$<TARGET_FILE:marvolt>
   VERBATIM)
 
-# The UI runtime diffs and patches on every frame: it is built for speed (about 1 KB of Brotli
-# more), the rest of the client for size.
+# The UI runtime's diff, nodes and patch buffer run on every frame, mostly as the browser's
+# baseline code (hot paths reach its optimising compiler only after many frames), where every
+# call left in costs: they are built for speed, with inlining. -Oz alone turns inlining off for
+# the whole file (the toolchain's INLINING_LIMIT), which a later -O2 does not undo. About 3 KiB
+# of Brotli more; the rest of the client is built for size.
 set(MV_UI_RUNTIME_SOURCES ${MV_CORE_SOURCES})
-list(FILTER MV_UI_RUNTIME_SOURCES INCLUDE REGEX "/ui/[^/]+\\.cpp$")
-set_source_files_properties(${MV_UI_RUNTIME_SOURCES} ${MV_BROWSER_DIR}/browser_platform.cpp
-  PROPERTIES COMPILE_OPTIONS -O2)
+list(FILTER MV_UI_RUNTIME_SOURCES INCLUDE REGEX "/ui/(runtime|node|patch)\\.cpp$")
+set_source_files_properties(${MV_UI_RUNTIME_SOURCES}
+  PROPERTIES COMPILE_OPTIONS "-O2;-sINLINING_LIMIT=0")

@@ -9,5 +9,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)  # -Oz below decid
 # Link-time optimisation: the screens call across files all the time (builders, records, the
 # runtime), and only the link sees all of them at once: about a twentieth smaller and a little
 # faster, for some 15 s more per relink.
-add_compile_options(${MV_WASM_EH} -Oz -flto $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
-add_link_options(${MV_WASM_EH} -Oz -flto)
+# Bulk memory: zeroing and copying become single instructions instead of calls into a byte loop
+# (every node built is zeroed first); every browser the client supports has it.
+add_compile_options(${MV_WASM_EH} -mbulk-memory -Oz -flto $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+add_link_options(${MV_WASM_EH} -mbulk-memory -Oz -flto)

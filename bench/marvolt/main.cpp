@@ -1,4 +1,5 @@
 // The benchmark table app written with the client's UI runtime, for ./dev bench.
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@ const char* kColours[] = {"red", "yellow", "blue", "green", "pink", "brown", "pu
 const char* kNouns[] = {"table", "chair", "house", "bbq", "desk", "car", "pony", "cookie", "sandwich", "burger",
                         "pizza", "mouse", "keyboard"};
 
+// Labels are immutable and shared with the rows' props, as the other implementations hand their
+// rows the item object: a render copies a pointer, and a changed label is a new string.
+using Label = std::shared_ptr<const std::string>;
+
 struct Row {
   int id;
-  std::string label;
+  Label label;
 };
 
 class Bench;
@@ -29,7 +34,7 @@ class Bench;
 // skipped (the select and update operations touch one row or a tenth of them).
 struct RowProps {
   int id = 0;
-  std::string label;
+  Label label;
   bool selected = false;
   Bench* table = nullptr;
   bool operator==(const RowProps&) const = default;
@@ -57,7 +62,8 @@ class Bench : public Component {
                        }),
                 action("update", "Update every 10th row",
                        [this] {
-                         for (size_t i = 0; i < rows_.size(); i += 10) rows_[i].label += " !!!";
+                         for (size_t i = 0; i < rows_.size(); i += 10)
+                           rows_[i].label = std::make_shared<const std::string>(*rows_[i].label + " !!!");
                        }),
                 action("clear", "Clear", [this] { rows_.clear(); }),
                 action("swaprows", "Swap Rows", [this] {
@@ -89,7 +95,7 @@ class Bench : public Component {
       label += kColours[rng_() % std::size(kColours)];
       label += ' ';
       label += kNouns[rng_() % std::size(kNouns)];
-      out.push_back({nextId_++, std::move(label)});
+      out.push_back({nextId_++, std::make_shared<const std::string>(std::move(label))});
     }
     return out;
   }
@@ -116,7 +122,7 @@ Node RowView::render() {
   Bench* table = p.table;
   return tr().cls(p.selected ? "danger" : "")(
       td(std::to_string(id)).cls("col-md-1"),
-      td().cls("col-md-4")(a(p.label).onClick([table, id] { table->select(id); })),
+      td().cls("col-md-4")(a(*p.label).onClick([table, id] { table->select(id); })),
       td().cls("col-md-1")(a().onClick([table, id] { table->remove(id); })(
           span().cls("glyphicon glyphicon-remove").attr("aria-hidden", "true"))),
       td().cls("col-md-6"));

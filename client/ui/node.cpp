@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "platform/number_text.h"
@@ -52,6 +53,7 @@ Children Children::of(Node&& holder) {
   return Children(std::move(holder.children_));
 }
 
+Node::Node(Node&&) noexcept = default;
 Node::~Node() = default;
 
 Node& Node::operator=(Node&& other) noexcept {
@@ -122,7 +124,12 @@ Node&& Node::key(std::string k) && noexcept {
   return std::move(*this);
 }
 
-Node&& Node::key(int64_t k) && noexcept { return std::move(*this).key(std::to_string(k)); }
+Node&& Node::key(int64_t k) && noexcept {
+  char digits[20];
+  key_.assign(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
+  hasKey_ = true;
+  return std::move(*this);
+}
 
 Node&& Node::attr(std::string_view name, std::string value) && noexcept {
   attrs_.push_back(Attr{Atom::of(name), std::move(value)});

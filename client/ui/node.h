@@ -76,7 +76,8 @@ class Children;
 class Node {
  public:
   Node() = default;
-  Node(Node&&) noexcept = default;
+  // Out of line, in the runtime's file built for speed: screens move nodes all the time.
+  Node(Node&&) noexcept;
   // Safe for a self-move (b = std::move(b).style(...)) and for taking a node's own child.
   Node& operator=(Node&& other) noexcept;
   Node(const Node&) = delete;

@@ -146,7 +146,12 @@ mergeInto(LibraryManager.library, {
           case 7: nodes[w[i]].removeAttribute(atoms[w[i + 1]]); i += 2; break;
           case 8: el = nodes[w[i]]; if (el.namespaceURI === 'http://www.w3.org/2000/svg') el.setAttribute('class', str(w[i + 1])); else el.className = str(w[i + 1]); i += 2; break;
           case 9: nodes[w[i]].style.cssText = str(w[i + 1]); i += 2; break;
-          case 10: el = nodes[w[i]]; if (el.nodeType === 3) el.data = str(w[i + 1]); else el.textContent = str(w[i + 1]); i += 2; break;
+          case 10: // a text's data in place, as the browser redoes less for it than for a new text node
+            el = nodes[w[i]]; n = str(w[i + 1]); i += 2;
+            if (el.nodeType === 3) el.data = n;
+            else if (n && el.firstChild && el.firstChild.nodeType === 3 && !el.firstChild.nextSibling) el.firstChild.data = n;
+            else el.textContent = n;
+            break;
           case 11: el = nodes[w[i]]; n = str(w[i + 1]); if (el.value !== n) el.value = n; i += 2; break;
           case 12: nodes[w[i]].checked = w[i + 1] !== 0; i += 2; break;
           case 13: nodes[w[i]].appendChild(nodes[w[i + 1]]); i += 2; break;
