@@ -34,6 +34,7 @@ enum class Op : int32_t {
   DefineShape,      // t n         keep a copy of n's subtree as template t
   CloneShape,       // t k n…      copy template t; its k tracked nodes, in document order, get
                     //             the ids n… (negated: an element whose content is a text)
+  Empty,            // n           drop every child, and nothing comes in its place this frame
 };
 
 class PatchBuffer {

@@ -905,7 +905,7 @@ void Runtime::patchChildren(int32_t parentDom, std::vector<Node>& old, std::vect
     return;
   }
   if (neu.empty()) {
-    patch_.op(Op::Clear);
+    patch_.op(Op::Empty);
     patch_.word(parentDom);
     for (auto& n : old) unmountNode(n);
     return;

@@ -198,7 +198,7 @@ TEST(Runtime, RemovedChildrenUnmountAndReleaseTheirNodes) {
   list.set({});
   screen.settle();
   EXPECT_EQ(screen.dom.liveNodes(), live - 3);
-  EXPECT_EQ(screen.dom.count(Op::Clear), 1);  // dropped in one step, not row by row
+  EXPECT_EQ(screen.dom.count(Op::Empty), 1);  // dropped in one step, not row by row
 }
 
 // Owned asynchronous work ends with the component or its subject.

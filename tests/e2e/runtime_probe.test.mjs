@@ -1,6 +1,6 @@
 // The UI runtime in a real page: delegated events, controlled inputs, keyed moves, rows copied
-// from templates, invoked methods and a failure thrown while rendering, caught by WebAssembly
-// exception handling.
+// from templates, a long list emptied, invoked methods and a failure thrown while rendering,
+// caught by WebAssembly exception handling.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -60,5 +60,22 @@ test('a handler can cancel a click default', async () => {
 test('a failure thrown while rendering reaches the boundary', async () => {
   await page.getByRole('button', { name: 'Break' }).click();
   assert.equal(await page.locator('#caught').textContent(), 'Caught: deliberate failure');
+  assert.deepEqual(errors, []);
+});
+
+test('a long list emptied stays the same element in its place, and fills again', async () => {
+  await page.getByRole('button', { name: 'Fill' }).click();
+  assert.equal(await page.locator('li').count(), 103);
+  await page.evaluate(() => { document.querySelector('ul').dataset.mark = 'list'; });
+  await page.getByRole('button', { name: 'Empty' }).click();
+  assert.equal(await page.locator('li').count(), 0);
+  assert.deepEqual(await page.evaluate(() => {
+    const ul = document.querySelector('ul');
+    return [ul.dataset.mark, ul.previousElementSibling?.textContent, document.querySelectorAll('ul').length];
+  }), ['list', 'Stay', 1]);
+  await page.getByRole('button', { name: 'Add' }).click();
+  assert.deepEqual(await page.locator('ul > li').allTextContents(), ['item 106']);
+  await page.getByRole('button', { name: 'Remove item 106' }).click();
+  assert.equal(await page.locator('li').count(), 0);
   assert.deepEqual(errors, []);
 });

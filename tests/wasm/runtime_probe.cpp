@@ -1,6 +1,6 @@
 // A small program for the browser tests: the UI runtime driven through the real page — event
-// delegation, controlled inputs, keyed moves, invoked methods, and a failure thrown while
-// rendering that must be caught by WebAssembly exception handling.
+// delegation, controlled inputs, keyed moves, a long list emptied, invoked methods, and a failure
+// thrown while rendering that must be caught by WebAssembly exception handling.
 #include <algorithm>
 #include <stdexcept>
 
@@ -48,6 +48,14 @@ struct Probe : Component {
         }),
         button("Reverse").onClick([this] {
           std::reverse(items.begin(), items.end());
+          update();
+        }),
+        button("Fill").onClick([this] {
+          for (int k = 0; k < 100; ++k) items.push_back(next++);
+          update();
+        }),
+        button("Empty").onClick([this] {
+          items.clear();
           update();
         }),
         button("Break").onClick([this] {

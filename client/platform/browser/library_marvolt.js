@@ -163,6 +163,18 @@ mergeInto(LibraryManager.library, {
           case 19: after.push([nodes[w[i++]], null]); break;
           case 20: MV.shapes[w[i]] = nodes[w[i + 1]].cloneNode(true); i += 2; break;
           case 21: i = MV.cloneShape(w, i); break;
+          case 22: // a long list emptied while out of the document, which spares the browser a
+            // layout invalidation per child; kept in place when it holds the focus
+            el = nodes[w[i++]]; n = el.parentNode;
+            if (n && el.childNodes.length > 64 && !el.contains(document.activeElement)) {
+              var next = el.nextSibling;
+              n.removeChild(el);
+              el.textContent = '';
+              n.insertBefore(el, next);
+            } else {
+              el.textContent = '';
+            }
+            break;
           default: throw new Error('bad patch operation ' + w[i - 1]);
         }
       }

@@ -310,7 +310,8 @@ void MemoryDom::apply(const PatchBuffer& patch) {
       case Op::Remove:
         detach(byId(w[i++]));
         break;
-      case Op::Clear: {
+      case Op::Clear:
+      case Op::Empty: {
         auto* n = byId(w[i++]);
         for (auto* c : std::vector<DomNode*>(n->children)) detach(c);
         break;
