@@ -39,7 +39,7 @@ add_custom_command(TARGET marvolt POST_BUILD
 # call left in costs: they are built for speed, with inlining. -Oz alone turns inlining off for
 # the whole file (the toolchain's INLINING_LIMIT), which a later -O2 does not undo. About 3 KiB
 # of Brotli more; the rest of the client is built for size.
-set(MV_UI_RUNTIME_SOURCES ${MV_CORE_SOURCES})
-list(FILTER MV_UI_RUNTIME_SOURCES INCLUDE REGEX "/ui/(runtime|node|patch)\\.cpp$")
-set_source_files_properties(${MV_UI_RUNTIME_SOURCES}
+set(MV_UI_HOT_SOURCES ${MV_CORE_SOURCES})
+list(FILTER MV_UI_HOT_SOURCES INCLUDE REGEX "/ui/(runtime|node|patch)\\.cpp$")
+set_source_files_properties(${MV_UI_HOT_SOURCES}
   PROPERTIES COMPILE_OPTIONS "-O2;-sINLINING_LIMIT=0")
