@@ -81,6 +81,16 @@ mergeInto(LibraryManager.library, {
       }
       return path;
     },
+    // A list left empty. A long one is emptied while out of the document, which spares the
+    // browser a layout invalidation per child; one holding the focus stays in place.
+    empty: function (el) {
+      var parent = el.parentNode;
+      if (!parent || el.childNodes.length <= 64 || el.contains(document.activeElement)) { el.textContent = ''; return; }
+      var next = el.nextSibling;
+      parent.removeChild(el);
+      el.textContent = '';
+      parent.insertBefore(el, next);
+    },
     // A copy of a template; its tracked nodes take the ids that follow, in document order. A
     // negated id marks an element whose content is a text: the walk does not go into it.
     cloneShape: function (w, i) {
@@ -163,18 +173,7 @@ mergeInto(LibraryManager.library, {
           case 19: after.push([nodes[w[i++]], null]); break;
           case 20: MV.shapes[w[i]] = nodes[w[i + 1]].cloneNode(true); i += 2; break;
           case 21: i = MV.cloneShape(w, i); break;
-          case 22: // a long list emptied while out of the document, which spares the browser a
-            // layout invalidation per child; kept in place when it holds the focus
-            el = nodes[w[i++]]; n = el.parentNode;
-            if (n && el.childNodes.length > 64 && !el.contains(document.activeElement)) {
-              var next = el.nextSibling;
-              n.removeChild(el);
-              el.textContent = '';
-              n.insertBefore(el, next);
-            } else {
-              el.textContent = '';
-            }
-            break;
+          case 22: MV.empty(nodes[w[i++]]); break;
           default: throw new Error('bad patch operation ' + w[i - 1]);
         }
       }
